@@ -1,0 +1,5 @@
+#include "app/runner.h"
+
+namespace hoist {
+int RunMain(const std::vector<std::string>&) { return 0; }
+}  // namespace hoist

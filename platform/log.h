@@ -1,0 +1,52 @@
+#pragma once
+// The engine log: one UTF-8 line per message, at three levels, to stderr.
+// Tests attach a LogCapture to read what was written.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace hoist {
+
+enum class LogLevel { Info, Warning, Error };
+
+struct LogLine {
+    LogLevel level;
+    std::string text;
+};
+
+namespace log {
+void Info(std::string_view text);
+void Warning(std::string_view text);
+void Error(std::string_view text);
+void Write(LogLevel level, std::string_view text);
+
+/// Lines below this level are not printed to stderr (captures still see them). Default Info.
+void SetStderrLevel(LogLevel level);
+/// Turns stderr printing off or on (captures still see every line). On by default.
+void SetStderrEnabled(bool enabled);
+}  // namespace log
+
+/// Records every log line written while it lives. Captures nest; each sees all lines.
+class LogCapture {
+public:
+    LogCapture();
+    ~LogCapture();
+    LogCapture(const LogCapture&) = delete;
+    LogCapture& operator=(const LogCapture&) = delete;
+
+    const std::vector<LogLine>& Lines() const { return lines_; }
+    /// True if any line contains `fragment`.
+    bool Contains(std::string_view fragment) const;
+    /// Number of lines that contain `fragment`.
+    int Count(std::string_view fragment) const;
+    /// True if a line at `level` contains `fragment`.
+    bool Contains(LogLevel level, std::string_view fragment) const;
+    void Clear() { lines_.clear(); }
+
+private:
+    friend void log::Write(LogLevel, std::string_view);
+    std::vector<LogLine> lines_;
+};
+
+}  // namespace hoist

@@ -1,0 +1,156 @@
+#pragma once
+// Timed sequences: C++20 coroutines owned by a component and resumed by the engine's
+// frame loop.
+//
+//   Co WaitShowPanel() {
+//       co_await WaitSeconds(1.5f);   // scaled game time; time scale 0 holds it
+//       panel->SetActive(true);
+//   }
+//   StartSequence("WaitShowPanel", WaitShowPanel());
+//
+// A sequence runs synchronously up to its first wait. Waits in seconds and one-frame
+// waits resume after the per-frame work of a later frame; end-of-frame waits resume at
+// the end of the current frame. A sequence may await another Co, which runs inline.
+
+#include <coroutine>
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+
+namespace hoist {
+
+class Component;
+struct SequenceRecord;
+
+/// A timed sequence's coroutine. Move-only; does nothing until started or awaited.
+class Co {
+public:
+    struct promise_type {
+        SequenceRecord* record = nullptr;         // the sequence this frame belongs to
+        std::coroutine_handle<> parent = nullptr;  // the Co awaiting this one, if any
+        Co get_return_object() { return Co(std::coroutine_handle<promise_type>::from_promise(*this)); }
+        std::suspend_always initial_suspend() noexcept { return {}; }
+        struct FinalAwaiter {
+            bool await_ready() noexcept { return false; }
+            std::coroutine_handle<> await_suspend(std::coroutine_handle<promise_type> h) noexcept;
+            void await_resume() noexcept {}
+        };
+        FinalAwaiter final_suspend() noexcept { return {}; }
+        void return_void() {}
+        void unhandled_exception();
+    };
+    using Handle = std::coroutine_handle<promise_type>;
+
+    Co() = default;
+    explicit Co(Handle h) : handle_(h) {}
+    Co(Co&& o) noexcept : handle_(std::exchange(o.handle_, nullptr)) {}
+    Co& operator=(Co&& o) noexcept {
+        if (this != &o) {
+            Reset();
+            handle_ = std::exchange(o.handle_, nullptr);
+        }
+        return *this;
+    }
+    ~Co() { Reset(); }
+
+    bool Valid() const { return static_cast<bool>(handle_); }
+    Handle Release() { return std::exchange(handle_, nullptr); }
+
+    /// Awaiting a Co runs it inline; the awaiting sequence goes on when it ends.
+    struct Awaiter {
+        Handle child;
+        bool await_ready() const noexcept { return !child || child.done(); }
+        std::coroutine_handle<> await_suspend(std::coroutine_handle<promise_type> parent) noexcept;
+        void await_resume() const noexcept {}
+    };
+    Awaiter operator co_await() const& noexcept { return {handle_}; }
+
+private:
+    void Reset() {
+        if (handle_) handle_.destroy();
+        handle_ = nullptr;
+    }
+    Handle handle_;
+};
+
+/// What a suspended sequence waits for.
+enum class WaitKind { None, Seconds, Frame, EndOfFrame, Until };
+
+/// Identifies one started sequence; 0 is "none".
+struct SequenceHandle {
+    std::uint64_t id = 0;
+    explicit operator bool() const { return id != 0; }
+};
+
+struct SequenceRecord {
+    std::uint64_t id = 0;
+    std::string name;                 // empty when started by handle
+    Component* owner = nullptr;
+    Co::Handle root;
+    std::coroutine_handle<> leaf;     // innermost suspended coroutine
+    WaitKind wait = WaitKind::None;
+    double resumeAt = 0;              // scaled time, for WaitKind::Seconds
+    std::int64_t waitFrame = 0;       // frame in which the wait began
+    std::function<bool()> until;
+    bool running = false;             // inside a resume right now
+    bool stopped = false;             // asked to stop; freed once it is suspended
+    bool finished = false;
+
+    SequenceRecord() = default;
+    SequenceRecord(const SequenceRecord&) = delete;
+    SequenceRecord& operator=(const SequenceRecord&) = delete;
+    ~SequenceRecord() {
+        if (root) root.destroy();  // also destroys any Co it was awaiting
+    }
+};
+
+namespace detail {
+/// Records the wait of the sequence whose coroutine `h` is, at the engine's current frame.
+void SetWait(std::coroutine_handle<Co::promise_type> h, WaitKind kind, double seconds,
+             std::function<bool()> until);
+}  // namespace detail
+
+/// Waits `seconds` of scaled game time (0 or less: until the next frame).
+struct WaitSeconds {
+    explicit WaitSeconds(double s) : seconds(s) {}
+    double seconds;
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<Co::promise_type> h) const {
+        detail::SetWait(h, WaitKind::Seconds, seconds, nullptr);
+    }
+    void await_resume() const noexcept {}
+};
+
+/// Waits one frame.
+struct WaitFrame {
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<Co::promise_type> h) const {
+        detail::SetWait(h, WaitKind::Frame, 0, nullptr);
+    }
+    void await_resume() const noexcept {}
+};
+
+/// Waits until the end of the current frame (after the per-frame work and drawing).
+struct WaitEndOfFrame {
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<Co::promise_type> h) const {
+        detail::SetWait(h, WaitKind::EndOfFrame, 0, nullptr);
+    }
+    void await_resume() const noexcept {}
+};
+
+/// Waits until `condition` holds; checked once per frame from the next frame on.
+struct WaitUntil {
+    explicit WaitUntil(std::function<bool()> c) : condition(std::move(c)) {}
+    std::function<bool()> condition;
+    bool await_ready() const { return false; }
+    void await_suspend(std::coroutine_handle<Co::promise_type> h) const {
+        detail::SetWait(h, WaitKind::Until, 0, condition);
+    }
+    void await_resume() const noexcept {}
+};
+
+}  // namespace hoist

@@ -1,0 +1,68 @@
+#pragma once
+// A fresh engine per test, with an in-memory preferences store and a scratch assets
+// folder that tests can write scene and template files into.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "platform/engine.h"
+#include "platform/log.h"
+
+namespace hoist::test {
+
+inline std::filesystem::path MakeScratchDir(const std::string& tag) {
+    auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = tag + "-" + (info ? std::string(info->test_suite_name()) + "." + info->name() : "x");
+    for (char& ch : name)
+        if (ch == '/') ch = '_';
+    auto dir = std::filesystem::temp_directory_path() / "hoist-tests" / name;
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    return dir;
+}
+
+inline void WriteFile(const std::filesystem::path& path, const std::string& text) {
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+class EngineTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        log::SetStderrEnabled(false);
+        assets = MakeScratchDir("assets");
+        std::filesystem::create_directories(assets / "Resources");
+        std::filesystem::create_directories(assets / "Scenes");
+    }
+    void TearDown() override {
+        engine.reset();
+        log::SetStderrEnabled(true);
+    }
+
+    /// Writes assets/project.json with a build list, then starts the engine.
+    Engine& Start(const std::string& projectJson = R"({"scenes": ["Boot", "Loading", "Scene_1"]})") {
+        WriteFile(assets / "project.json", projectJson);
+        EngineOptions options;
+        options.assetsDir = assets;
+        options.inMemoryPrefs = true;
+        engine = std::make_unique<Engine>(options);
+        return *engine;
+    }
+    void Scene(const std::string& name, const std::string& json) { WriteFile(assets / "Scenes" / (name + ".json"), json); }
+    void Template(const std::string& path, const std::string& json) {
+        WriteFile(assets / "Resources" / (path + ".json"), json);
+    }
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) engine->Step(1.0f / 60.0f);
+    }
+
+    LogCapture logs;
+    std::filesystem::path assets;
+    std::unique_ptr<Engine> engine;
+};
+
+}  // namespace hoist::test
