@@ -1,0 +1,23 @@
+#pragma once
+// What a headless run reports when it ends: one JSON line. Subsystems add their own
+// keys (the level state, the profile's level number and coins).
+
+#include <functional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+namespace hoist {
+
+class Engine;
+
+namespace headless {
+/// Adds a key to the exit line; `value` is asked once, when the run ends.
+void AddExitField(std::string key, std::function<nlohmann::json(Engine&)> value);
+/// The exit line's fields from every subsystem (not the runner's own).
+nlohmann::json ExitFields(Engine& engine);
+/// A hash of every loaded object's name, flags and world pose: equal runs give equal hashes.
+std::string StateHash(Engine& engine);
+}  // namespace headless
+
+}  // namespace hoist

@@ -1,0 +1,75 @@
+// Components of the engine's sandbox scenes ("Sandbox", "Sandbox_2"): a quick end-to-end
+// check of sequences, events, scene loads and kept objects, run headless by the tests.
+
+#include "platform/engine.h"
+#include "platform/event.h"
+#include "platform/headless.h"
+#include "platform/log.h"
+#include "platform/reflect.h"
+
+namespace hoist {
+namespace {
+
+/// Kept across scene loads; counts the ticks it hears.
+class SandboxClock : public Component {
+public:
+    static inline Event<int> tickEvent;
+    static inline Ref<SandboxClock> instance;
+    int ticks = 0;
+
+protected:
+    void OnCreated() override {
+        if (instance) {  // a second clock from reloading the first scene
+            engine().Destroy(&gameObject());
+            return;
+        }
+        instance = this;
+        engine().DontDestroyOnLoad(&gameObject());
+    }
+    void OnShown() override { tickEvent.Add(this, &SandboxClock::HandleTick); }
+    void OnHidden() override { tickEvent.Remove(this, &SandboxClock::HandleTick); }
+
+private:
+    void HandleTick(int n) {
+        ++ticks;
+        log::Info("sandbox tick " + std::to_string(n));
+    }
+};
+HOIST_COMPONENT(SandboxClock)
+
+/// Raises a tick every `interval` seconds; after `ticksBeforeLoad` ticks loads `nextScene`.
+class SandboxTicker : public Component {
+public:
+    float interval = 0.5f;      ///< seconds of game time between ticks
+    int ticksBeforeLoad = 0;    ///< 0: never load
+    std::string nextScene;
+
+    static void Describe(Fields<SandboxTicker>& f) {
+        f.Field("interval", &SandboxTicker::interval)
+            .Field("ticksBeforeLoad", &SandboxTicker::ticksBeforeLoad)
+            .Field("nextScene", &SandboxTicker::nextScene);
+    }
+
+protected:
+    void OnFirstFrame() override { StartSequence("WaitTick", WaitTick()); }
+
+private:
+    Co WaitTick() {
+        for (int n = 1;; ++n) {
+            co_await WaitSeconds(interval);
+            SandboxClock::tickEvent.Invoke(n);
+            if (n == ticksBeforeLoad && !nextScene.empty()) engine().LoadScene(nextScene);
+        }
+    }
+};
+HOIST_COMPONENT(SandboxTicker)
+
+const bool kSandboxExitField = [] {
+    headless::AddExitField("sandboxTicks", [](Engine&) -> nlohmann::json {
+        return SandboxClock::instance ? nlohmann::json(SandboxClock::instance->ticks) : nlohmann::json();
+    });
+    return true;
+}();
+
+}  // namespace
+}  // namespace hoist

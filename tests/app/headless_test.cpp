@@ -1,0 +1,65 @@
+// The `hoist --headless` command: the sandbox scenes end to end, errors, determinism.
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "tests/support/engine_fixture.h"
+#include "tests/support/run_hoist.h"
+
+namespace hoist {
+namespace {
+
+TEST(Headless, SandboxRunsSequencesEventsLoadsAndKeptObjects) {
+    auto run = test::RunHoist("--headless --scene Sandbox --frames 240 --data-dir " +
+                              test::MakeScratchDir("data").string());
+    ASSERT_EQ(run.exitCode, 0) << run.out;
+    auto exit = nlohmann::json::parse(test::ExitLine(run.out));
+    EXPECT_EQ(exit["scene"], "Sandbox_2");  // the ticker's sequence loaded it after 3 ticks
+    EXPECT_EQ(exit["frames"], 240);
+    // 3 ticks at 0.5 s in the first scene; the kept clock goes on hearing the second
+    // scene's ticker: it starts on frame 92, ticks every 0.25 s up to frame 240 -> 9 more.
+    EXPECT_EQ(exit["sandboxTicks"], 12);
+    EXPECT_NE(run.out.find("[info] sandbox tick 3"), std::string::npos);
+}
+
+TEST(Headless, SameInputsGiveTheSameExitLine) {
+    auto data = test::MakeScratchDir("data").string();
+    auto a = test::RunHoist("--headless --scene Sandbox --frames 150 --seed 7 --data-dir " + data);
+    auto b = test::RunHoist("--headless --scene Sandbox --frames 150 --seed 7 --data-dir " + data);
+    ASSERT_EQ(a.exitCode, 0) << a.out;
+    EXPECT_EQ(test::ExitLine(a.out), test::ExitLine(b.out));
+}
+
+struct BadRun {
+    const char* what;
+    std::string args;
+    const char* expected;
+};
+
+TEST(Headless, BadCommandLinesExitWithCodeTwoAndSayWhy) {
+    auto dir = test::MakeScratchDir("input");
+    test::WriteFile(dir / "bad.jsonl", "{\"frame\": 3, \"down\": [1, 2]}\n{\"frame\": 4, \"jump\": true}\n");
+    test::WriteFile(dir / "good.jsonl", "{\"frame\": 3, \"down\": [1, 2]}\n{\"frame\": 4, \"up\": [1, 2]}\n");
+    const BadRun kCases[] = {
+        {"unknown scene", "--headless --scene Scene_404 --frames 5", "unknown scene 'Scene_404'"},
+        {"bad frames", "--headless --scene Sandbox --frames many", "--frames takes a whole number"},
+        {"bad language", "--headless --lang fr", "--lang takes zh or en"},
+        {"unknown option", "--headless --fast", "unknown option '--fast'"},
+        {"bad script", "--headless --scene Sandbox --frames 5 --input " + (dir / "bad.jsonl").string(),
+         "bad.jsonl:2: no known event"},
+        {"missing script", "--headless --scene Sandbox --frames 5 --input " + (dir / "none.jsonl").string(),
+         "none.jsonl: cannot be read"},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.what);
+        auto run = test::RunHoist(c.args + " --data-dir " + dir.string());
+        EXPECT_EQ(run.exitCode, 2) << run.out;
+        EXPECT_NE(run.out.find(c.expected), std::string::npos) << run.out;
+    }
+    auto ok = test::RunHoist("--headless --scene Sandbox --frames 5 --data-dir " + dir.string() + " --input " +
+                             (dir / "good.jsonl").string());
+    EXPECT_EQ(ok.exitCode, 0) << ok.out;
+}
+
+}  // namespace
+}  // namespace hoist

@@ -1,0 +1,44 @@
+#pragma once
+// Runs the built `hoist` executable and captures what it prints.
+
+#include <array>
+#include <cstdio>
+#include <string>
+#include <sys/wait.h>
+
+namespace hoist::test {
+
+struct RunResult {
+    int exitCode = -1;
+    std::string out;  // standard output and standard error together
+};
+
+/// `arguments` is appended to the executable's path as it stands (quote as in a shell).
+inline RunResult RunHoist(const std::string& arguments) {
+    std::string command = std::string(HOIST_BINARY) + " --assets " + HOIST_SOURCE_DIR "/assets " + arguments + " 2>&1";
+    RunResult result;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return result;
+    std::array<char, 4096> buffer;
+    std::size_t n;
+    while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) result.out.append(buffer.data(), n);
+    int status = pclose(pipe);
+    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
+/// The last line that starts with '{': the headless exit line.
+inline std::string ExitLine(const std::string& out) {
+    std::size_t end = out.size();
+    while (end > 0) {
+        std::size_t start = out.rfind('\n', end - 1);
+        start = start == std::string::npos ? 0 : start + 1;
+        std::string line = out.substr(start, end - start);
+        if (!line.empty() && line[0] == '{') return line;
+        if (start == 0) break;
+        end = start - 1;
+    }
+    return {};
+}
+
+}  // namespace hoist::test
