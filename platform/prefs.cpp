@@ -1,0 +1,615 @@
+#include "platform/prefs.h"
+
+#include <sqlite3.h>
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <charconv>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <iterator>
+#include <limits>
+#include <system_error>
+
+#include "platform/log.h"
+
+// [SECTION] File format and durability
+// [SECTION] Opening, and what happens to a broken file
+// [SECTION] Reads
+// [SECTION] Writes and batches
+// [SECTION] Data folder
+
+namespace hoist {
+
+namespace fs = std::filesystem;
+
+// [SECTION] File format and durability
+//
+// One table, one row per key. `kind` is Entry::Kind as a number (0 int, 1 float, 2 string) and
+// `value` has no declared type, so SQLite keeps each value exactly as bound: an INTEGER for an int,
+// a REAL for a float (a float widens to a double without loss), TEXT for a string. SQLite cannot
+// store a NaN double (it binds as NULL), so a float NaN is a NULL value of kind 1.
+//
+// Keys are TEXT compared with the default BINARY collation, i.e. memcmp: no trimming, no case or
+// Unicode folding, and ORDER BY key is byte order.
+//
+// Durability choice: journal_mode=WAL with synchronous=NORMAL. A commit in WAL mode is complete
+// once its frames are appended to the -wal file with write(); the bytes then sit in the kernel's
+// page cache, which outlives the process, so a SIGKILL at any moment after a setter returns loses
+// nothing, and a kill in the middle of a commit leaves a torn frame that recovery ignores (the
+// frame checksums fail), so the file always opens at its last complete commit. synchronous=FULL
+// would add an fsync to every commit; that only helps against a power cut or kernel crash and costs
+// milliseconds per write on phone flash, which a game that writes on every coin cannot afford.
+// Flush() buys power-cut safety when the game wants it (going to the background): a checkpoint
+// fsyncs the WAL, copies it into the file and fsyncs the file.
+namespace {
+constexpr int kSchemaVersion = 1;
+
+constexpr const char* kCreateTable =
+    "CREATE TABLE IF NOT EXISTS prefs("
+    "key TEXT PRIMARY KEY NOT NULL, "
+    "kind INTEGER NOT NULL CHECK (kind BETWEEN 0 AND 2), "
+    "value) WITHOUT ROWID";
+
+constexpr int KindCode(Prefs::Entry::Kind kind) { return static_cast<int>(kind); }
+}  // namespace
+
+enum Prefs::Statement : int {
+    kGet,
+    kSet,
+    kHas,
+    kDelete,
+    kDeleteAll,
+    kAll,
+    kBegin,
+    kCommit,
+    kRollback,
+    kSavepoint,
+    kRelease,
+    kRollbackTo,
+    kStatementCount
+};
+
+namespace {
+// Indexed by Prefs::Statement; prepared once per store and kept for its whole life.
+constexpr const char* kStatementSql[] = {
+    "SELECT kind, value FROM prefs WHERE key = ?1",
+    "INSERT INTO prefs(key, kind, value) VALUES (?1, ?2, ?3) "
+    "ON CONFLICT(key) DO UPDATE SET kind = excluded.kind, value = excluded.value",
+    "SELECT 1 FROM prefs WHERE key = ?1",
+    "DELETE FROM prefs WHERE key = ?1",
+    "DELETE FROM prefs",
+    "SELECT key, kind, value FROM prefs ORDER BY key",
+    // IMMEDIATE takes the write lock at the start, so a batch never fails half-way for want of it.
+    "BEGIN IMMEDIATE",
+    "COMMIT",
+    "ROLLBACK",
+    // Savepoints of one name stack: RELEASE and ROLLBACK TO act on the innermost one.
+    "SAVEPOINT batch",
+    "RELEASE batch",
+    "ROLLBACK TO batch",
+};
+
+// Binds a key or string value by pointer, without a copy; the caller's bytes outlive the step.
+// An empty string_view may carry a null pointer, which SQLite would bind as NULL, not as "".
+void BindText(sqlite3_stmt* statement, int index, std::string_view text) {
+    sqlite3_bind_text64(statement, index, text.empty() ? "" : text.data(), text.size(), SQLITE_STATIC,
+                        SQLITE_UTF8);
+}
+
+// Readies a statement for its next use when a read or write is done with it.
+struct ResetOnExit {
+    sqlite3_stmt* statement;
+    ~ResetOnExit() {
+        sqlite3_reset(statement);
+        sqlite3_clear_bindings(statement);
+    }
+};
+
+// Steps a statement that returns no rows; on failure sets `error` (taken before the reset, which
+// may overwrite the connection's message).
+bool StepDone(sqlite3_stmt* statement, std::string& error) {
+    ResetOnExit reset{statement};
+    const int rc = sqlite3_step(statement);
+    if (rc == SQLITE_DONE || rc == SQLITE_ROW) return true;
+    error = sqlite3_errmsg(sqlite3_db_handle(statement));
+    return false;
+}
+
+std::string Quoted(std::string_view key) {
+    std::string text = "'";
+    text.append(key);
+    text.push_back('\'');
+    return text;
+}
+
+std::string FloatText(double stored) {
+    char buffer[32];
+    // Shortest text that reads back to the same float (0.1f prints "0.1", not 0.100000001).
+    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, static_cast<float>(stored));
+    return ec == std::errc() ? std::string(buffer, end) : std::string("?");
+}
+
+// The text of one row of a one-column query (a PRAGMA); false with `error` set if it fails.
+bool QueryText(sqlite3* db, const char* sql, std::string& out, std::string& error) {
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) != SQLITE_OK) {
+        error = sqlite3_errmsg(db);
+        return false;
+    }
+    const int rc = sqlite3_step(statement);
+    if (rc == SQLITE_ROW) {
+        const unsigned char* text = sqlite3_column_text(statement, 0);
+        out = text ? reinterpret_cast<const char*>(text) : "";
+    } else if (rc == SQLITE_DONE) {
+        out.clear();
+    } else {
+        error = sqlite3_errmsg(db);
+    }
+    sqlite3_finalize(statement);
+    return rc == SQLITE_ROW || rc == SQLITE_DONE;
+}
+
+bool Exec(sqlite3* db, const char* sql, std::string& error) {
+    if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK) return true;
+    error = sqlite3_errmsg(db);
+    return false;
+}
+}  // namespace
+
+// [SECTION] Opening, and what happens to a broken file
+
+// Why a file could not be used. `code` is SQLite's primary result code.
+struct Prefs::OpenFailure {
+    int code = SQLITE_OK;
+    std::string reason;
+};
+
+namespace {
+
+// Failures that say nothing about the file's contents: the file is left where it is, and this run
+// keeps the profile in memory rather than replacing a profile that may be fine.
+bool FileMayBeFine(int code) {
+    switch (code) {
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+        case SQLITE_NOMEM:
+        case SQLITE_READONLY:
+        case SQLITE_FULL:
+        case SQLITE_INTERRUPT: return true;
+        default: return false;
+    }
+}
+
+bool PathExists(const fs::path& path) {
+    std::error_code ec;
+    return fs::exists(fs::symlink_status(path, ec));
+}
+
+fs::path WithSuffix(const fs::path& path, std::string_view suffix) {
+    fs::path result = path;
+    result += std::string(suffix);
+    return result;
+}
+
+// The companions SQLite keeps beside a database. A stale -wal or hot -journal left beside a new,
+// empty file would be replayed into it, so they travel with the broken file.
+constexpr std::string_view kCompanions[] = {"-wal", "-shm", "-journal"};
+
+fs::path FreeBrokenName(const fs::path& file) {
+    for (int n = 1;; ++n) {
+        fs::path candidate = WithSuffix(file, ".broken-" + std::to_string(n));
+        if (!PathExists(candidate)) return candidate;
+    }
+}
+
+bool MoveAside(const fs::path& file, const fs::path& aside, std::string& error) {
+    std::error_code ec;
+    // Companions first: if one cannot be moved, the file stays untouched and whole.
+    for (std::string_view suffix : kCompanions) {
+        const fs::path companion = WithSuffix(file, suffix);
+        if (!PathExists(companion)) continue;
+        fs::rename(companion, WithSuffix(aside, suffix), ec);
+        if (ec) {
+            error = ec.message();
+            return false;
+        }
+    }
+    fs::rename(file, aside, ec);
+    if (ec) error = ec.message();
+    return !ec;
+}
+}  // namespace
+
+Prefs::Prefs(fs::path file) : file_(std::move(file)) {
+    std::error_code ec;
+    if (file_.has_parent_path()) fs::create_directories(file_.parent_path(), ec);  // open reports failure
+
+    OpenFailure first;
+    if (OpenFile(first)) return;
+    const std::string path = file_.string();
+    const std::string inMemory = "; the profile is kept in memory and will not be saved this run";
+
+    if (!PathExists(file_)) {
+        log::Error("prefs: cannot create " + path + " (" + first.reason + ")" + inMemory +
+                   ": make the folder writable or choose another with --data-dir");
+        OpenMemory();
+        return;
+    }
+    if (FileMayBeFine(first.code)) {
+        log::Error("prefs: cannot open " + path + " (" + first.reason + ")" + inMemory +
+                   "; the file is left as it is: free some disk space, fix its permissions or close any other copy of "
+                   "the game using it");
+        OpenMemory();
+        return;
+    }
+
+    const fs::path aside = FreeBrokenName(file_);
+    std::string moveError;
+    if (!MoveAside(file_, aside, moveError)) {
+        log::Error("prefs: " + path + " cannot be read (" + first.reason + ") and could not be moved to " +
+                   aside.string() + " (" + moveError + ")" + inMemory);
+        OpenMemory();
+        return;
+    }
+    log::Error("prefs: " + path + " cannot be read (" + first.reason + "); moved it to " + aside.string() +
+               " and started an empty profile");
+
+    OpenFailure second;
+    if (OpenFile(second)) return;
+    log::Error("prefs: cannot create " + path + " (" + second.reason + ")" + inMemory);
+    OpenMemory();
+}
+
+Prefs::Prefs(MemoryTag) { OpenMemory(); }
+
+std::unique_ptr<Prefs> Prefs::InMemory() { return std::unique_ptr<Prefs>(new Prefs(MemoryTag{})); }
+
+Prefs::~Prefs() { Close(); }
+
+bool Prefs::OpenFile(OpenFailure& failure) {
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
+    int rc = sqlite3_open_v2(file_.c_str(), &db_, flags, nullptr);
+    if (rc == SQLITE_OK) {
+        // Another process may hold the lock for a moment (a second copy of the game finishing a write).
+        sqlite3_busy_timeout(db_, 2000);
+        rc = Configure(true, failure.reason);
+    } else {
+        failure.reason = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
+    }
+    if (rc == SQLITE_OK) {
+        onDisk_ = true;
+        return true;
+    }
+    failure.code = rc & 0xff;
+    // A rejected file goes aside as found: no checkpoint folds its log into it, nothing deletes the log.
+    if (db_) sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    Close();
+    return false;
+}
+
+void Prefs::OpenMemory() {
+    onDisk_ = false;
+    std::string error;
+    if (sqlite3_open_v2(":memory:", &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) == SQLITE_OK &&
+        Configure(false, error) == SQLITE_OK) {
+        return;
+    }
+    log::Error("prefs: cannot even open a store in memory (" + error + "); nothing will be stored");
+    Close();
+}
+
+// Checks that the file can really be read and then sets the connection up. SQLite reads a file
+// lazily, so a file of garbage only fails here. Everything up to the journal mode switch only
+// reads, so a file that is rejected is moved aside exactly as it was found. Returns SQLite's
+// result code, with `error` set on failure.
+int Prefs::Configure(bool onDisk, std::string& error) {
+    auto fail = [&](int code, std::string reason) {
+        error = std::move(reason);
+        return code;
+    };
+    auto failFromDb = [&]() { return fail(sqlite3_errcode(db_), sqlite3_errmsg(db_)); };
+    auto prepareAll = [&]() {
+        static_assert(std::size(kStatementSql) == kStatementCount);
+        static_assert(std::size(decltype(statements_){}) == kStatementCount);
+        for (int i = 0; i < kStatementCount; ++i) {
+            if (sqlite3_prepare_v3(db_, kStatementSql[i], -1, SQLITE_PREPARE_PERSISTENT, &statements_[i],
+                                   nullptr) != SQLITE_OK) {
+                // A prefs table of another shape (a missing column, no key constraint) lands here.
+                return fail(sqlite3_errcode(db_), std::string("unreadable schema: ") + sqlite3_errmsg(db_));
+            }
+        }
+        return SQLITE_OK;
+    };
+
+    std::string text;
+    if (onDisk) {
+        // Also catches damage inside a file whose header is fine; a profile is a few pages, so it is quick.
+        if (!QueryText(db_, "PRAGMA quick_check", text, error)) return failFromDb();
+        if (text != "ok") return fail(SQLITE_CORRUPT, "damaged: " + text);
+    }
+    if (!QueryText(db_, "PRAGMA user_version", text, error)) return failFromDb();
+    const int version = std::atoi(text.c_str());
+    if (version > kSchemaVersion) {
+        return fail(SQLITE_FORMAT, "unreadable schema: written by a newer game, version " + text);
+    }
+    if (!QueryText(db_, "SELECT count(*) FROM sqlite_schema WHERE name = 'prefs'", text, error)) return failFromDb();
+    const bool hasTable = text != "0";
+    if (hasTable) {
+        if (int rc = prepareAll(); rc != SQLITE_OK) return rc;
+    }
+
+    if (onDisk) {
+        if (!QueryText(db_, "PRAGMA journal_mode=WAL", text, error)) return failFromDb();
+        if (text == "wal") {
+            if (!Exec(db_, "PRAGMA synchronous=NORMAL", error)) return failFromDb();
+        } else {
+            // No WAL on this file system (no shared memory): a rollback journal needs FULL to be
+            // as safe against a kill as WAL is with NORMAL.
+            log::Warning("prefs: " + file_.string() + " cannot use a write-ahead log (journal mode " + text +
+                         "); every write will wait for the disk");
+            if (!Exec(db_, "PRAGMA synchronous=FULL", error)) return failFromDb();
+        }
+    }
+    if (!hasTable) {
+        if (!Exec(db_, kCreateTable, error)) return failFromDb();
+        if (int rc = prepareAll(); rc != SQLITE_OK) return rc;
+    }
+    if (version == 0 && !Exec(db_, "PRAGMA user_version=1", error)) return failFromDb();
+    return SQLITE_OK;
+}
+
+void Prefs::Close() {
+    for (sqlite3_stmt*& statement : statements_) {
+        sqlite3_finalize(statement);
+        statement = nullptr;
+    }
+    if (!db_) return;
+    // Closing the last connection checkpoints the WAL into the file, syncs it and deletes the -wal
+    // and -shm files; an open batch (a store destroyed inside Batch) is rolled back.
+    if (sqlite3_close(db_) != SQLITE_OK) {
+        log::Error("prefs: closing " + file_.string() + " failed (" + sqlite3_errmsg(db_) + ")");
+        sqlite3_close_v2(db_);
+    }
+    db_ = nullptr;
+    onDisk_ = false;
+}
+
+// [SECTION] Reads
+
+bool Prefs::Find(std::string_view key, Entry::Kind kind) const {
+    sqlite3_stmt* statement = statements_[kGet];
+    BindText(statement, 1, key);
+    const int rc = sqlite3_step(statement);
+    if (rc == SQLITE_ROW) return sqlite3_column_int(statement, 0) == KindCode(kind);
+    if (rc != SQLITE_DONE) {
+        log::Error("prefs: cannot read " + Quoted(key) + " from " + file_.string() + " (" + sqlite3_errmsg(db_) +
+                   "); using the default");
+    }
+    return false;
+}
+
+int Prefs::GetInt(std::string_view key, int defaultValue) const {
+    if (!db_) return defaultValue;
+    sqlite3_stmt* statement = statements_[kGet];
+    ResetOnExit reset{statement};
+    if (!Find(key, Entry::Kind::Int) || sqlite3_column_type(statement, 1) != SQLITE_INTEGER) return defaultValue;
+    const sqlite3_int64 value = sqlite3_column_int64(statement, 1);
+    // Only SetInt writes this kind, but the file may have been edited by hand.
+    if (value < INT_MIN || value > INT_MAX) return defaultValue;
+    return static_cast<int>(value);
+}
+
+std::string Prefs::GetString(std::string_view key, std::string_view defaultValue) const {
+    if (!db_) return std::string(defaultValue);
+    sqlite3_stmt* statement = statements_[kGet];
+    ResetOnExit reset{statement};
+    if (!Find(key, Entry::Kind::String) || sqlite3_column_type(statement, 1) != SQLITE_TEXT) {
+        return std::string(defaultValue);
+    }
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, 1));
+    return std::string(text ? text : "", static_cast<size_t>(sqlite3_column_bytes(statement, 1)));
+}
+
+float Prefs::GetFloat(std::string_view key, float defaultValue) const {
+    if (!db_) return defaultValue;
+    sqlite3_stmt* statement = statements_[kGet];
+    ResetOnExit reset{statement};
+    if (!Find(key, Entry::Kind::Float)) return defaultValue;
+    switch (sqlite3_column_type(statement, 1)) {
+        case SQLITE_FLOAT: return static_cast<float>(sqlite3_column_double(statement, 1));
+        case SQLITE_NULL: return std::numeric_limits<float>::quiet_NaN();
+        default: return defaultValue;
+    }
+}
+
+bool Prefs::HasKey(std::string_view key) const {
+    if (!db_) return false;
+    sqlite3_stmt* statement = statements_[kHas];
+    ResetOnExit reset{statement};
+    BindText(statement, 1, key);
+    return sqlite3_step(statement) == SQLITE_ROW;
+}
+
+std::vector<Prefs::Entry> Prefs::All() const {
+    std::vector<Entry> entries;
+    if (!db_) return entries;
+    sqlite3_stmt* statement = statements_[kAll];
+    ResetOnExit reset{statement};
+    int rc;
+    while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
+        Entry entry;
+        const auto* key = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
+        entry.key.assign(key ? key : "", static_cast<size_t>(sqlite3_column_bytes(statement, 0)));
+        const int kind = sqlite3_column_int(statement, 1);
+        if (kind == KindCode(Entry::Kind::Int)) {
+            entry.kind = Entry::Kind::Int;
+            entry.text = std::to_string(sqlite3_column_int64(statement, 2));
+        } else if (kind == KindCode(Entry::Kind::Float)) {
+            entry.kind = Entry::Kind::Float;
+            entry.text = sqlite3_column_type(statement, 2) == SQLITE_NULL
+                             ? std::string("nan")
+                             : FloatText(sqlite3_column_double(statement, 2));
+        } else {
+            entry.kind = Entry::Kind::String;
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, 2));
+            entry.text.assign(text ? text : "", static_cast<size_t>(sqlite3_column_bytes(statement, 2)));
+        }
+        entries.push_back(std::move(entry));
+    }
+    if (rc != SQLITE_DONE) {
+        log::Error("prefs: cannot list the keys of " + file_.string() + " (" + sqlite3_errmsg(db_) + ")");
+    }
+    return entries;
+}
+
+// [SECTION] Writes and batches
+//
+// Outside a batch every write statement runs in SQLite's autocommit mode: it is its own transaction,
+// committed before sqlite3_step returns. Inside a batch a failed write marks the batch failed and
+// later writes of it are skipped, so a purchase is never kept half-done: the outermost Batch then
+// rolls back.
+
+sqlite3_stmt* Prefs::StartWrite(Statement statement) {
+    if (!db_ || (batchDepth_ > 0 && batchFailed_)) return nullptr;
+    return statements_[statement];
+}
+
+void Prefs::FinishWrite(sqlite3_stmt* statement, std::string_view key, const char* action) {
+    std::string error;
+    if (StepDone(statement, error)) return;
+    log::Error(std::string("prefs: cannot ") + action + " " + Quoted(key) + " in " + file_.string() + " (" +
+               error + ")" + (batchDepth_ > 0 ? "; the whole batch is dropped" : ""));
+    if (batchDepth_ > 0) batchFailed_ = true;
+}
+
+void Prefs::SetInt(std::string_view key, int value) {
+    sqlite3_stmt* statement = StartWrite(kSet);
+    if (!statement) return;
+    BindText(statement, 1, key);
+    sqlite3_bind_int(statement, 2, KindCode(Entry::Kind::Int));
+    sqlite3_bind_int64(statement, 3, value);
+    FinishWrite(statement, key, "store");
+}
+
+void Prefs::SetString(std::string_view key, std::string_view value) {
+    sqlite3_stmt* statement = StartWrite(kSet);
+    if (!statement) return;
+    BindText(statement, 1, key);
+    sqlite3_bind_int(statement, 2, KindCode(Entry::Kind::String));
+    BindText(statement, 3, value);
+    FinishWrite(statement, key, "store");
+}
+
+void Prefs::SetFloat(std::string_view key, float value) {
+    sqlite3_stmt* statement = StartWrite(kSet);
+    if (!statement) return;
+    BindText(statement, 1, key);
+    sqlite3_bind_int(statement, 2, KindCode(Entry::Kind::Float));
+    if (std::isnan(value)) {
+        sqlite3_bind_null(statement, 3);
+    } else {
+        sqlite3_bind_double(statement, 3, value);
+    }
+    FinishWrite(statement, key, "store");
+}
+
+void Prefs::DeleteKey(std::string_view key) {
+    sqlite3_stmt* statement = StartWrite(kDelete);
+    if (!statement) return;
+    BindText(statement, 1, key);
+    FinishWrite(statement, key, "delete");
+}
+
+void Prefs::DeleteAll() {
+    sqlite3_stmt* statement = StartWrite(kDeleteAll);
+    if (!statement) return;
+    FinishWrite(statement, "*", "delete");
+}
+
+void Prefs::Flush() {
+    if (!db_ || !onDisk_ || batchDepth_ > 0) return;
+    // PASSIVE never waits for other connections; with only ours it completes, and it returns at
+    // once when the log holds nothing new.
+    if (sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr) != SQLITE_OK) {
+        log::Error("prefs: cannot flush " + file_.string() + " (" + sqlite3_errmsg(db_) + ")");
+    }
+}
+
+bool Prefs::Run(Statement statement, const char* action) {
+    std::string error;
+    if (StepDone(statements_[statement], error)) return true;
+    log::Error(std::string("prefs: cannot ") + action + " in " + file_.string() + " (" + error + ")");
+    return false;
+}
+
+void Prefs::Batch(const std::function<void()>& fn) {
+    if (!db_) {
+        fn();
+        return;
+    }
+    const bool outermost = batchDepth_ == 0;
+    if (outermost) batchFailed_ = false;
+    // A batch inside a failed batch opens no savepoint: the outermost rollback discards it all.
+    if (!batchFailed_ && !Run(outermost ? kBegin : kSavepoint, "start a batch")) batchFailed_ = true;
+    ++batchDepth_;
+    try {
+        fn();
+    } catch (...) {
+        --batchDepth_;
+        EndBatch(outermost, false);
+        throw;
+    }
+    --batchDepth_;
+    EndBatch(outermost, true);
+}
+
+void Prefs::EndBatch(bool outermost, bool keep) {
+    if (!outermost) {
+        if (batchFailed_) return;
+        // ROLLBACK TO undoes the savepoint's writes but leaves it open; RELEASE then closes it.
+        if ((!keep && !Run(kRollbackTo, "undo a batch")) || !Run(kRelease, "end a batch")) batchFailed_ = true;
+        return;
+    }
+    const bool failed = batchFailed_;
+    batchFailed_ = false;
+    if (keep && !failed && Run(kCommit, "commit a batch")) return;
+    // A failed write may already have ended the transaction (SQLite rolls back on a full disk).
+    if (!sqlite3_get_autocommit(db_)) Run(kRollback, "roll back a batch");
+    if (keep) log::Error("prefs: a batch of writes to " + file_.string() + " was dropped, see the error above");
+}
+
+// [SECTION] Data folder
+
+fs::path DefaultDataDir() {
+    fs::path base;
+    // The XDG rules say a relative XDG_DATA_HOME is invalid and must be ignored.
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    if (xdg && *xdg && fs::path(xdg).is_absolute()) {
+        base = xdg;
+    } else {
+        const char* home = std::getenv("HOME");
+        if (!home || !*home) {
+            const passwd* user = getpwuid(getuid());
+            home = user ? user->pw_dir : nullptr;
+        }
+        if (home && *home) {
+            base = fs::path(home) / ".local" / "share";
+        } else {
+            log::Warning("prefs: neither XDG_DATA_HOME nor HOME is set; keeping the data in the current folder");
+            base = ".";
+        }
+    }
+    fs::path dir = base / "hoist";
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    if (ec) {
+        log::Error("prefs: cannot create the data folder " + dir.string() + " (" + ec.message() +
+                   "); pass --data-dir with a writable folder");
+    }
+    return dir;
+}
+
+}  // namespace hoist

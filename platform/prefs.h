@@ -1,0 +1,123 @@
+#pragma once
+// The preferences store: the player's profile as typed values (int, float, string) under
+// string keys, kept in one SQLite file in the user's data folder.
+//
+//   Prefs prefs(DefaultDataDir() / "profile.db");
+//   prefs.SetInt("CoinAllNum", prefs.GetInt("CoinAllNum") + 20);      // durable when it returns
+//   prefs.Batch([&] { prefs.SetInt("CoinAllNum", 80); prefs.SetString("Skin_3", "True"); });
+//
+// Keys are byte-exact: " Coins", "Coins" and "Coins " are three keys; UTF-8 keys work as they are.
+// Each key holds one value of one kind. Reading a key with a getter of another kind answers that
+// getter's default (a key set by SetInt reads as `defaultValue` through GetString), and a setter of
+// another kind replaces the old value and its kind.
+//
+// Durability: every setter, DeleteKey and DeleteAll outside a Batch is a committed transaction when
+// it returns; a process killed at any moment afterwards (even SIGKILL) keeps it, and the file is
+// never left unreadable. Flush() also makes it survive a power cut or an OS crash.
+//
+// Failures never throw: a store that cannot open its file logs an error and works in memory, and a
+// write that fails logs an error. Main thread only.
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace hoist {
+
+class Prefs {
+public:
+    /// Opens (or creates, with its missing parent folders) the store file. A file that cannot be
+    /// opened or read (corrupt, not a database, unreadable schema) is moved aside to
+    /// "<file>.broken-<N>" (smallest free N from 1, with its "-wal"/"-shm"/"-journal" companions)
+    /// with an error line naming both paths, and an empty store is created in its place. If even
+    /// that fails, or the file is locked by another process, the store runs in memory (nothing is
+    /// saved this run) with an error line, and OnDisk() is false.
+    explicit Prefs(std::filesystem::path file);
+    /// A store that lives in memory only, without a file and without log lines (for tests).
+    static std::unique_ptr<Prefs> InMemory();
+    /// Closes the file cleanly: the write-ahead log is folded into the file and removed.
+    ~Prefs();
+    Prefs(const Prefs&) = delete;
+    Prefs& operator=(const Prefs&) = delete;
+
+    /// The int stored under `key`, or `defaultValue` if the key is absent or holds a float or a string.
+    int GetInt(std::string_view key, int defaultValue = 0) const;
+    /// The string stored under `key` (any bytes, "" allowed), or `defaultValue` if the key is absent
+    /// or holds an int or a float.
+    std::string GetString(std::string_view key, std::string_view defaultValue = "") const;
+    /// The float stored under `key` (bit-exact, NaN and infinities included), or `defaultValue` if
+    /// the key is absent or holds an int or a string.
+    float GetFloat(std::string_view key, float defaultValue = 0) const;
+    /// Stores `value` under `key` as an int, replacing whatever the key held.
+    void SetInt(std::string_view key, int value);
+    /// Stores `value` (any bytes) under `key` as a string, replacing whatever the key held.
+    void SetString(std::string_view key, std::string_view value);
+    /// Stores `value` under `key` as a float, replacing whatever the key held.
+    void SetFloat(std::string_view key, float value);
+    /// True if `key` holds a value of any kind.
+    bool HasKey(std::string_view key) const;
+    /// Removes `key` and its value; nothing happens if it is absent.
+    void DeleteKey(std::string_view key);
+    /// Removes every key.
+    void DeleteAll();
+    /// Makes everything committed so far survive a power cut too (writes are already committed;
+    /// this checkpoints the write-ahead log into the file). Cheap when nothing new was written.
+    /// Inside a Batch it does nothing: the batch's own commit comes when the outermost Batch returns.
+    void Flush();
+    /// Runs `fn` with every write it makes in one all-or-nothing transaction, committed when `fn`
+    /// returns (a purchase: coins + ownership + selection). A Batch inside a Batch joins the outer
+    /// one: its writes are committed only with the outermost. If `fn` throws, none of its writes
+    /// are kept (an inner Batch undoes only its own) and the exception propagates. If a write inside
+    /// fails, the whole outermost batch is dropped with an error line. Reads inside see the writes.
+    void Batch(const std::function<void()>& fn);
+
+    /// One stored key for dumps: its value written as text (ints in decimal, floats in the
+    /// shortest form that reads back to the same float, strings as they are).
+    struct Entry {
+        std::string key;
+        enum class Kind { Int, Float, String } kind;
+        std::string text;
+    };
+    /// Every key with its value, sorted by key bytes (the `hoist profile` dump).
+    std::vector<Entry> All() const;
+    /// The file given to the constructor (also when the store fell back to memory); empty for InMemory().
+    const std::filesystem::path& File() const { return file_; }
+    /// True if writes go to File(); false for InMemory() and for a store that fell back to memory.
+    bool OnDisk() const { return onDisk_; }
+
+private:
+    enum Statement : int;
+    struct OpenFailure;
+    struct MemoryTag {};
+    explicit Prefs(MemoryTag);
+
+    bool OpenFile(OpenFailure& failure);
+    void OpenMemory();
+    int Configure(bool onDisk, std::string& error);
+    void Close();
+    bool Find(std::string_view key, Entry::Kind kind) const;
+    sqlite3_stmt* StartWrite(Statement statement);
+    void FinishWrite(sqlite3_stmt* statement, std::string_view key, const char* action);
+    bool Run(Statement statement, const char* action);
+    void EndBatch(bool outermost, bool keep);
+
+    std::filesystem::path file_;
+    sqlite3* db_ = nullptr;
+    sqlite3_stmt* statements_[12] = {};
+    bool onDisk_ = false;
+    int batchDepth_ = 0;
+    bool batchFailed_ = false;
+};
+
+/// The user's data folder: $XDG_DATA_HOME/hoist (when that is set to an absolute path), else
+/// $HOME/.local/share/hoist; created if missing (an error line if that fails). Overridden by the
+/// --data-dir option elsewhere.
+std::filesystem::path DefaultDataDir();
+
+}  // namespace hoist
