@@ -78,7 +78,7 @@ Engine::~Engine() {
     prototypeScene_.reset();
     services_.clear();
     prefs_.reset();
-    g_current = previous_;
+    if (g_current == this) g_current = previous_;
 }
 
 Engine& Engine::Get() {

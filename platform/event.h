@@ -11,6 +11,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/object.h"
@@ -122,6 +123,41 @@ private:
     std::vector<std::shared_ptr<Entry>> entries_;
     Token nextToken_ = 0;
     int dispatchDepth_ = 0;
+};
+
+/// Writes the warning for an OwnedCallback whose owner died.
+void DroppedLine(const std::string& label);
+
+/// A single-target action bound to the object that asked for it (a panel's reward
+/// action). Called after that object is gone, it is dropped with a log line instead.
+template <class... Args>
+class OwnedCallback {
+public:
+    OwnedCallback() = default;
+    OwnedCallback(std::function<void(Args...)> fn, const Object* owner, std::string label)
+        : fn_(std::move(fn)), owned_(owner != nullptr), label_(std::move(label)) {
+        if (owner) owner_ = owner->Life();
+    }
+    explicit operator bool() const { return static_cast<bool>(fn_); }
+    /// Runs the action if its owner still lives; false (and a warning line) if it was dropped.
+    bool Invoke(Args... args) const {
+        if (!fn_) return false;
+        if (owned_) {
+            auto life = owner_.lock();
+            if (!life || !life->object) {
+                DroppedLine(label_);
+                return false;
+            }
+        }
+        fn_(args...);
+        return true;
+    }
+
+private:
+    std::function<void(Args...)> fn_;
+    bool owned_ = false;
+    std::weak_ptr<LifeBlock> owner_;
+    std::string label_;
 };
 
 }  // namespace hoist

@@ -60,7 +60,8 @@ struct CloneMap {
 
 // [SECTION] Enums by name
 
-/// Specialise (with HOIST_ENUM) to read an enum field by name; numbers are accepted too.
+/// Specialise (with HOIST_ENUM or HOIST_ENUM_VALUES) to read an enum field by name; the
+/// numbers of named values are accepted too.
 template <class E>
 struct EnumNames;
 
@@ -76,6 +77,16 @@ struct EnumNames;
             }();                                                                  \
             return v;                                                             \
         }                                                                         \
+    };
+
+/// For enums with gaps: HOIST_ENUM_VALUES(E, {"A", 0}, {"B", 18}).
+#define HOIST_ENUM_VALUES(E, ...)                                                            \
+    template <>                                                                              \
+    struct hoist::EnumNames<E> {                                                             \
+        static const std::vector<std::pair<std::string_view, int>>& Values() {               \
+            static const std::vector<std::pair<std::string_view, int>> v = {__VA_ARGS__};    \
+            return v;                                                                        \
+        }                                                                                    \
     };
 
 /// Name of an enum value, or its number when it has no name.
@@ -177,9 +188,17 @@ struct FieldCodec<Curve> {
 template <class E>
 struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> {
     static bool Read(const Json& j, E& v, const FieldContext& c) {
+        std::string known;
+        for (auto& [n, value] : EnumNames<E>::Values()) known += (known.empty() ? "" : ", ") + std::string(n);
         if (j.is_number_integer()) {
-            v = static_cast<E>(j.get<int>());
-            return true;
+            auto number = j.get<long long>();
+            for (auto& [n, value] : EnumNames<E>::Values())
+                if (value == number) {
+                    v = static_cast<E>(value);
+                    return true;
+                }
+            c.Error("unknown value " + std::to_string(number) + " (one of: " + known + ")");
+            return false;
         }
         if (j.is_string()) {
             auto name = j.get<std::string>();
@@ -188,8 +207,6 @@ struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> {
                     v = static_cast<E>(value);
                     return true;
                 }
-            std::string known;
-            for (auto& [n, value] : EnumNames<E>::Values()) known += (known.empty() ? "" : ", ") + std::string(n);
             c.Error("unknown value '" + name + "' (one of: " + known + ")");
             return false;
         }

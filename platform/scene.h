@@ -274,10 +274,11 @@ T* GameObject::GetComponentInChildren(bool includeInactive) const {
 template <class T>
 std::vector<T*> GameObject::GetComponentsInChildren(bool includeInactive) const {
     std::vector<T*> out;
-    if (!includeInactive && !activeSelf_) return out;
+    if (!includeInactive && !activeInHierarchy_ && !prototype_) return out;
     for (T* t : GetComponents<T>()) out.push_back(t);
     for (const auto& child : transform_->children_)
-        for (T* t : child->GetComponentsInChildren<T>(includeInactive)) out.push_back(t);
+        if (includeInactive || child->activeSelf_)
+            for (T* t : child->GetComponentsInChildren<T>(includeInactive)) out.push_back(t);
     return out;
 }
 

@@ -107,3 +107,21 @@ TEST_F(EventOwnerTest, SourceDyingFirstLeavesSubscriberUnharmed) {
 
 }  // namespace
 }  // namespace hoist
+
+namespace hoist {
+namespace {
+
+TEST_F(EventOwnerTest, OwnedCallbackIsDroppedWithALineOnceItsOwnerIsGone) {
+    Engine& eng = Start();
+    GameObject* panel = eng.CreateObject("OverPanel");
+    int granted = 0;
+    OwnedCallback<> reward([&] { ++granted; }, panel, "the reward of OverPanel");
+    EXPECT_TRUE(reward.Invoke());
+    eng.DestroyImmediate(panel);
+    EXPECT_FALSE(reward.Invoke());
+    EXPECT_EQ(granted, 1);
+    EXPECT_TRUE(logs.Contains(LogLevel::Warning, "Dropped the reward of OverPanel"));
+}
+
+}  // namespace
+}  // namespace hoist

@@ -108,6 +108,8 @@ TEST_F(SceneFileTest, EachKindOfErrorIsOneLineNamingFileObjectAndField) {
          "Scenes/Boot.json: /A: Rig.count: expected a whole number"},
         {"bad enum", R"({"objects": [{"name": "A", "components": [{"type": "Rig", "kind": "Hook"}]}]})",
          "Rig.kind: unknown value 'Hook' (one of: Default, XiPan, GouZi)"},
+        {"enum number out of range", R"({"objects": [{"name": "A", "components": [{"type": "Rig", "kind": 9}]}]})",
+         "Rig.kind: unknown value 9"},
         {"dangling reference",
          R"({"objects": [{"name": "A", "children": [{"name": "B", "components": [{"type": "Rig", "marker": "/A/C"}]}]}]})",
          "Scenes/Boot.json: /A/B: Rig.marker: dangling reference '/A/C'"},

@@ -49,6 +49,7 @@ protected:
         EngineOptions options;
         options.assetsDir = assets;
         options.inMemoryPrefs = true;
+        engine.reset();  // one engine at a time: the old one must be gone first
         engine = std::make_unique<Engine>(options);
         return *engine;
     }
