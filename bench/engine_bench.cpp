@@ -21,15 +21,17 @@ public:
 };
 HOIST_COMPONENT(Spinner)
 
+// Per-frame work as small as it gets, to measure what the engine itself costs.
 class Idle : public Component {
 public:
     int value = 0;
     static void Describe(Fields<Idle>& f) { f.Field("value", &Idle::value); }
+    void OnFrame() override { ++value; }
 };
 HOIST_COMPONENT(Idle)
 
-std::filesystem::path MakeAssets(int objects) {
-    auto dir = std::filesystem::temp_directory_path() / ("hoist-bench-" + std::to_string(objects));
+std::filesystem::path MakeAssets(int objects, const char* worker = "Spinner") {
+    auto dir = std::filesystem::temp_directory_path() / ("hoist-bench-" + std::to_string(objects) + worker);
     std::filesystem::create_directories(dir / "Scenes");
     std::filesystem::create_directories(dir / "Resources");
     std::ofstream(dir / "project.json") << R"({"scenes": ["Bench"]})";
@@ -38,11 +40,12 @@ std::filesystem::path MakeAssets(int objects) {
     // Groups of ten: a parent with nine children, three components each.
     for (int g = 0; g < objects / 10; ++g) {
         scene << (g ? "," : "") << R"({"name": "Group)" << g << R"(", "position": [)" << g << R"(, 0, 0],
-            "components": [{"type": "Spinner", "speed": 10}, {"type": "Idle", "value": 1}, {"type": "Idle"}],
+            "components": [{"type": ")" << worker << R"("}, {"type": "Idle", "value": 1}, {"type": "Idle"}],
             "children": [)";
         for (int c = 0; c < 9; ++c)
             scene << (c ? "," : "") << R"({"name": "Item)" << c << R"(", "position": [0, )" << c
-                  << R"(, 0], "components": [{"type": "Spinner"}, {"type": "Idle"}, {"type": "Idle", "value": 2}]})";
+                  << R"(, 0], "components": [{"type": ")" << worker
+                  << R"("}, {"type": "Idle"}, {"type": "Idle", "value": 2}]})";
         scene << "]}";
     }
     scene << "]}";
@@ -56,6 +59,18 @@ EngineOptions Options(const std::filesystem::path& assets) {
     return o;
 }
 
+// The engine's own cost of a frame: 1,000 objects with 3 components that each do almost nothing.
+void BM_FrameOverhead1000Objects3Components(benchmark::State& state) {
+    log::SetStderrEnabled(false);
+    auto assets = MakeAssets(1000, "Idle");
+    Engine engine(Options(assets));
+    engine.LoadSceneNow(0);
+    engine.Step(1.0f / 60.0f);
+    for (auto _ : state) engine.Step(1.0f / 60.0f);
+}
+BENCHMARK(BM_FrameOverhead1000Objects3Components)->Unit(benchmark::kMicrosecond);
+
+// The same with one component per object turning its transform every frame.
 void BM_Frame1000Objects3Components(benchmark::State& state) {
     log::SetStderrEnabled(false);
     auto assets = MakeAssets(1000);

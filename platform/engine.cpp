@@ -111,7 +111,8 @@ std::unique_ptr<GameObject> Engine::NewObject(std::string name) {
 }
 
 void Engine::RegisterComponent(Component& c) {
-    if (!c.gameObject().IsPrototype()) components_.emplace_back(&c);
+    // Transforms do no per-frame work of their own; leaving them out halves the frame loop.
+    if (!c.gameObject().IsPrototype() && &c != &c.gameObject().transform()) components_.emplace_back(&c);
 }
 
 void Engine::AttachRoot(std::unique_ptr<GameObject> object, Scene& scene) {
