@@ -1,9 +1,9 @@
 #include "platform/input_script.h"
 
-#include <fstream>
 #include <sstream>
 
 #include "platform/engine.h"
+#include "platform/text.h"
 
 namespace hoist {
 namespace {
@@ -119,14 +119,12 @@ std::optional<InputScript> InputScript::Parse(std::string_view text, const std::
 }
 
 std::optional<InputScript> InputScript::Load(const std::string& file, std::vector<std::string>& errors) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
+    auto text = ReadWholeFile(file);
+    if (!text) {
         errors.push_back(file + ": cannot be read");
         return std::nullopt;
     }
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    return Parse(buffer.str(), file, errors);
+    return Parse(*text, file, errors);
 }
 
 std::vector<std::string> InputScript::ApplyFrame(Engine& engine, std::int64_t frame) const {

@@ -1,4 +1,5 @@
 #include "platform/resources.h"
+#include "platform/text.h"
 
 #include <algorithm>
 #include <array>
@@ -155,11 +156,9 @@ std::optional<fs::path> Resources::Find(std::string_view path, AssetKind kind) c
 std::optional<std::string> Resources::LoadText(std::string_view path) const {
     const std::optional<fs::path> file = Find(path, AssetKind::Text);
     if (!file) return std::nullopt;
-    std::ifstream in(*file, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return std::nullopt;
-    if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);
+    std::optional<std::string> text = ReadWholeFile(*file);
+    if (!text) return std::nullopt;
+    if (text->compare(0, 3, "\xEF\xBB\xBF") == 0) text->erase(0, 3);
     return text;
 }
 

@@ -1,12 +1,12 @@
 #include "platform/scene_file.h"
 
-#include <fstream>
 #include <set>
 #include <sstream>
 #include <unordered_map>
 
 #include "platform/engine.h"
 #include "platform/reflect.h"
+#include "platform/text.h"
 
 namespace hoist {
 namespace {
@@ -300,15 +300,13 @@ std::string DisplayName(Engine& engine, const std::filesystem::path& file) {
 
 std::optional<Json> ReadJson(const std::filesystem::path& file, const std::string& name,
                              std::vector<std::string>& errors) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
+    auto text = ReadWholeFile(file);
+    if (!text) {
         errors.push_back(name + ": cannot be read");
         return std::nullopt;
     }
-    std::stringstream buffer;
-    buffer << in.rdbuf();
     try {
-        return Json::parse(buffer.str());
+        return Json::parse(*text);
     } catch (const Json::parse_error& e) {
         errors.push_back(name + ": not valid JSON: " + e.what());
         return std::nullopt;

@@ -1,6 +1,8 @@
 #include "platform/text.h"
 
 #include <cstdint>
+#include <fstream>
+#include <sstream>
 
 namespace hoist {
 
@@ -78,6 +80,14 @@ std::string PadInt(int v, int width) {
     if (width > 0 && digits.size() < static_cast<size_t>(width))
         digits.insert(0, static_cast<size_t>(width) - digits.size(), '0');
     return wide < 0 ? "-" + digits : digits;
+}
+
+std::optional<std::string> ReadWholeFile(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::ostringstream buffer;
+    buffer << in.rdbuf();
+    return std::move(buffer).str();
 }
 
 }  // namespace hoist

@@ -3,6 +3,7 @@
 // "True"/"False" flags, "/"-joined lists and zero-padded numbers.
 // Nothing here looks at the locale, so results are the same on every device.
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -29,5 +30,8 @@ std::string Join(const std::vector<std::string>& parts, std::string_view sep);
 /// Decimal `v` zero-padded to at least `width` digits (the sign does not count):
 /// PadInt(7, 2) -> "07", PadInt(123, 2) -> "123", PadInt(-7, 2) -> "-07". width <= 1 pads nothing.
 std::string PadInt(int v, int width);
+
+/// The whole file as bytes, or nullopt if it cannot be opened.
+std::optional<std::string> ReadWholeFile(const std::filesystem::path& file);
 
 }  // namespace hoist
