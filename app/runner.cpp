@@ -1,5 +1,7 @@
 #include "app/runner.h"
 
+#include "app/profile_command.h"
+
 #include <cstdio>
 #include <iostream>
 #include <optional>
@@ -9,12 +11,14 @@
 #include "platform/input_script.h"
 #include "platform/log.h"
 #include "platform/text.h"
+#include "platform/window.h"
 
 namespace hoist {
 namespace {
 
 constexpr const char* kUsage =
     "usage: hoist [options]\n"
+    "       hoist profile [--data-dir DIR] [--reset [--yes]]   show or clear the stored profile\n"
     "  --headless              run without a window at a fixed 1/60 s per frame\n"
     "  --scene NAME            start in this scene (default: the boot scene)\n"
     "  --frames N              headless: frames to run, then print the exit line\n"
@@ -23,7 +27,11 @@ constexpr const char* kUsage =
     "  --lang zh|en            language (default: from the locale)\n"
     "  --data-dir DIR          where the profile is stored\n"
     "  --assets DIR            the assets folder (default: beside the executable)\n"
-    "  --screen WxH            screen size in pixels (default 1080x1920)\n";
+    "  --screen WxH            screen size in pixels (default 1080x1920)\n"
+    "  --window WxH            window size (default 540x960); without --headless\n"
+    "  --screenshot FILE       window: after --frames N frames write a PNG of the window and exit\n"
+    "  (without --headless a window opens; with --frames it steps 1/60 s per frame like headless\n"
+    "   runs, plays --input, prints the exit line and closes)\n";
 
 struct Options {
     bool headless = false;
@@ -32,6 +40,9 @@ struct Options {
     std::optional<std::string> input;
     EngineOptions engine;
     std::optional<std::filesystem::path> assets;
+    WindowOptions window;
+    std::optional<std::string> screenshot;
+    bool framesGiven = false;
 };
 
 int Usage(const std::string& problem) {
@@ -53,7 +64,7 @@ std::optional<int> ParseOptions(const std::vector<std::string>& args, Options& o
             std::cout << kUsage;
             return 0;
         } else if (a == "--scene" || a == "--input" || a == "--data-dir" || a == "--assets" || a == "--frames" ||
-                   a == "--seed" || a == "--lang" || a == "--screen") {
+                   a == "--seed" || a == "--lang" || a == "--screen" || a == "--window" || a == "--screenshot") {
             auto v = value();
             if (!v) return Usage(a + " needs a value");
             if (a == "--scene") o.scene = *v;
@@ -64,6 +75,7 @@ std::optional<int> ParseOptions(const std::vector<std::string>& args, Options& o
                 auto n = ParseInt(*v);
                 if (!n || *n < 0) return Usage("--frames takes a whole number of frames");
                 o.frames = *n;
+                o.framesGiven = true;
             }
             if (a == "--seed") {
                 auto n = ParseInt(*v);
@@ -74,6 +86,13 @@ std::optional<int> ParseOptions(const std::vector<std::string>& args, Options& o
                 auto lang = ParseLanguage(*v);
                 if (!lang) return Usage("--lang takes zh or en");
                 o.engine.language = lang;
+            }
+            if (a == "--screenshot") o.screenshot = *v;
+            if (a == "--window") {
+                auto size = ParseScreenSize(*v);
+                if (!size) return Usage("--window takes a size such as 540x960");
+                o.window.width = size->first;
+                o.window.height = size->second;
             }
             if (a == "--screen") {
                 auto size = ParseScreenSize(*v);
@@ -135,9 +154,85 @@ int RunHeadless(Options& o) {
     return 0;
 }
 
+// The window build: the same frames as headless, drawn after each step.
+int RunWindowed(Options& o) {
+    if (o.screenshot && (!o.framesGiven || o.frames < 1))
+        return Usage("--screenshot needs --frames N (N from 1): the frame to take the picture after");
+    std::optional<InputScript> script;
+    if (o.input) {
+        std::vector<std::string> errors;
+        script = InputScript::Load(*o.input, errors);
+        if (!script) {
+            for (const auto& e : errors) std::cerr << "hoist: " << e << "\n";
+            return 2;
+        }
+    }
+    std::string error;
+    o.window.allowOffscreen = o.framesGiven;  // a replay or screenshot may run without a display
+    auto window = Window::Open(o.window, error);
+    if (!window) {
+        std::cerr << "hoist: " << error << "; run with --headless to play without a window\n";
+        return 2;
+    }
+    o.engine.headless = false;
+    o.engine.screenWidth = window->PixelWidth();
+    o.engine.screenHeight = window->PixelHeight();
+    Engine engine(o.engine);
+    log::Info("window " + std::to_string(window->PixelWidth()) + "x" + std::to_string(window->PixelHeight()) + ", " +
+              window->DriverName());
+    int startIndex = 0;
+    if (o.scene) {
+        auto index = engine.BuildIndexOf(*o.scene);
+        if (!index) {
+            std::cerr << "hoist: unknown scene '" << *o.scene << "'\n";
+            return 2;
+        }
+        startIndex = *index;
+    } else if (engine.BuildList().empty()) {
+        std::cerr << "hoist: the build list in assets/project.json is empty\n";
+        return 2;
+    }
+    if (!engine.LoadSceneNow(startIndex)) {
+        std::cerr << "hoist: scene '" << engine.BuildList()[startIndex] << "' has errors\n";
+        return 2;
+    }
+    std::vector<std::string> scriptErrors;
+    if (script)
+        engine.beforeFrame = [&](Engine& e) {
+            for (auto& err : script->ApplyFrame(e, e.time().frameCount)) scriptErrors.push_back(std::move(err));
+        };
+    // A run of a given number of frames is a replay: fixed steps, so it ends where headless does.
+    for (int frame = 0; !o.framesGiven || frame < o.frames; ++frame) {
+        if (!window->PumpEvents(engine)) break;
+        float dt = window->FrameSeconds();
+        engine.Step(o.framesGiven ? 1.0f / 60.0f : dt);
+        if (!scriptErrors.empty()) {
+            for (const auto& e : scriptErrors) std::cerr << "hoist: " << e << "\n";
+            return 2;
+        }
+        window->Render(engine);
+        if (o.screenshot && frame + 1 == o.frames && !window->SaveScreenshot(*o.screenshot, error)) {
+            std::cerr << "hoist: " << error << "\n";
+            return 2;
+        }
+        window->Present();
+    }
+    if (o.framesGiven) {
+        nlohmann::json exit = headless::ExitFields(engine);
+        exit["scene"] = engine.ActiveScene().Name();
+        exit["frames"] = engine.time().frameCount;
+        exit["hash"] = headless::StateHash(engine);
+        std::cout << exit.dump() << std::endl;
+    }
+    return 0;
+}
+
 }  // namespace
 
 int RunMain(const std::vector<std::string>& args) {
+    if (IsProfileCommand && IsProfileCommand(args))
+        return RunProfileCommand ? RunProfileCommand(args, std::cin, std::cout, std::cerr)
+                                 : (std::cerr << "hoist: this build has no profile command\n", 2);
     Options o;
     if (auto code = ParseOptions(args, o)) return *code;
     auto assets = FindAssetsDir(o.assets);
@@ -148,8 +243,7 @@ int RunMain(const std::vector<std::string>& args) {
     }
     o.engine.assetsDir = *assets;
     if (o.headless) return RunHeadless(o);
-    std::cerr << "hoist: this build has no window yet; run with --headless\n";
-    return 2;
+    return RunWindowed(o);
 }
 
 }  // namespace hoist

@@ -269,6 +269,7 @@ GameObject* Engine::CloneTree(const GameObject& original, Transform* parent, Sce
     std::vector<std::pair<const Component*, Component*>> pairs;
     std::function<std::unique_ptr<GameObject>(const GameObject&)> copy = [&](const GameObject& src) {
         auto dst = NewObject(src.name_);
+        if (auto kind = src.transform_->CloneKind()) dst->ReplaceTransform(std::move(kind));
         dst->tag_ = src.tag_;
         dst->layer_ = src.layer_;
         dst->activeSelf_ = src.activeSelf_;
@@ -310,6 +311,7 @@ GameObject* Engine::CloneTree(const GameObject& original, Transform* parent, Sce
     } else {
         AttachRoot(std::move(root), scene);
     }
+    raw->transform_->OnParentChanged(original.transform_->parent_, false);
     std::function<void(GameObject&)> reg = [&](GameObject& o) {
         for (const auto& c : o.components_) RegisterComponent(*c);
         for (const auto& child : o.transform_->children_) reg(*child);
@@ -507,7 +509,7 @@ bool Engine::LoadSceneNow(int buildIndex) {
 }
 
 void Engine::SwitchScene(int buildIndex) {
-    for (EngineService* s : serviceOrder_) s->SceneUnloading();
+    for (std::size_t i = 0; i < serviceOrder_.size(); ++i) serviceOrder_[i]->SceneUnloading();
     std::vector<Ref<GameObject>> roots;
     for (auto& r : activeScene_->roots_) roots.emplace_back(r.get());
     for (auto& r : roots)
@@ -672,7 +674,7 @@ void Engine::RunUpdates() {
 
 void Engine::FinishFrame() {
     ResumeSequences(true);
-    for (EngineService* s : serviceOrder_) s->EndOfFrame();
+    for (std::size_t i = 0; i < serviceOrder_.size(); ++i) serviceOrder_[i]->EndOfFrame();
     for (std::size_t i = 0; i < timedDestroy_.size();) {
         if (!timedDestroy_[i].object) {
             timedDestroy_.erase(timedDestroy_.begin() + i);
@@ -706,12 +708,15 @@ void Engine::Step(float realDeltaSeconds) {
 
     ApplyPendingLoad();
     if (beforeFrame) beforeFrame(*this);
+    // By index: UI events run game code, which may create a service.
+    for (std::size_t i = 0; i < serviceOrder_.size(); ++i) serviceOrder_[i]->BeginFrame();
 
-    for (EngineService* s : serviceOrder_) s->FixedStep(time_.deltaTime);
+    for (std::size_t i = 0; i < serviceOrder_.size(); ++i) serviceOrder_[i]->FixedStep(time_.deltaTime);
     RunFirstFrames();
     RunUpdates();
     ResumeSequences(false);
-    for (EngineService* s : serviceOrder_) s->Frame();
+    // By index: a service's frame work (host messages reaching game code) may create another service.
+    for (std::size_t i = 0; i < serviceOrder_.size(); ++i) serviceOrder_[i]->Frame();
     FinishFrame();
 }
 

@@ -4,7 +4,7 @@
 //
 // One frame (Step):
 //   1. time advances; a scene load asked for last frame takes effect
-//   2. the input script's events for this frame reach Input
+//   2. the input script's events for this frame reach Input; services' BeginFrame (UI events)
 //   3. fixed steps: physics and its contact callbacks
 //   4. OnFirstFrame of components shown since the last frame
 //   5. OnFrame of every shown component, in creation order
@@ -45,6 +45,8 @@ struct EngineOptions {
 class EngineService {
 public:
     virtual ~EngineService() = default;
+    /// After the input script's events reached Input, before the fixed steps (UI events).
+    virtual void BeginFrame() {}
     virtual void FixedStep(float /*dt*/) {}
     virtual void Frame() {}
     virtual void EndOfFrame() {}

@@ -39,7 +39,10 @@ void AddExitField(std::string key, std::function<nlohmann::json(Engine&)> value)
 
 nlohmann::json ExitFields(Engine& engine) {
     nlohmann::json out = nlohmann::json::object();
-    for (auto& [key, value] : Fields()) out[key] = value(engine);
+    for (auto& [key, value] : Fields()) {
+        nlohmann::json v = value(engine);
+        if (!v.is_null()) out[key] = std::move(v);  // null: that subsystem is not in this run
+    }
     return out;
 }
 

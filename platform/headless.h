@@ -12,7 +12,7 @@ namespace hoist {
 class Engine;
 
 namespace headless {
-/// Adds a key to the exit line; `value` is asked once, when the run ends.
+/// Adds a key to the exit line; `value` is asked once, when the run ends (null leaves it out).
 void AddExitField(std::string key, std::function<nlohmann::json(Engine&)> value);
 /// The exit line's fields from every subsystem (not the runner's own).
 nlohmann::json ExitFields(Engine& engine);

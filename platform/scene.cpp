@@ -200,6 +200,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
         log::Error("SetParent refused: " + parent->gameObject().Path() + " is inside " + gameObject().Path());
         return;
     }
+    Transform* previous = parent_;
     Vec3 worldPos = Position();
     Quat worldRot = Rotation();
     Vec3 worldScale = LossyScale();
@@ -220,6 +221,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
         localScale_ = {div(worldScale.x, parentScale.x), div(worldScale.y, parentScale.y),
                        div(worldScale.z, parentScale.z)};
     }
+    OnParentChanged(previous, worldPositionStays);
     eng.RefreshActive(gameObject());
 }
 
@@ -230,6 +232,29 @@ GameObject::GameObject(Engine& engine, std::string name) : engine_(&engine), nam
     t->gameObject_ = this;
     transform_ = t.get();
     components_.push_back(std::move(t));
+}
+
+Transform& GameObject::ReplaceTransform(std::unique_ptr<Transform> replacement) {
+    Transform& old = *transform_;
+    Transform& t = *replacement;
+    t.gameObject_ = this;
+    t.localPosition_ = old.localPosition_;
+    t.localRotation_ = old.localRotation_;
+    t.localScale_ = old.localScale_;
+    t.parent_ = old.parent_;
+    t.children_ = std::move(old.children_);
+    for (auto& child : t.children_) child->transform_->parent_ = &t;
+    t.enabled_ = old.enabled_;
+    t.created_ = old.created_;
+    t.shown_ = old.shown_;
+    t.started_ = old.started_;
+    for (auto& c : components_)
+        if (c.get() == &old) {
+            c = std::move(replacement);  // the old transform dies here
+            break;
+        }
+    transform_ = &t;
+    return t;
 }
 
 GameObject::~GameObject() {

@@ -164,6 +164,15 @@ public:
     Transform* Root();
     bool IsChildOf(const Transform* ancestor) const;
 
+protected:
+    /// For Transform subclasses (the UI's RectTransform): a new, unattached transform of the
+    /// same class carrying the subclass's own settings; the engine copies pose and hierarchy.
+    /// Null (a plain Transform) by default.
+    virtual std::unique_ptr<Transform> CloneKind() const { return nullptr; }
+    /// After the parent changed: from SetParent, and for the root of a copy (Instantiate),
+    /// where `previous` is the original's parent and the local pose was kept.
+    virtual void OnParentChanged(const Transform* /*previous*/, bool /*worldPositionStays*/) {}
+
 private:
     friend class Engine;
     friend class GameObject;
@@ -201,6 +210,9 @@ public:
     void SetActive(bool active);
 
     Transform& transform() const { return *transform_; }
+    /// Swaps the Transform for a subclass (a UI RectTransform), keeping pose, parent and
+    /// children. For building an object: Refs to the old transform read null afterwards.
+    Transform& ReplaceTransform(std::unique_ptr<Transform> replacement);
     Engine& engine() const { return *engine_; }
     Scene* GetScene() const;
     /// "/Root/Child/Name" from the scene root.

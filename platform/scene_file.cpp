@@ -14,6 +14,15 @@ namespace {
 const std::set<std::string> kObjectKeys = {"name",  "active",     "tag",      "layer",    "position", "rotation",
                                            "scale", "components", "children", "template", "set"};
 
+struct ExtraReaders {
+    std::set<std::string> keys;
+    std::vector<ObjectReader> readers;
+};
+ExtraReaders& Extras() {
+    static ExtraReaders extras;
+    return extras;
+}
+
 class Builder {
 public:
     Builder(Engine& engine, std::string file, std::vector<std::string>& errors, Scene& scene)
@@ -33,7 +42,7 @@ public:
         }
         std::string path = parentPath + "/" + name;
         for (auto& [key, value] : j.items())
-            if (!kObjectKeys.count(key)) Error(path, "unknown key '" + key + "'");
+            if (!kObjectKeys.count(key) && !Extras().keys.count(key)) Error(path, "unknown key '" + key + "'");
 
         GameObject* object = nullptr;
         if (j.contains("template")) {
@@ -66,6 +75,7 @@ public:
             }
         }
         if (j.contains("set")) ApplyOverrides(*object, j["set"], path);
+        RunExtraReaders(*object, j, j.contains("template"), path);
         if (j.contains("children")) {
             if (!j["children"].is_array()) {
                 Error(path, "'children' must be a list");
@@ -100,6 +110,10 @@ private:
         std::string where;
         std::function<std::string(GameObject*)> resolve;
     };
+
+    void RunExtraReaders(GameObject& object, const Json& entry, bool copied, const std::string& path) {
+        for (const auto& reader : Extras().readers) reader(object, entry, copied, Context(path, "", ""));
+    }
 
     void Error(const std::string& path, const std::string& message) {
         errors_.push_back(file_ + ": " + (path.empty() ? "/" : path) + ": " + message);
@@ -255,7 +269,7 @@ private:
             Json objectKeys = Json::object();
             for (auto& [key, value] : settings.items()) {
                 if (key == "active" || key == "tag" || key == "layer" || key == "position" || key == "rotation" ||
-                    key == "scale" || key == "name") {
+                    key == "scale" || key == "name" || Extras().keys.count(key)) {
                     objectKeys[key] = value;
                     continue;
                 }
@@ -280,6 +294,7 @@ private:
             if (objectKeys.contains("name") && objectKeys["name"].is_string())
                 target->SetName(objectKeys["name"].get<std::string>());
             ReadObjectSettings(*target, objectKeys, targetPath);
+            RunExtraReaders(*target, objectKeys, true, targetPath);
         }
     }
 
@@ -319,6 +334,11 @@ void DestroyBuilt(Engine& engine, std::vector<GameObject*>& built) {
 }
 
 }  // namespace
+
+void RegisterObjectReader(std::vector<std::string> keys, ObjectReader reader) {
+    for (auto& key : keys) Extras().keys.insert(std::move(key));
+    Extras().readers.push_back(std::move(reader));
+}
 
 std::vector<GameObject*> BuildSceneFile(Engine& engine, const std::filesystem::path& file, Scene& scene,
                                         std::vector<std::string>& errors) {

@@ -17,6 +17,8 @@
 // object path and the field; a file with errors builds nothing.
 
 #include <filesystem>
+#include <functional>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <vector>
 
@@ -25,6 +27,17 @@ namespace hoist {
 class Engine;
 class GameObject;
 class Scene;
+struct FieldContext;
+
+/// Extra per-object reading (the UI's "rect"). Runs for every object of a file after its pose
+/// keys, components and "set", before its children, and for every object changed through
+/// "set". `entry` is the object's JSON (or its settings in "set"); `copied` is true for an
+/// object copied from a template (Refs to its parts may exist already). Errors go through
+/// `where`, which names the file and the object path.
+using ObjectReader = std::function<void(GameObject& object, const nlohmann::json& entry, bool copied,
+                                        const FieldContext& where)>;
+/// Adds a reader and the object keys it takes (they stop being "unknown key" errors).
+void RegisterObjectReader(std::vector<std::string> keys, ObjectReader reader);
 
 /// Builds a scene file's root objects into `scene` (no hooks run). On errors, returns
 /// nothing and fills `errors`.

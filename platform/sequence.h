@@ -143,12 +143,23 @@ struct WaitEndOfFrame {
 };
 
 /// Waits until `condition` holds; checked once per frame from the next frame on.
+///
+/// g++ 12 destroys the temporaries of a `co_await` expression twice. A condition that only
+/// captures pointers, references or numbers may be written in place; one that owns something
+/// (a shared_ptr, a string) must be a named awaiter: `WaitUntil ready([p] {...}); co_await ready;`.
 struct WaitUntil {
-    explicit WaitUntil(std::function<bool()> c) : condition(std::move(c)) {}
-    std::function<bool()> condition;
+    template <class F>
+    explicit WaitUntil(F&& c) : condition(new std::function<bool()>(std::forward<F>(c))) {}
+    WaitUntil(const WaitUntil&) = delete;
+    WaitUntil& operator=(const WaitUntil&) = delete;
+    ~WaitUntil() {
+        delete condition;
+        condition = nullptr;  // survives the double destruction above
+    }
+    std::function<bool()>* condition;
     bool await_ready() const { return false; }
     void await_suspend(std::coroutine_handle<Co::promise_type> h) const {
-        detail::SetWait(h, WaitKind::Until, 0, condition);
+        detail::SetWait(h, WaitKind::Until, 0, condition ? std::move(*condition) : std::function<bool()>());
     }
     void await_resume() const noexcept {}
 };

@@ -1,5 +1,6 @@
 // Timed sequences: waits, names, and what stops them.
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,16 @@ public:
         marks.push_back("outer-start");
         co_await Inner();
         marks.push_back("outer-end");
+    }
+    Co WaitsForFlag(std::shared_ptr<bool> flag) {
+        // The condition owns a shared pointer, so it is a named awaiter (see WaitUntil).
+        WaitUntil raised([flag] { return *flag; });
+        co_await raised;
+        marks.push_back("flag");
+    }
+    Co WaitsForCount(const int* count) {
+        co_await WaitUntil([count] { return *count >= 3; });
+        marks.push_back("count");
     }
     Co StopsItself() {
         marks.push_back("a");
@@ -105,6 +116,28 @@ TEST_F(SequenceTest, StopByNameStopsEveryInstanceOfThatNameOnly) {
     Frames(7);
     for (const auto& m : r.marks) EXPECT_TRUE(m[0] == 'h' || m[0] == 'o') << m;
     EXPECT_FALSE(r.marks.empty());
+}
+
+TEST_F(SequenceTest, WaitUntilChecksOncePerFrameFromTheNext) {
+    Runner& r = Make();
+    auto flag = std::make_shared<bool>(true);
+    r.StartSequence(r.WaitsForFlag(flag));
+    EXPECT_TRUE(r.marks.empty());  // not even when the condition already holds
+    Frames(1);
+    EXPECT_EQ(r.marks, std::vector<std::string>{"flag"});
+    *flag = false;
+    r.StartSequence(r.WaitsForFlag(flag));
+    Frames(5);
+    EXPECT_EQ(r.marks.size(), 1u);
+    *flag = true;
+    Frames(1);
+    EXPECT_EQ(r.marks.size(), 2u);
+    EXPECT_EQ(flag.use_count(), 1);  // every copy the sequences held is gone, once each
+    int count = 0;
+    r.StartSequence(r.WaitsForCount(&count));
+    count = 3;
+    Frames(1);
+    EXPECT_EQ(r.marks.back(), "count");
 }
 
 TEST_F(SequenceTest, StopByHandle) {

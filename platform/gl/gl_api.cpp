@@ -1,0 +1,76 @@
+#include "platform/gl/gl_api.h"
+
+#include <dlfcn.h>
+
+namespace hoist::gl {
+
+const SdlApi* Sdl(std::string& error) {
+    static SdlApi api;
+    static std::string failure;
+    static bool tried = false;
+    if (!tried) {
+        tried = true;
+        void* lib = nullptr;
+        for (const char* name : {"libSDL2-2.0.so.0", "libSDL2-2.0.so", "libSDL2.so"})
+            if ((lib = dlopen(name, RTLD_NOW | RTLD_GLOBAL))) break;
+        if (!lib) {
+            failure = "SDL2 is not installed (libSDL2-2.0.so.0; scripts/setup installs it)";
+        } else {
+#define HOIST_SDL_LOAD(name)                                                                 \
+    if (failure.empty()) {                                                                   \
+        api.name = reinterpret_cast<decltype(api.name)>(dlsym(lib, #name));                  \
+        if (!api.name) failure = std::string("SDL2 lacks ") + #name + " (too old a version)"; \
+    }
+            HOIST_SDL_FUNCTIONS(HOIST_SDL_LOAD)
+#undef HOIST_SDL_LOAD
+        }
+    }
+    if (!failure.empty()) {
+        error = failure;
+        return nullptr;
+    }
+    return &api;
+}
+
+const TtfApi* Ttf(std::string& error) {
+    static TtfApi api;
+    static std::string failure;
+    static bool tried = false;
+    if (!tried) {
+        tried = true;
+        void* lib = nullptr;
+        for (const char* name : {"libSDL2_ttf-2.0.so.0", "libSDL2_ttf.so"})
+            if ((lib = dlopen(name, RTLD_NOW | RTLD_GLOBAL))) break;
+        if (!lib) {
+            failure = "SDL2_ttf is not installed (libSDL2_ttf-2.0.so.0; scripts/setup installs it)";
+        } else {
+#define HOIST_TTF_LOAD(name)                                                                    \
+    if (failure.empty()) {                                                                      \
+        api.name = reinterpret_cast<decltype(api.name)>(dlsym(lib, #name));                     \
+        if (!api.name) failure = std::string("SDL2_ttf lacks ") + #name + " (too old a version)"; \
+    }
+            HOIST_TTF_FUNCTIONS(HOIST_TTF_LOAD)
+#undef HOIST_TTF_LOAD
+        }
+        if (failure.empty() && api.TTF_Init() != 0) failure = "SDL2_ttf did not start";
+    }
+    if (!failure.empty()) {
+        error = failure;
+        return nullptr;
+    }
+    return &api;
+}
+
+bool LoadGl(const SdlApi& sdl, GlApi& gl, std::string& error) {
+#define HOIST_GL_LOAD(name, type)                                                  \
+    gl.name = reinterpret_cast<type>(sdl.SDL_GL_GetProcAddress(#name));            \
+    if (!gl.name) {                                                                \
+        error = std::string("the OpenGL driver lacks ") + #name;                   \
+        return false;                                                              \
+    }
+    HOIST_GL_FUNCTIONS(HOIST_GL_LOAD)
+#undef HOIST_GL_LOAD
+    return true;
+}
+
+}  // namespace hoist::gl

@@ -1,0 +1,204 @@
+#include "platform/window.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <string_view>
+#include <set>
+
+#include "platform/engine.h"
+#include "platform/gl/gl_api.h"
+#include "platform/gl/renderer.h"
+#include "platform/log.h"
+#include "platform/png.h"
+
+namespace hoist {
+
+struct Window::State {
+    const gl::SdlApi* sdl = nullptr;
+    SDL_Window* window = nullptr;
+    SDL_GLContext context = nullptr;
+    gl::GlApi gl;
+    std::unique_ptr<gl::Renderer> renderer;
+    int pixelWidth = 0, pixelHeight = 0;
+    std::uint64_t lastCounter = 0;
+    std::set<SDL_FingerID> fingers;
+    bool pace = false;              // vsync asked for but refused: hold frames to 60 per second ourselves
+    std::uint64_t lastPresent = 0;
+    std::string driver;
+
+    ~State() {
+        renderer.reset();  // its GL objects go while the context is still there
+        if (context) sdl->SDL_GL_DeleteContext(context);
+        if (window) sdl->SDL_DestroyWindow(window);
+        if (sdl) sdl->SDL_Quit();
+    }
+
+    void UpdateSize() { sdl->SDL_GL_GetDrawableSize(window, &pixelWidth, &pixelHeight); }
+
+    // Window points (y down) to drawable pixels (y up).
+    Vec2 ToPixels(float x, float y) const {
+        int w = 1, h = 1;
+        sdl->SDL_GetWindowSize(window, &w, &h);
+        float sx = static_cast<float>(pixelWidth) / static_cast<float>(std::max(w, 1));
+        float sy = static_cast<float>(pixelHeight) / static_cast<float>(std::max(h, 1));
+        return {x * sx, static_cast<float>(pixelHeight) - y * sy};
+    }
+};
+
+Window::Window(std::unique_ptr<State> state) : state_(std::move(state)) {}
+Window::~Window() = default;
+
+std::unique_ptr<Window> Window::Open(const WindowOptions& asked, std::string& error) {
+    WindowOptions options = asked;
+    if (const char* api = std::getenv("HOIST_GL"); api && std::string_view(api) == "es") options.gles = true;
+    const gl::SdlApi* sdl = gl::Sdl(error);
+    if (!sdl) return nullptr;
+    auto s = std::make_unique<State>();
+    if (sdl->SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        error = std::string("no display: ") + sdl->SDL_GetError();
+        return nullptr;
+    }
+    s->sdl = sdl;
+    const char* driver = sdl->SDL_GetCurrentVideoDriver();
+    std::string_view video = driver ? driver : "";
+    // With no display SDL falls back to drawing off screen: fine for screenshots and
+    // benchmarks, but a player would be left with a game nobody can see.
+    if ((video == "offscreen" || video == "dummy") && !options.allowOffscreen) {
+        error = "no display (SDL video driver '" + std::string(video) + "')";
+        return nullptr;
+    }
+    // Touches move the pointer through SDL's mouse emulation; the finger events give the count.
+    sdl->SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "1");
+    sdl->SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
+    if (options.gles) {
+        sdl->SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+        sdl->SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+        sdl->SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    } else {
+        sdl->SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+        sdl->SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+        sdl->SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    }
+    sdl->SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    sdl->SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    sdl->SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 1);
+    sdl->SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, 4);
+    auto flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    int w = std::clamp(options.width, 1, 16384), h = std::clamp(options.height, 1, 16384);
+    s->window = sdl->SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+    if (!s->window) {
+        // Some drivers offer no multisampling; try again without it.
+        sdl->SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 0);
+        sdl->SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, 0);
+        s->window = sdl->SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+    }
+    if (!s->window) {
+        error = std::string("cannot open a window: ") + sdl->SDL_GetError();
+        return nullptr;
+    }
+    s->context = sdl->SDL_GL_CreateContext(s->window);
+    if (!s->context) {
+        error = std::string(options.gles ? "no OpenGL ES 3.0 context: " : "no OpenGL 3.3 core context: ") +
+                sdl->SDL_GetError();
+        return nullptr;
+    }
+    sdl->SDL_GL_MakeCurrent(s->window, s->context);
+    if (!gl::LoadGl(*sdl, s->gl, error)) return nullptr;
+    if (sdl->SDL_GL_SetSwapInterval(options.vsync ? 1 : 0) != 0 && options.vsync) s->pace = true;
+    const GLubyte* version = s->gl.glGetString(GL_VERSION);
+    const GLubyte* renderer = s->gl.glGetString(GL_RENDERER);
+    s->driver = std::string(video) + ", " + std::string(version ? reinterpret_cast<const char*>(version) : "?") + " / " +
+                (renderer ? reinterpret_cast<const char*>(renderer) : "?");
+    s->renderer = std::make_unique<gl::Renderer>(s->gl);
+    if (!s->renderer->Init(options.gles, error)) return nullptr;
+    s->UpdateSize();
+    return std::unique_ptr<Window>(new Window(std::move(s)));
+}
+
+int Window::PixelWidth() const { return state_->pixelWidth; }
+int Window::PixelHeight() const { return state_->pixelHeight; }
+std::string Window::DriverName() const { return state_->driver; }
+
+bool Window::PumpEvents(Engine& engine) {
+    State& s = *state_;
+    Input& input = engine.input();
+    SDL_Event e;
+    bool open = true;
+    while (s.sdl->SDL_PollEvent(&e)) {
+        switch (e.type) {
+            case SDL_QUIT:
+                open = false;
+                break;
+            case SDL_WINDOWEVENT:
+                if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED)
+                    s.UpdateSize();
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+                if (e.button.button == SDL_BUTTON_LEFT)
+                    input.FeedPointerDown(s.ToPixels(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
+                break;
+            case SDL_MOUSEBUTTONUP:
+                if (e.button.button == SDL_BUTTON_LEFT)
+                    input.FeedPointerUp(s.ToPixels(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
+                break;
+            case SDL_MOUSEMOTION:
+                input.FeedPointerMove(s.ToPixels(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
+                break;
+            case SDL_FINGERDOWN:
+            case SDL_FINGERUP:
+                if (e.type == SDL_FINGERDOWN)
+                    s.fingers.insert(e.tfinger.fingerId);
+                else
+                    s.fingers.erase(e.tfinger.fingerId);
+                // One finger is the pointer's own count; more is what a two-finger touch asks for.
+                input.FeedTouchCount(s.fingers.size() > 1 ? static_cast<int>(s.fingers.size()) : -1);
+                break;
+            case SDL_KEYDOWN:
+                if (!e.key.repeat && (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK))
+                    input.FeedBackKey();
+                break;
+            default:
+                break;
+        }
+    }
+    engine.device().screenWidth = std::max(s.pixelWidth, 1);
+    engine.device().screenHeight = std::max(s.pixelHeight, 1);
+    return open;
+}
+
+float Window::FrameSeconds() {
+    State& s = *state_;
+    std::uint64_t now = s.sdl->SDL_GetPerformanceCounter();
+    float dt = 1.0f / 60.0f;
+    if (s.lastCounter != 0)
+        dt = static_cast<float>(static_cast<double>(now - s.lastCounter) /
+                                static_cast<double>(s.sdl->SDL_GetPerformanceFrequency()));
+    s.lastCounter = now;
+    return dt;
+}
+
+void Window::Render(Engine& engine) {
+    State& s = *state_;
+    s.renderer->Render(engine, s.pixelWidth, s.pixelHeight);
+}
+
+bool Window::SaveScreenshot(const std::filesystem::path& file, std::string& error) {
+    State& s = *state_;
+    s.gl.glFinish();
+    auto pixels = s.renderer->ReadPixels(s.pixelWidth, s.pixelHeight);
+    return WritePng(file, s.pixelWidth, s.pixelHeight, pixels.data(), error);
+}
+
+void Window::Present() {
+    State& s = *state_;
+    s.sdl->SDL_GL_SwapWindow(s.window);
+    if (!s.pace) return;
+    const std::uint64_t frequency = s.sdl->SDL_GetPerformanceFrequency();
+    const std::uint64_t frame = frequency / 60;
+    std::uint64_t now = s.sdl->SDL_GetPerformanceCounter();
+    if (s.lastPresent != 0 && now - s.lastPresent < frame)
+        s.sdl->SDL_Delay(static_cast<Uint32>((frame - (now - s.lastPresent)) * 1000 / frequency));
+    s.lastPresent = s.sdl->SDL_GetPerformanceCounter();
+}
+
+}  // namespace hoist

@@ -1,0 +1,71 @@
+#pragma once
+// The desktop window: an SDL2 window with an OpenGL 3.3 core context (or OpenGL ES 3.0),
+// the player's mouse, touches and back key, and the renderer drawing what platform/render.h
+// describes. SDL2 is looked up when a window is opened, so headless runs never need it.
+//
+//   std::string error;
+//   auto window = Window::Open({}, error);             // 540 x 960, resizable, vsync
+//   engine.device().screenWidth = window->PixelWidth(); ...
+//   while (window->PumpEvents(engine)) {
+//       engine.Step(window->FrameSeconds());
+//       window->Render(engine);
+//       window->Present();
+//   }
+//
+// Input: the left mouse button is the single pointer, in drawable pixels with y up (origin at
+// the bottom-left, like Input::PointerPosition); touches drive the pointer too and set the
+// touch count; Escape and the Android back button are the back key. A resize writes the new
+// drawable size into engine.device(), so screen conversions and the UI follow it.
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace hoist {
+
+class Engine;
+
+struct WindowOptions {
+    int width = 540;          ///< window size in screen points (1..16384); pixels may be more on high-DPI screens
+    int height = 960;
+    bool vsync = true;        ///< wait for the display's refresh (60 frames per second on most)
+    bool gles = false;        ///< an OpenGL ES 3.0 context (as phones have) instead of desktop GL 3.3 core;
+                              ///< also set by the environment variable HOIST_GL=es
+    bool allowOffscreen = false;  ///< with no display, draw off screen instead of failing (screenshots, benchmarks)
+    std::string title = "Hoist";
+};
+
+class Window {
+public:
+    /// Opens the window and its GL context and readies the renderer; null with `error` set
+    /// (no SDL2, no display, no GL 3.3 driver).
+    static std::unique_ptr<Window> Open(const WindowOptions& options, std::string& error);
+    ~Window();
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    /// Drawable size in pixels.
+    int PixelWidth() const;
+    int PixelHeight() const;
+    /// "x11, 4.5 (Core Profile) Mesa ... / llvmpipe ...": SDL's video driver, then GL's version and renderer.
+    std::string DriverName() const;
+
+    /// Hands pending window events to engine.input() and engine.device(). False once the
+    /// player closed the window.
+    bool PumpEvents(Engine& engine);
+    /// Real seconds since the previous call (the first call: 1/60).
+    float FrameSeconds();
+    /// Draws every camera of the engine into the back buffer.
+    void Render(Engine& engine);
+    /// Writes the back buffer as PNG (after Render, before Present); false with `error` set.
+    bool SaveScreenshot(const std::filesystem::path& file, std::string& error);
+    /// Shows the back buffer (waits for the display with vsync).
+    void Present();
+
+private:
+    struct State;
+    explicit Window(std::unique_ptr<State> state);
+    std::unique_ptr<State> state_;
+};
+
+}  // namespace hoist

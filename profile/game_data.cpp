@@ -1,0 +1,380 @@
+#include "profile/game_data.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+
+#include "platform/engine.h"
+#include "platform/headless.h"
+#include "platform/log.h"
+#include "platform/text.h"
+#include "profile/data_manager.h"
+#include "profile/player_config.h"
+
+namespace hoist {
+namespace {
+
+constexpr int kNewProfileCoins = 50;
+constexpr int kDebugProfileCoins = 999999;
+
+Ref<GameData> s_instance;
+
+Prefs& Store() { return Engine::Get().prefs(); }
+
+void BadRecord(std::string_view key, std::string_view value) {
+    log::Error("数据有误: " + std::string(key) + " = '" + std::string(value) + "'");
+}
+
+std::string Decimal(int v) { return std::to_string(v); }
+
+}  // namespace
+
+int SaturatingAdd(int a, int b) {
+    std::int64_t sum = static_cast<std::int64_t>(a) + b;
+    sum = std::clamp<std::int64_t>(sum, std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
+    return static_cast<int>(sum);
+}
+
+// [SECTION] StringManager
+
+std::string StringManager::HouseCurrSelectKey(int houseId) { return std::string(HouseCurrSelect) + Decimal(houseId); }
+
+Transform* StringManager::FindChildByName(Transform& root, std::string_view name) {
+    for (int i = 0; i < root.ChildCount(); ++i) {
+        Transform* child = root.GetChild(i);
+        if (child->gameObject().Name() == name) return child;
+        if (Transform* found = FindChildByName(*child, name)) return found;
+    }
+    return nullptr;
+}
+
+// [SECTION] Creation
+
+GameData* GameData::Instance() { return s_instance.get(); }
+
+void GameData::Describe(Fields<GameData>& f) {
+    f.Field("isDebugVersion", &GameData::isDebugVersion)
+        .Field("isNeedXiPanNewSuccessJudge", &GameData::isNeedXiPanNewSuccessJudge)
+        .Field("Inser_cd_time", &GameData::Inser_cd_time)
+        .Field("RV_cd_time", &GameData::RV_cd_time)
+        .Field("analyticsObj", &GameData::analyticsObj);
+    f.Method("StartLoadData", &GameData::StartLoadData);
+}
+
+void GameData::OnCreated() {
+    if (s_instance) {
+        // A second boot scene must not read the profile again or write over the first one.
+        log::Warning("instance is aleady exist");
+        engine().Destroy(this);
+        return;
+    }
+    s_instance = this;
+    engine().DontDestroyOnLoad(&transform().Root()->gameObject());
+    isCanPlayInserAds = true;
+    isCanPlayRVAds = true;
+    ReadMainData();
+    ReadMusicData();
+    ReadSkinData();
+    currentIsInBonusState = Store().GetInt(StringManager::BonusState, 0) == 1;
+    m_LevelDataManager = &DataManager::m_LevelDataManager;
+    engine().time().targetFrameRate = 60;
+}
+
+void GameData::OnFirstFrame() {
+    // Parse the title tables now so that lookups during play are served from memory.
+    GetLevelTittleData(1);
+    GetBonusLevelTittleData(1);
+    GetToolTittleData(1);
+}
+
+// [SECTION] Reading the records
+
+void GameData::ReadMainData() {
+    // The new-profile values stand until the record reads back completely.
+    levelId = 1;
+    coinAllNum = isDebugVersion ? kDebugProfileCoins : kNewProfileCoins;
+    bonusLevelId = 1;
+    std::string text = Store().GetString(StringManager::GameMainData);
+    std::vector<std::string> parts = Split(text, '/');
+    if (parts.size() == 1) {
+        SaveMainData();
+        return;
+    }
+    std::optional<int> level, coins, bonus;
+    if (parts.size() == 3) {
+        level = ParseInt(parts[0]);
+        coins = ParseInt(parts[1]);
+        bonus = ParseInt(parts[2]);
+    }
+    if (!level || !coins || !bonus) {
+        // Left in the store as it is: the next setter writes a sound record over it.
+        BadRecord(StringManager::GameMainData, text);
+        return;
+    }
+    // Level numbers start at 1 (the level setter's own bound); a level of 0 names no table row.
+    levelId = std::max(1, *level);
+    coinAllNum = std::max(0, *coins);
+    bonusLevelId = std::max(1, *bonus);
+}
+
+void GameData::ReadMusicData() {
+    isCanPlayBgm = isCanPlaySounEffect = isCanShake = true;
+    std::string text = Store().GetString(StringManager::Music);
+    std::vector<std::string> parts = Split(text, '/');
+    if (parts.size() == 1) {
+        SaveMusicData();
+        return;
+    }
+    std::optional<bool> music, sound, shake;
+    if (parts.size() == 3) {
+        music = ParseBool(parts[0]);
+        sound = ParseBool(parts[1]);
+        shake = ParseBool(parts[2]);
+    }
+    if (!music || !sound || !shake) {
+        BadRecord(StringManager::Music, text);
+        return;
+    }
+    isCanPlayBgm = *music;
+    isCanPlaySounEffect = *sound;
+    isCanShake = *shake;
+}
+
+void GameData::ReadSkinData() {
+    currentClothId = 0;
+    currentTailId = 0;
+    std::string text = Store().GetString(StringManager::SkinSelectedID);
+    std::vector<std::string> parts = Split(text, '/');
+    if (parts.size() == 1) return;  // nothing chosen yet; written on the first change
+    std::optional<int> cloth = ParseInt(parts[0]);
+    std::optional<int> tail = ParseInt(parts[1]);
+    if (!cloth || !tail) {
+        BadRecord(StringManager::SkinSelectedID, text);
+        return;
+    }
+    // An id without a skin row is kept as stored; the desk, the shop and the ownership list
+    // check the range where they use it.
+    currentClothId = *cloth;
+    currentTailId = *tail;
+}
+
+// [SECTION] Writing the records
+
+void GameData::SaveMainData() {
+    Store().SetString(StringManager::GameMainData,
+                      Decimal(levelId) + "/" + Decimal(coinAllNum) + "/" + Decimal(bonusLevelId));
+}
+
+void GameData::SaveMusicData() {
+    Store().SetString(StringManager::Music,
+                      BoolText(isCanPlayBgm) + "/" + BoolText(isCanPlaySounEffect) + "/" + BoolText(isCanShake));
+}
+
+void GameData::SaveSkinData() {
+    Store().SetString(StringManager::SkinSelectedID, Decimal(currentClothId) + "/" + Decimal(currentTailId));
+}
+
+void GameData::SaveClothLockListData() {
+    // An empty list would read back as "nothing stored" and mark the skin in use again.
+    if (cloth_lock_list.empty()) return;
+    std::vector<std::string> parts;
+    parts.reserve(cloth_lock_list.size());
+    for (int flag : cloth_lock_list) parts.push_back(Decimal(flag));
+    Store().SetString(StringManager::ClothLockedInfoID, Join(parts, "/"));
+}
+
+// [SECTION] Properties
+
+void GameData::SetCoinAllNum(int value) {
+    coinAllNum = value;
+    SaveMainData();
+    GameDataChangeEvent.Invoke(GameDataType::Diamond);
+}
+
+void GameData::AddCoinAllNum(int delta) { SetCoinAllNum(std::max(0, SaturatingAdd(coinAllNum, delta))); }
+
+void GameData::SetLevelID(int value) {
+    levelId = std::max(1, value);
+    SaveMainData();
+    GameDataChangeEvent.Invoke(GameDataType::Level);
+}
+
+void GameData::SetBonusLevelId(int value) {
+    bonusLevelId = value;
+    SaveMainData();
+}
+
+void GameData::SetCurrentIsInBonusState(bool value) {
+    currentIsInBonusState = value;
+    Store().SetInt(StringManager::BonusState, value ? 1 : 0);
+}
+
+void GameData::SetIsCanPlayBgm(bool value) {
+    isCanPlayBgm = value;
+    SaveMusicData();
+    GameDataChangeEvent.Invoke(GameDataType::Music);
+}
+
+void GameData::SetIsCanPlaySounEffect(bool value) {
+    isCanPlaySounEffect = value;
+    SaveMusicData();
+    GameDataChangeEvent.Invoke(GameDataType::Sound);
+}
+
+void GameData::SetIsCanShake(bool value) {
+    isCanShake = value;
+    SaveMusicData();
+    GameDataChangeEvent.Invoke(GameDataType::Shake);
+}
+
+void GameData::SetCurrentClothId(int value) {
+    currentClothId = value;
+    SaveSkinData();
+}
+
+void GameData::SetCloth_lock_list(std::vector<int> list) {
+    cloth_lock_list = std::move(list);
+    SaveClothLockListData();
+}
+
+void GameData::SetIsCanPlayInserAds(bool value) {
+    bool start = isCanPlayInserAds && !value;
+    isCanPlayInserAds = value;
+    if (!start) return;
+    StopSequence("WaitResetInserAdState");  // a cool-down cut short by a manual reset starts afresh
+    StartSequence("WaitResetInserAdState", WaitResetInserAdState());
+}
+
+void GameData::SetIsCanPlayRVAds(bool value) {
+    bool start = isCanPlayRVAds && !value;
+    isCanPlayRVAds = value;
+    if (!start) return;
+    StopSequence("WaitResetRVAdState");
+    StartSequence("WaitResetRVAdState", WaitResetRVAdState());
+}
+
+Co GameData::WaitResetInserAdState() {
+    co_await WaitSeconds(Inser_cd_time);
+    isCanPlayInserAds = true;
+}
+
+Co GameData::WaitResetRVAdState() {
+    co_await WaitSeconds(RV_cd_time);
+    isCanPlayRVAds = true;
+}
+
+// [SECTION] Operations
+
+void GameData::ChangeLevelID(int delta) {
+    levelId = SaturatingAdd(levelId, delta);
+    SaveMainData();
+}
+
+void GameData::TriggerGameDataChangeEvent(GameDataType type) { GameDataChangeEvent.Invoke(type); }
+
+void GameData::Batch(const std::function<void()>& fn) { Store().Batch(fn); }
+
+int GameData::AddStoredCount(std::string_view key, int delta) {
+    Prefs& prefs = Store();
+    int value = SaturatingAdd(prefs.GetInt(key, 0), delta);
+    prefs.SetInt(key, value);
+    return value;
+}
+
+std::array<int, 8> GameData::LevelBonusInterValues() const {
+    return {levelNumToChangeTool_0,      levelNumToPopBonusLevel_0, level_enterStage_1,
+            levelNumToChangeTool,        levelNumToPopBonusLevel,   level_enterStage_2,
+            levelNumToChangeTool_stage_2, levelNumToPopBonusLevel_stage_2};
+}
+
+std::vector<int>& GameData::AnalysisClothLockData(int count) {
+    if (!cloth_lock_list.empty()) return cloth_lock_list;
+    if (count <= 0) return cloth_lock_list;  // no skin table yet: nothing to own, nothing written
+    std::string text = Store().GetString(StringManager::ClothLockedInfoID);
+    std::vector<std::string> parts = Split(text, '/');
+    if (parts.size() == 1) {
+        cloth_lock_list.assign(count, 0);
+        // The skin in use is owned; a stored id without a row marks nothing.
+        if (currentClothId >= 0 && currentClothId < count) cloth_lock_list[currentClothId] = 1;
+        SaveClothLockListData();
+        return cloth_lock_list;
+    }
+    // Skins added to the table since the list was written start as not owned; the store keeps
+    // the shorter list until a flag changes.
+    bool bad = false;
+    cloth_lock_list.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        int flag = 0;
+        if (i < static_cast<int>(parts.size())) {
+            std::optional<int> parsed = ParseInt(parts[i]);
+            if (parsed) flag = *parsed;
+            else bad = true;
+        }
+        cloth_lock_list.push_back(flag);
+    }
+    if (bad) BadRecord(StringManager::ClothLockedInfoID, text);
+    return cloth_lock_list;
+}
+
+const LevelData* GameData::GetLevelTittleData(int id) const {
+    return m_LevelDataManager ? m_LevelDataManager->GetLevelData(id) : nullptr;
+}
+
+const LevelData* GameData::GetBonusLevelTittleData(int id) const {
+    return m_LevelDataManager ? m_LevelDataManager->GetLevelData_Bonus(id) : nullptr;
+}
+
+const LevelData* GameData::GetToolTittleData(int id) const {
+    return m_LevelDataManager ? m_LevelDataManager->GetToolData(id) : nullptr;
+}
+
+void GameData::StartLoadData() {
+    PlayerConfigManager* config = PlayerConfigManager::Instance();
+    if (config) config->SetIsNeedGetFromServer(false);
+    LevelDataManager& tables = DataManager::m_LevelDataManager;
+    m_LevelDataManager = &tables;
+    tables.GetIDData(1);
+    tables.GetIDData_Bonus(1);
+    tables.GetToolIDData(1);
+    allnum = static_cast<int>(tables.m_LevelIDDic.size());
+    bonusLevelAllNum = static_cast<int>(tables.m_LevelIDDic_Bonus.size());
+    toolNum = static_cast<int>(tables.m_ToolIDDic.size());
+    if (PlayerConfigManager::CurrentSorderIndex() == 1) {
+        levelNumToChangeTool_0 = 4;
+        levelNumToPopBonusLevel_0 = 2;
+        level_enterStage_1 = 4;
+        levelNumToChangeTool = 4;
+        levelNumToPopBonusLevel = 2;
+        level_enterStage_2 = 16;
+        levelNumToChangeTool_stage_2 = 4;
+        levelNumToPopBonusLevel_stage_2 = 2;
+    }
+    loadDataDone = true;
+    LoadDataDoneEvent.Invoke();
+    if (analyticsObj) {
+        if (analyticsObj->ActiveSelf()) log::Error("analytics host is already active: " + analyticsObj->Path());
+        analyticsObj->SetActive(true);
+        log::Info("<color=#00C1FF>analytics host activated</color>");
+    }
+}
+
+// [SECTION] Headless exit line
+
+namespace {
+const bool kExitFields = [] {
+    auto field = [](int GameData::*member) {
+        return [member](Engine&) -> nlohmann::json {
+            GameData* data = GameData::Instance();
+            return data ? nlohmann::json(data->*member) : nlohmann::json();
+        };
+    };
+    headless::AddExitField("levelId", field(&GameData::levelId));
+    headless::AddExitField("bonusLevelId", field(&GameData::bonusLevelId));
+    headless::AddExitField("coins", field(&GameData::coinAllNum));
+    return true;
+}();
+}  // namespace
+
+HOIST_COMPONENT(GameData)
+
+}  // namespace hoist

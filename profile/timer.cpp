@@ -1,0 +1,38 @@
+#include "profile/timer.h"
+
+#include <algorithm>
+
+#include "platform/text.h"
+
+namespace hoist {
+
+std::string Timer::FormatTime(int seconds) {
+    seconds = std::max(0, seconds);
+    return PadInt(seconds / 60, 2) + ":" + PadInt(seconds % 60, 2);
+}
+
+void Timer::Describe(Fields<Timer>& f) { f.Field("num", &Timer::num).Field("text_3D", &Timer::text_3D); }
+
+void Timer::OnFirstFrame() {
+    ShowTime();
+    StartSequence("WaitCountDown", WaitCountDown());
+}
+
+void Timer::OnHidden() {
+    if (text_3D) text_3D->SetActive(false);
+}
+
+void Timer::ShowTime() { timeText = FormatTime(num); }
+
+Co Timer::WaitCountDown() {
+    while (num > 0) {
+        co_await WaitSeconds(1.0);
+        --num;
+        ShowTime();
+    }
+    TimeOverEvent.Invoke();
+}
+
+HOIST_COMPONENT(Timer)
+
+}  // namespace hoist

@@ -1,0 +1,157 @@
+// The window build under a virtual X display (Xvfb, Mesa's software GL): what it draws and
+// that it plays the same frames as headless. Skipped where no display can be made.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <set>
+
+#include "tests/support/engine_fixture.h"
+#include "tests/support/png_reader.h"
+#include "tests/support/run_hoist.h"
+
+namespace hoist {
+namespace {
+
+// A red box straight ahead of the main camera, and a green box on the "OptionFloor" layer
+// behind it and higher up, drawn by a second camera over the first. The camera sits 4 units
+// in front of the red box with a 60 degree view, so in a 200 x 300 picture the red box's
+// front face is 74 pixels wide around the centre (1 / (3.5 tan 30°) of half the height); the
+// green box's front face (5.5 units away) covers rows 79..126 and columns 76..124.
+constexpr const char* kScene = R"({"objects": [
+  {"name": "Main Camera", "tag": "MainCamera", "position": [0, 0, -4],
+   "components": [{"type": "Camera", "fieldOfView": 60, "clearFlags": "SolidColor",
+                   "backgroundColor": [0.1, 0.2, 0.4], "cullingMask": ["Default"]}]},
+  {"name": "Desk Camera", "position": [0, 0, -4],
+   "components": [{"type": "Camera", "fieldOfView": 60, "clearFlags": "Depth", "depth": 1,
+                   "cullingMask": ["OptionFloor"]}]},
+  {"name": "Sun", "components": [{"type": "Light", "intensity": 1, "ambientColor": [0.4, 0.4, 0.4]}]},
+  {"name": "Load", "rotation": [0, 0, 0],
+   "components": [{"type": "MeshRenderer", "mesh": "box", "materials": [{"color": [1, 0, 0]}]}]},
+  {"name": "Desk", "layer": "OptionFloor", "position": [0, 1, 2],
+   "components": [{"type": "MeshRenderer", "mesh": "box", "materials": [{"color": [0, 1, 0]}]}]}
+]})";
+
+class WindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (const char* d = std::getenv("DISPLAY"); d && *d)
+            prefix = "";
+        else if (access("/usr/bin/xvfb-run", X_OK) == 0)
+            prefix = "xvfb-run -a -s '-screen 0 640x480x24' ";
+        else
+            GTEST_SKIP() << "no display and no xvfb-run (scripts/setup installs xvfb)";
+        dir = test::MakeScratchDir("window");
+    }
+
+    // Runs the window build; driver leaks are not ours, so leak checks are off for it.
+    test::RunResult Run(const std::string& env, const std::string& arguments) {
+        std::string command = "ASAN_OPTIONS=detect_leaks=0 " + env + " " + prefix + HOIST_BINARY + " --data-dir " +
+                              (dir / "data").string() + " " + arguments + " 2>&1";
+        test::RunResult result;
+        FILE* pipe = popen(command.c_str(), "r");
+        if (!pipe) return result;
+        char buffer[4096];
+        std::size_t n;
+        while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) result.out.append(buffer, n);
+        int status = pclose(pipe);
+        result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return result;
+    }
+    static bool NoDisplay(const test::RunResult& r) {
+        return r.exitCode != 0 && (r.out.find("no display") != std::string::npos ||
+                                   r.out.find("cannot open a window") != std::string::npos ||
+                                   r.out.find("xvfb-run: error") != std::string::npos);
+    }
+
+    std::string prefix;
+    std::filesystem::path dir;
+};
+
+TEST_F(WindowTest, ScreenshotShowsTheBoxInItsColourWhereTheCameraSeesIt) {
+    const test::LibPng* png = test::LibPng::Get();
+    if (!png) GTEST_SKIP() << "libpng16 is not installed (scripts/setup installs it)";
+    auto assets = dir / "assets";
+    test::WriteFile(assets / "project.json", R"({"scenes": ["Box"], "layers": {"11": "OptionFloor"}})");
+    test::WriteFile(assets / "Scenes" / "Box.json", kScene);
+    std::filesystem::create_directories(assets / "Resources");
+
+    struct Context {
+        const char* what;
+        const char* env;
+    };
+    const Context kContexts[] = {{"OpenGL 3.3 core", ""}, {"OpenGL ES 3.0 shaders", "HOIST_GL=es"}};
+    for (const auto& context : kContexts) {
+        SCOPED_TRACE(context.what);
+        auto shot = dir / "shot.png";
+        std::filesystem::remove(shot);
+        auto run = Run(context.env, "--assets " + assets.string() + " --window 200x300 --frames 3 --screenshot " +
+                                        shot.string());
+        if (NoDisplay(run)) GTEST_SKIP() << run.out;
+        ASSERT_EQ(run.exitCode, 0) << run.out;
+        std::ifstream in(shot, std::ios::binary);
+        std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::string error;
+        auto picture = test::DecodePng(*png, bytes, error);
+        ASSERT_TRUE(picture) << error;
+        ASSERT_EQ(picture->width, 200);
+        ASSERT_EQ(picture->height, 300);
+
+        std::set<std::uint32_t> colours;
+        for (std::size_t i = 0; i < picture->rgba.size(); i += 4)
+            colours.insert(picture->rgba[i] << 16 | picture->rgba[i + 1] << 8 | picture->rgba[i + 2]);
+        EXPECT_GE(colours.size(), 3u) << "a blank picture";
+
+        auto isBackground = [](test::Picture::Pixel p) {
+            return std::abs(p.r - 26) <= 2 && std::abs(p.g - 51) <= 2 && std::abs(p.b - 102) <= 2;
+        };
+        auto isRed = [](test::Picture::Pixel p) { return p.r > 200 && p.g < 40 && p.b < 40; };
+        auto isGreen = [](test::Picture::Pixel p) { return p.g > 150 && p.r < 60 && p.b < 60; };
+        struct Probe {
+            int x, y;
+            int expect;  // 0 background, 1 red, 2 green
+        };
+        const Probe kProbes[] = {
+            {5, 5, 0}, {195, 295, 0},                                   // corners
+            {100, 150, 1}, {70, 150, 1}, {130, 150, 1}, {100, 180, 1},  // the red box's face
+            {55, 150, 0}, {145, 150, 0}, {100, 195, 0},                 // just outside it
+            {100, 95, 2}, {85, 95, 2}, {115, 95, 2},                    // the green box above
+            {65, 95, 0}, {135, 95, 0},
+            {100, 120, 2},  // nearer red box there, but the second camera draws over the first
+        };
+        for (const auto& p : kProbes) {
+            auto px = picture->At(p.x, p.y);
+            bool ok = p.expect == 0 ? isBackground(px) : p.expect == 1 ? isRed(px) : isGreen(px);
+            EXPECT_TRUE(ok) << "at (" << p.x << ", " << p.y << ") expected "
+                            << (p.expect == 0 ? "background" : p.expect == 1 ? "red" : "green") << ", got " << px.r
+                            << " " << px.g << " " << px.b;
+        }
+    }
+}
+
+TEST_F(WindowTest, WindowPlaysTheSameReplayAsHeadless) {
+    test::WriteFile(dir / "input.jsonl",
+                    "{\"frame\": 10, \"down\": [100, 200]}\n{\"frame\": 12, \"move\": [150, 260]}\n"
+                    "{\"frame\": 20, \"up\": [150, 260]}\n{\"frame\": 30, \"back\": true}\n");
+    std::string common = "--assets " HOIST_SOURCE_DIR "/assets --scene Sandbox --frames 150 --seed 7 --input " +
+                         (dir / "input.jsonl").string();
+    auto windowed = Run("", common + " --window 90x160");
+    if (NoDisplay(windowed)) GTEST_SKIP() << windowed.out;
+    ASSERT_EQ(windowed.exitCode, 0) << windowed.out;
+    auto headless = Run("", common + " --headless");
+    ASSERT_EQ(headless.exitCode, 0) << headless.out;
+    EXPECT_NE(test::ExitLine(windowed.out), "");
+    EXPECT_EQ(test::ExitLine(windowed.out), test::ExitLine(headless.out));
+}
+
+TEST_F(WindowTest, ScreenshotWithoutAFrameCountIsRefused) {
+    auto run = Run("", "--assets " HOIST_SOURCE_DIR "/assets --screenshot " + (dir / "x.png").string());
+    EXPECT_EQ(run.exitCode, 2) << run.out;
+    EXPECT_NE(run.out.find("--screenshot needs --frames N"), std::string::npos) << run.out;
+}
+
+}  // namespace
+}  // namespace hoist

@@ -1,0 +1,39 @@
+#include "ui/ad_click_guard.h"
+
+#include "platform/engine.h"
+#include "platform/log.h"
+#include "profile/global_date.h"
+
+namespace hoist {
+
+float AdClickGuard::WindowSeconds() const { return fixedWindow_ ? *fixedWindow_ : GlobalDate::onclickAdTime; }
+
+bool AdClickGuard::TryClick() {
+    Engine* engine = Engine::Current();
+    if (!engine) {
+        lastAccepted_.reset();
+        return true;
+    }
+    return TryClick(engine->time().Monotonic());
+}
+
+bool AdClickGuard::TryClick(double nowSeconds) {
+    // No "smallest date" stamp: subtracting from one overflows, and a wall clock set back makes
+    // the elapsed time negative and refuses every click until the clock catches up. A missing
+    // stamp, or one from a clock that has since restarted, lets the click through.
+    if (lastAccepted_ && nowSeconds >= *lastAccepted_ && nowSeconds - *lastAccepted_ < WindowSeconds()) {
+        PopTip(kTooOftenText);
+        return false;
+    }
+    lastAccepted_ = nowSeconds;
+    return true;
+}
+
+void AdClickGuard::PopTip(const std::string& text) {
+    if (popTip)
+        popTip(text);
+    else
+        log::Info("toast: " + text);
+}
+
+}  // namespace hoist
