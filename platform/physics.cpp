@@ -355,7 +355,8 @@ struct PhysicsService::Impl {
         // deep hit bounces off (restitution 0 should mean the bodies move on together).
         world->getSolverInfo().m_splitImpulse = true;
         world->getSolverInfo().m_splitImpulsePenetrationThreshold = 0;
-        world->getSolverInfo().m_numIterations = 40;
+        // Twice the default: fixed joints between a heavy load and light tools stay tight.
+        world->getSolverInfo().m_numIterations = 20;
     }
     ~Impl() {
         for (auto& j : joints) DropConstraint(*j);

@@ -6,7 +6,9 @@
 //   auto* body = car->AddComponent<Rigidbody>();   // joins the world at the next fixed step
 //   body->mass = 10;
 //   body->isKinematic = true;                      // follows its transform (tweens, parents)
-//   auto hit = engine.Service<PhysicsService>().Raycast(view, pointer, 100, engine.LayerMask("Sucker"));
+//   auto& physics = engine.Service<PhysicsService>();
+//   auto hit = physics.Raycast(camera->ScreenPointToRay(pointer), 100, engine.LayerMask("Sucker"));
+//   // or, with no camera component at hand: physics.Raycast(CameraView{...}, pointer, 100, mask)
 //   if (hit && hit->transform->gameObject().CompareTag("Btn")) ...
 //
 // Scene files:

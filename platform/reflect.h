@@ -225,7 +225,7 @@ struct FieldCodec<std::vector<T>> {
         bool ok = true;
         for (std::size_t i = 0; i < j.size(); ++i) {
             FieldContext item = c;
-            item.field += "[" + std::to_string(i) + "]";
+            item.field.append("[").append(std::to_string(i)).append("]");
             ok = FieldCodec<T>::Read(j[i], v[i], item) && ok;
         }
         return ok;

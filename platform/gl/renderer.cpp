@@ -206,9 +206,9 @@ Vec3 LightDirection(const Light* light) {
 }  // namespace
 
 GLint Renderer::Program::U(const char* name) {
+    // Build looks every uniform name up once; -1 (a name the shader lacks) is ignored by GL.
     auto it = uniforms.find(name);
-    if (it != uniforms.end()) return it->second;
-    return uniforms[name] = -2;  // filled by Build; -2 marks "never looked up"
+    return it != uniforms.end() ? it->second : -1;
 }
 
 Renderer::~Renderer() {
@@ -616,11 +616,13 @@ void Renderer::Render(Engine& engine, int width, int height) {
             case CameraClearFlags::Skybox:
                 gl_.glClear(GL_DEPTH_BUFFER_BIT);
                 gl_.glDepthMask(GL_FALSE);
+                gl_.glDisable(GL_CULL_FACE);  // one big triangle, wound whichever way
                 gl_.glUseProgram(sky_.id);
                 gl_.glUniform4f(sky_.U("uColor"), bg.r, bg.g, bg.b, 1);
                 gl_.glBindVertexArray(emptyVao_);
                 gl_.glDrawArrays(GL_TRIANGLES, 0, 3);
                 ++service.stats.drawCalls;
+                gl_.glEnable(GL_CULL_FACE);
                 gl_.glDepthMask(GL_TRUE);
                 break;
             case CameraClearFlags::SolidColor:

@@ -500,6 +500,27 @@ TEST_F(PhysicsJoint, HoldsTwoBodiesAndLetsGoInTheSameCall) {
     EXPECT_TRUE(again->IsHolding());
 }
 
+TEST_F(PhysicsJoint, HeavyLoadOnLightToolsHangsTight) {
+    // A load on four 1 kg tools, each tool held in place (as its rope would hold it).
+    for (float loadMass : {10.0f, 100.0f}) {
+        SCOPED_TRACE(std::to_string(loadMass) + " kg load");
+        Start(R"({"scenes": ["Boot"]})");
+        GameObject* car = Object("Car", {0, 4, 0});
+        Box(car, {2, 1, 4});
+        Body(car, loadMass);
+        for (int i = 0; i < 4; ++i) {
+            GameObject* tool = Object("Tool", {i < 2 ? -0.8f : 0.8f, 4.6f, i % 2 ? -1.5f : 1.5f});
+            tool->AddComponent<SphereCollider>()->radius = 0.2f;
+            Body(tool, 1);
+            tool->AddComponent<FixedJoint>();
+            tool->AddComponent<FixedJoint>()->connectedBody = car->GetComponent<Rigidbody>();
+        }
+        Frames(300);
+        EXPECT_NEAR(Y(car), 4, 0.005f);
+        EXPECT_LT(Quat::Angle(car->transform().Rotation(), Quat::Identity()), 0.1f);
+    }
+}
+
 TEST_F(PhysicsJoint, DestroyingABodyLetsItsJointGo) {
     GameObject* a = Crate("A", {0, 3, 0});
     GameObject* b = Crate("B", {0, 1.5f, 0});

@@ -20,7 +20,8 @@ namespace {
 // behind it and higher up, drawn by a second camera over the first. The camera sits 4 units
 // in front of the red box with a 60 degree view, so in a 200 x 300 picture the red box's
 // front face is 74 pixels wide around the centre (1 / (3.5 tan 30°) of half the height); the
-// green box's front face (5.5 units away) covers rows 79..126 and columns 76..124.
+// green box's front face (5.5 units away) covers rows 79..126 and columns 76..124. White 3D
+// text half a unit high stands 1.6 units below the centre: rows 238..270.
 constexpr const char* kScene = R"({"objects": [
   {"name": "Main Camera", "tag": "MainCamera", "position": [0, 0, -4],
    "components": [{"type": "Camera", "fieldOfView": 60, "clearFlags": "SolidColor",
@@ -32,7 +33,9 @@ constexpr const char* kScene = R"({"objects": [
   {"name": "Load", "rotation": [0, 0, 0],
    "components": [{"type": "MeshRenderer", "mesh": "box", "materials": [{"color": [1, 0, 0]}]}]},
   {"name": "Desk", "layer": "OptionFloor", "position": [0, 1, 2],
-   "components": [{"type": "MeshRenderer", "mesh": "box", "materials": [{"color": [0, 1, 0]}]}]}
+   "components": [{"type": "MeshRenderer", "mesh": "box", "materials": [{"color": [0, 1, 0]}]}]},
+  {"name": "Countdown", "position": [0, -1.6, 0],
+   "components": [{"type": "TextMesh", "text": "倒计时 88", "size": 0.5, "color": [1, 1, 1]}]}
 ]})";
 
 class WindowTest : public ::testing::Test {
@@ -122,6 +125,16 @@ TEST_F(WindowTest, ScreenshotShowsTheBoxInItsColourWhereTheCameraSeesIt) {
             {65, 95, 0}, {135, 95, 0},
             {100, 120, 2},  // nearer red box there, but the second camera draws over the first
         };
+        if (run.out.find("3D text will not be drawn") == std::string::npos) {
+            int white = 0, strayWhite = 0;
+            for (int y = 0; y < 300; ++y)
+                for (int x = 0; x < 200; ++x) {
+                    auto px = picture->At(x, y);
+                    if (px.r > 200 && px.g > 200 && px.b > 200) ++(y >= 232 && y <= 276 ? white : strayWhite);
+                }
+            EXPECT_GT(white, 100) << "the countdown text";
+            EXPECT_EQ(strayWhite, 0);
+        }
         for (const auto& p : kProbes) {
             auto px = picture->At(p.x, p.y);
             bool ok = p.expect == 0 ? isBackground(px) : p.expect == 1 ? isRed(px) : isGreen(px);
@@ -130,6 +143,31 @@ TEST_F(WindowTest, ScreenshotShowsTheBoxInItsColourWhereTheCameraSeesIt) {
                             << " " << px.g << " " << px.b;
         }
     }
+}
+
+TEST_F(WindowTest, SkyboxCameraShadesItsBackgroundFromDarkBelowToLightAbove) {
+    const test::LibPng* png = test::LibPng::Get();
+    if (!png) GTEST_SKIP() << "libpng16 is not installed (scripts/setup installs it)";
+    auto assets = dir / "assets";
+    test::WriteFile(assets / "project.json", R"({"scenes": ["Sky"]})");
+    test::WriteFile(assets / "Scenes" / "Sky.json", R"({"objects": [{"name": "Cam", "components": [
+        {"type": "Camera", "clearFlags": "Skybox", "backgroundColor": [0.1, 0.2, 0.4]}]}]})");
+    std::filesystem::create_directories(assets / "Resources");
+    auto shot = dir / "sky.png";
+    auto run = Run("", "--assets " + assets.string() + " --window 64x64 --frames 2 --screenshot " + shot.string());
+    if (NoDisplay(run)) GTEST_SKIP() << run.out;
+    ASSERT_EQ(run.exitCode, 0) << run.out;
+    std::ifstream in(shot, std::ios::binary);
+    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string error;
+    auto picture = test::DecodePng(*png, bytes, error);
+    ASSERT_TRUE(picture) << error;
+    auto top = picture->At(32, 1), bottom = picture->At(32, 62);
+    // The background colour itself (26, 51, 102) lies between the two ends.
+    EXPECT_GT(top.b, 102);
+    EXPECT_LT(bottom.b, 102);
+    EXPECT_GT(bottom.b, 60);
+    EXPECT_GT(top.b, top.r);
 }
 
 TEST_F(WindowTest, WindowPlaysTheSameReplayAsHeadless) {
