@@ -107,17 +107,17 @@ std::optional<int> ParseOptions(const std::vector<std::string>& args, Options& o
     return std::nullopt;
 }
 
-int RunHeadless(Options& o) {
-    std::optional<InputScript> script;
-    if (o.input) {
-        std::vector<std::string> errors;
-        script = InputScript::Load(*o.input, errors);
-        if (!script) {
-            for (const auto& e : errors) std::cerr << "hoist: " << e << "\n";
-            return 2;
-        }
-    }
-    Engine engine(o.engine);
+// Loads --input if given. False (with the errors printed) if it cannot be used.
+bool LoadScript(const Options& o, std::optional<InputScript>& script) {
+    if (!o.input) return true;
+    std::vector<std::string> errors;
+    script = InputScript::Load(*o.input, errors);
+    for (const auto& e : errors) std::cerr << "hoist: " << e << "\n";
+    return script.has_value();
+}
+
+// Starts --scene, or the boot scene. False (with the reason printed) if it cannot start.
+bool StartFirstScene(Engine& engine, const Options& o) {
     int startIndex = 0;
     if (o.scene) {
         auto index = engine.BuildIndexOf(*o.scene);
@@ -125,32 +125,51 @@ int RunHeadless(Options& o) {
             std::cerr << "hoist: unknown scene '" << *o.scene << "'; scenes in the build list:";
             for (const auto& s : engine.BuildList()) std::cerr << " " << s;
             std::cerr << "\n";
-            return 2;
+            return false;
         }
         startIndex = *index;
     } else if (engine.BuildList().empty()) {
         std::cerr << "hoist: the build list in assets/project.json is empty\n";
-        return 2;
+        return false;
     }
     if (!engine.LoadSceneNow(startIndex)) {
         std::cerr << "hoist: scene '" << engine.BuildList()[startIndex] << "' has errors\n";
-        return 2;
+        return false;
     }
-    std::vector<std::string> scriptErrors;
-    if (script)
-        engine.beforeFrame = [&](Engine& e) {
-            for (auto& err : script->ApplyFrame(e, e.time().frameCount)) scriptErrors.push_back(std::move(err));
-        };
-    for (int frame = 0; frame < o.frames && scriptErrors.empty(); ++frame) engine.Step(1.0f / 60.0f);
-    if (!scriptErrors.empty()) {
-        for (const auto& e : scriptErrors) std::cerr << "hoist: " << e << "\n";
-        return 2;
-    }
+    return true;
+}
+
+// Feeds the script's events to each frame; errors are collected for the caller to report.
+void PlayScript(Engine& engine, const std::optional<InputScript>& script, std::vector<std::string>& errors) {
+    if (!script) return;
+    engine.beforeFrame = [&script, &errors](Engine& e) {
+        for (auto& err : script->ApplyFrame(e, e.time().frameCount)) errors.push_back(std::move(err));
+    };
+}
+
+bool ReportScriptErrors(const std::vector<std::string>& errors) {
+    for (const auto& e : errors) std::cerr << "hoist: " << e << "\n";
+    return !errors.empty();
+}
+
+void PrintExitLine(Engine& engine) {
     nlohmann::json exit = headless::ExitFields(engine);
     exit["scene"] = engine.ActiveScene().Name();
     exit["frames"] = engine.time().frameCount;
     exit["hash"] = headless::StateHash(engine);
     std::cout << exit.dump() << std::endl;
+}
+
+int RunHeadless(Options& o) {
+    std::optional<InputScript> script;
+    if (!LoadScript(o, script)) return 2;
+    Engine engine(o.engine);
+    if (!StartFirstScene(engine, o)) return 2;
+    std::vector<std::string> scriptErrors;
+    PlayScript(engine, script, scriptErrors);
+    for (int frame = 0; frame < o.frames && scriptErrors.empty(); ++frame) engine.Step(1.0f / 60.0f);
+    if (ReportScriptErrors(scriptErrors)) return 2;
+    PrintExitLine(engine);
     return 0;
 }
 
@@ -159,14 +178,7 @@ int RunWindowed(Options& o) {
     if (o.screenshot && (!o.framesGiven || o.frames < 1))
         return Usage("--screenshot needs --frames N (N from 1): the frame to take the picture after");
     std::optional<InputScript> script;
-    if (o.input) {
-        std::vector<std::string> errors;
-        script = InputScript::Load(*o.input, errors);
-        if (!script) {
-            for (const auto& e : errors) std::cerr << "hoist: " << e << "\n";
-            return 2;
-        }
-    }
+    if (!LoadScript(o, script)) return 2;
     std::string error;
     o.window.allowOffscreen = o.framesGiven;  // a replay or screenshot may run without a display
     auto window = Window::Open(o.window, error);
@@ -180,36 +192,15 @@ int RunWindowed(Options& o) {
     Engine engine(o.engine);
     log::Info("window " + std::to_string(window->PixelWidth()) + "x" + std::to_string(window->PixelHeight()) + ", " +
               window->DriverName());
-    int startIndex = 0;
-    if (o.scene) {
-        auto index = engine.BuildIndexOf(*o.scene);
-        if (!index) {
-            std::cerr << "hoist: unknown scene '" << *o.scene << "'\n";
-            return 2;
-        }
-        startIndex = *index;
-    } else if (engine.BuildList().empty()) {
-        std::cerr << "hoist: the build list in assets/project.json is empty\n";
-        return 2;
-    }
-    if (!engine.LoadSceneNow(startIndex)) {
-        std::cerr << "hoist: scene '" << engine.BuildList()[startIndex] << "' has errors\n";
-        return 2;
-    }
+    if (!StartFirstScene(engine, o)) return 2;
     std::vector<std::string> scriptErrors;
-    if (script)
-        engine.beforeFrame = [&](Engine& e) {
-            for (auto& err : script->ApplyFrame(e, e.time().frameCount)) scriptErrors.push_back(std::move(err));
-        };
+    PlayScript(engine, script, scriptErrors);
     // A run of a given number of frames is a replay: fixed steps, so it ends where headless does.
     for (int frame = 0; !o.framesGiven || frame < o.frames; ++frame) {
         if (!window->PumpEvents(engine)) break;
         float dt = window->FrameSeconds();
         engine.Step(o.framesGiven ? 1.0f / 60.0f : dt);
-        if (!scriptErrors.empty()) {
-            for (const auto& e : scriptErrors) std::cerr << "hoist: " << e << "\n";
-            return 2;
-        }
+        if (ReportScriptErrors(scriptErrors)) return 2;
         window->Render(engine);
         if (o.screenshot && frame + 1 == o.frames && !window->SaveScreenshot(*o.screenshot, error)) {
             std::cerr << "hoist: " << error << "\n";
@@ -217,13 +208,7 @@ int RunWindowed(Options& o) {
         }
         window->Present();
     }
-    if (o.framesGiven) {
-        nlohmann::json exit = headless::ExitFields(engine);
-        exit["scene"] = engine.ActiveScene().Name();
-        exit["frames"] = engine.time().frameCount;
-        exit["hash"] = headless::StateHash(engine);
-        std::cout << exit.dump() << std::endl;
-    }
+    if (o.framesGiven) PrintExitLine(engine);
     return 0;
 }
 

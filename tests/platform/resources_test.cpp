@@ -1,4 +1,5 @@
 #include "platform/resources.h"
+#include "tests/support/asset_bytes.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,8 @@
 
 namespace hoist {
 namespace {
+
+using test::PngHeader;
 namespace fs = std::filesystem;
 
 void WriteFile(const fs::path& file, std::string_view bytes) {
@@ -18,27 +21,12 @@ void WriteFile(const fs::path& file, std::string_view bytes) {
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-void Put32BE(std::string& s, uint32_t v) {
-    for (int shift = 24; shift >= 0; shift -= 8) s.push_back(static_cast<char>((v >> shift) & 0xFF));
-}
 void Put32LE(std::string& s, uint32_t v) {
     for (int shift = 0; shift < 32; shift += 8) s.push_back(static_cast<char>((v >> shift) & 0xFF));
 }
 void Put16LE(std::string& s, uint16_t v) {
     s.push_back(static_cast<char>(v & 0xFF));
     s.push_back(static_cast<char>(v >> 8));
-}
-
-// Signature and IHDR chunk of a PNG (8-bit RGBA); the pixel data is not needed to read the size.
-std::string PngHeader(uint32_t width, uint32_t height) {
-    std::string s("\x89PNG\r\n\x1a\n", 8);
-    Put32BE(s, 13);
-    s += "IHDR";
-    Put32BE(s, width);
-    Put32BE(s, height);
-    s += std::string("\x08\x06\x00\x00\x00", 5);
-    Put32BE(s, 0);  // CRC, not checked
-    return s;
 }
 
 struct WavChunk {

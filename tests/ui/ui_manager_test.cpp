@@ -9,25 +9,13 @@
 #include "platform/ui.h"
 #include "profile/global_date.h"
 #include "tests/support/engine_fixture.h"
+#include "tests/support/asset_bytes.h"
 #include "ui/ad_click_guard.h"
 
 namespace hoist {
 namespace {
 
-void Put32BE(std::string& s, uint32_t v) {
-    for (int shift = 24; shift >= 0; shift -= 8) s.push_back(static_cast<char>((v >> shift) & 0xFF));
-}
-// The signature and IHDR chunk of a PNG: all its size is read from.
-std::string PngHeader(uint32_t width, uint32_t height) {
-    std::string s("\x89PNG\r\n\x1a\n", 8);
-    Put32BE(s, 13);
-    s += "IHDR";
-    Put32BE(s, width);
-    Put32BE(s, height);
-    s += std::string("\x08\x06\x00\x00\x00", 5);
-    Put32BE(s, 0);
-    return s;
-}
+using test::PngHeader;
 
 // A panel that counts its showings and opens a (pretend) video from button 1 behind the guard.
 class RegistryProbePanel : public UIBase {

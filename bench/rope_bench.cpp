@@ -1,0 +1,111 @@
+// Rope simulation cost: four ropes holding a 1,000 kg load, per rope per frame.
+// BM_RopeSolverFourRopesTonne: the solver alone (20 substeps) against a plain rigid box.
+// BM_RopeServiceFourRopesTonne: the scene components on the physics world, the rope step only
+// (building the body group, reading and writing the bodies included; the physics step is not).
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <vector>
+
+#include "platform/engine.h"
+#include "platform/log.h"
+#include "platform/physics.h"
+#include "platform/rope.h"
+#include "platform/rope_solver.h"
+
+namespace hoist {
+namespace {
+
+constexpr float kDt = 1.0f / 60.0f;
+
+class Box final : public RopeBodyLink {
+public:
+    Vec3 x, v, w;
+    RopeBodyState ReadState() override {
+        RopeBodyState s;
+        s.centerOfMass = x;
+        s.linearVelocity = v;
+        s.angularVelocity = w;
+        s.inverseMass = 1.0f / 1000;
+        s.inverseInertia = RopeMat3::Diagonal({12.0f / (1000 * 5), 12.0f / (1000 * 20), 12.0f / (1000 * 17)});
+        s.gravity = {0, -9.81f, 0};
+        return s;
+    }
+    void AddVelocityChange(Vec3 linear, Vec3 angular) override {
+        v += linear;
+        w += angular;
+    }
+};
+
+const Vec3 kCorners[] = {{-2, 0.5f, -1}, {2, 0.5f, -1}, {2, 0.5f, 1}, {-2, 0.5f, 1}};
+
+void BM_RopeSolverFourRopesTonne(benchmark::State& state) {
+    Box box;
+    std::vector<std::unique_ptr<RopeChain>> ropes;
+    RopeDef def;
+    def.restLength = 5;
+    for (Vec3 c : kCorners) ropes.push_back(std::make_unique<RopeChain>(def, c + Vec3{0, 5, 0}, c));
+    std::vector<RopeChain*> list;
+    for (auto& r : ropes) list.push_back(r.get());
+    std::vector<RopeBodyLink*> bodies{&box};
+    auto frame = [&] {
+        for (int i = 0; i < 4; ++i) {
+            ropes[i]->SetHang(kCorners[i] + Vec3{0, 5, 0});
+            ropes[i]->AttachEndToBody(0, box.x + kCorners[i]);
+        }
+        StepRopes(kDt, list, bodies, {});
+        box.v += Vec3{0, -9.81f, 0} * kDt;
+        box.x += box.v * kDt;
+    };
+    for (int i = 0; i < 120; ++i) frame();  // settled
+    for (auto _ : state) frame();
+    state.SetLabel("one frame of 4 ropes; divide by 4 per rope");
+}
+BENCHMARK(BM_RopeSolverFourRopesTonne);
+
+void BM_RopeServiceFourRopesTonne(benchmark::State& state) {
+    log::SetStderrEnabled(false);
+    auto dir = std::filesystem::temp_directory_path() / "hoist-bench-rope";
+    std::filesystem::create_directories(dir / "Scenes");
+    std::filesystem::create_directories(dir / "Resources");
+    std::ofstream(dir / "project.json") << R"({"scenes": ["Bench"]})";
+    EngineOptions options;
+    options.assetsDir = dir;
+    options.inMemoryPrefs = true;
+    Engine engine(options);
+    GameObject* load = engine.CreateObject("Load");
+    load->AddComponent<BoxCollider>()->size = {4, 1, 2};
+    auto* loadBody = load->AddComponent<Rigidbody>();
+    loadBody->mass = 1000;
+    for (Vec3 c : kCorners) {
+        GameObject* tool = engine.CreateObject("Tool");
+        tool->transform().SetPosition(c + Vec3{0, 0.1f, 0});
+        tool->AddComponent<BoxCollider>()->size = {0.2f, 0.2f, 0.2f};
+        tool->AddComponent<Rigidbody>()->mass = 1;
+        tool->AddComponent<SimRopeBodyAdapter>();
+        tool->AddComponent<FixedJoint>()->connectedBody = loadBody;
+        GameObject* hang = engine.CreateObject("Rope");
+        hang->transform().SetPosition(c + Vec3{0, 5.1f, 0});
+        auto* rope = hang->AddComponent<SimRope>();
+        rope->attachedTo = &tool->transform();
+        rope->restLength = 5;
+    }
+    for (int i = 0; i < 120; ++i) engine.Step(kDt);  // settled
+    auto& ropes = engine.Service<RopeService>();
+    auto& physics = engine.Service<PhysicsService>();
+    for (auto _ : state) {
+        physics.FixedStep(kDt);
+        auto start = std::chrono::steady_clock::now();
+        ropes.StepAll(kDt);
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    state.SetLabel("one frame of 4 ropes; divide by 4 per rope");
+}
+BENCHMARK(BM_RopeServiceFourRopesTonne)->UseManualTime();
+
+}  // namespace
+}  // namespace hoist
