@@ -1,5 +1,5 @@
-// Renderer cost per frame for a level-sized scene: CPU time spent issuing the frame and the
-// draw calls it takes. Needs a display: run as `xvfb-run -a scripts/bench --benchmark_filter=Render`
+// Renderer cost per frame for a level-sized scene and for a panel-heavy UI screen: CPU time
+// spent issuing the frame and the draw calls it takes. Needs a display: run as `xvfb-run -a scripts/bench --benchmark_filter=Render`
 // (Mesa's software GL); without one the benchmark reports an error and is skipped.
 
 #include <benchmark/benchmark.h>
@@ -9,7 +9,9 @@
 
 #include "platform/engine.h"
 #include "platform/log.h"
+#include "platform/png.h"
 #include "platform/render.h"
+#include "platform/ui.h"
 #include "platform/window.h"
 
 namespace hoist {
@@ -93,6 +95,106 @@ void BM_RenderLevelFrame(benchmark::State& state) {
     log::SetStderrEnabled(true);
 }
 BENCHMARK(BM_RenderLevelFrame)->Arg(200)->Unit(benchmark::kMillisecond);
+
+// A shop-like screen of ~300 widgets: four panels, each a frame, a header and a title, and
+// twelve rows of a row background, an icon, a progress bar filled part way, a label mixing
+// Chinese and Latin letters, a coin and a price. Sprites are flat PNGs of the bench's own.
+void BuildPanels(Engine& engine, const std::filesystem::path& resources) {
+    const char* names[] = {"frame", "header", "row", "icon", "bar", "coin"};
+    for (int i = 0; i < 6; ++i) {
+        std::vector<std::uint8_t> rgba(96 * 96 * 4);
+        for (std::size_t p = 0; p < rgba.size(); p += 4)
+            rgba[p] = static_cast<std::uint8_t>(40 * i), rgba[p + 1] = 200, rgba[p + 2] = 120, rgba[p + 3] = 255;
+        std::string error;
+        WritePng(resources / "UI" / (std::string(names[i]) + ".png"), 96, 96, rgba.data(), error);
+    }
+    GameObject* cam = engine.CreateObject("Main Camera");
+    cam->AddComponent<Camera>()->clearFlags = CameraClearFlags::SolidColor;
+    GameObject* root = CreateUiObject(engine, "UIRoot");
+    root->AddComponent<Canvas>();
+    auto place = [](GameObject* o, Vec2 at, Vec2 size) {
+        auto* rect = RectTransform::Of(&o->transform());
+        rect->SetSizeDelta(size);
+        rect->SetAnchoredPosition(at);
+    };
+    auto image = [&](Transform* parent, const char* sprite, Vec2 at, Vec2 size) {
+        GameObject* o = CreateUiObject(engine, sprite, parent);
+        place(o, at, size);
+        auto* img = o->AddComponent<Image>();
+        img->SetSprite(std::string("UI/") + sprite);
+        return img;
+    };
+    auto text = [&](Transform* parent, std::string s, Vec2 at, Vec2 size, int fontSize) {
+        GameObject* o = CreateUiObject(engine, "Text", parent);
+        place(o, at, size);
+        auto* t = o->AddComponent<Text>();
+        t->SetText(std::move(s));
+        t->SetFontSize(fontSize);
+        t->SetAlignment(TextAlignment::MiddleLeft);
+    };
+    for (int p = 0; p < 4; ++p) {
+        Vec2 centre{p % 2 == 0 ? -270.0f : 270.0f, p < 2 ? 450.0f : -450.0f};
+        Image* frame = image(&root->transform(), "frame", centre, {520, 880});
+        Transform* panel = &frame->transform();
+        image(panel, "header", {0, 400}, {480, 70});
+        text(panel, "商店 Shop " + std::to_string(p + 1), {0, 400}, {440, 60}, 40);
+        for (int r = 0; r < 12; ++r) {
+            float y = 330 - 62.0f * static_cast<float>(r);
+            image(panel, "row", {0, y}, {480, 56});
+            image(panel, "icon", {-210, y}, {48, 48});
+            Image* bar = image(panel, "bar", {-60, y - 18}, {180, 12});
+            bar->SetType(ImageType::Filled);
+            bar->SetFillAmount(static_cast<float>(r) / 12.0f);
+            text(panel, "皮肤 Skin " + std::to_string(p * 12 + r), {-60, y + 6}, {200, 40}, 26);
+            image(panel, "coin", {120, y}, {40, 40});
+            text(panel, std::to_string(100 * (r + 1)) + " 金币", {190, y}, {120, 40}, 26);
+        }
+    }
+}
+
+void BM_RenderPanelFrame(benchmark::State& state) {
+    log::SetStderrEnabled(false);
+    std::string error;
+    WindowOptions wo;
+    wo.vsync = false;
+    auto window = Window::Open(wo, error);
+    if (!window) {
+        state.SkipWithError(("no window: " + error).c_str());
+        return;
+    }
+    auto dir = std::filesystem::temp_directory_path() / "hoist-bench-panels";
+    std::filesystem::create_directories(dir / "Scenes");
+    std::filesystem::create_directories(dir / "Resources" / "UI");
+    std::ofstream(dir / "project.json") << R"({"scenes": ["Bench"]})";
+    std::ofstream(dir / "Scenes" / "Bench.json") << R"({"objects": []})";
+    EngineOptions options;
+    options.assetsDir = dir;
+    options.inMemoryPrefs = true;
+    options.headless = false;
+    options.screenWidth = window->PixelWidth();
+    options.screenHeight = window->PixelHeight();
+    Engine engine(options);
+    engine.LoadSceneNow(0);
+    BuildPanels(engine, dir / "Resources");
+    engine.Step(1.0f / 60.0f);
+    window->Render(engine);  // loads the sprites and letters once
+    window->Present();
+
+    RenderService& render = engine.Service<RenderService>();
+    double cpu = 0;
+    int drawCalls = 0;
+    for (auto _ : state) {
+        window->Render(engine);
+        cpu += render.stats.cpuMilliseconds;
+        drawCalls = render.stats.drawCalls;
+        window->Present();
+    }
+    state.counters["renderer_cpu_ms"] = cpu / static_cast<double>(state.iterations());
+    state.counters["draw_calls"] = drawCalls;
+    state.counters["widgets"] = static_cast<double>(engine.Service<UiService>().DrawList().size());
+    log::SetStderrEnabled(true);
+}
+BENCHMARK(BM_RenderPanelFrame)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace hoist

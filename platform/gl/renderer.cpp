@@ -317,6 +317,7 @@ bool Renderer::Init(bool es, std::string& error) {
             ttfError = std::string(kFontFile) + " cannot be opened (fonts-wqy-microhei)";
     }
     if (!font_) log::Warning("3D text will not be drawn: " + ttfError);
+    if (!InitUi(es, error)) return false;
 
     gl_.glGenTextures(1, &shadowTex_);
     gl_.glBindTexture(GL_TEXTURE_2D, shadowTex_);
@@ -489,6 +490,7 @@ void Renderer::ShadowPass(Engine& engine, const Light* light, Mat4& lightViewPro
             if (it.castShadows) casters.push_back(&it);
         auto& stats = engine.Service<RenderService>().stats;
         DrawBatches(casters, true, 2, stats.drawCalls, stats.triangles);
+        ropes_.Draw(engine, nullptr, stats.drawCalls, stats.triangles);
         gl_.glDisable(GL_POLYGON_OFFSET_FILL);
     }
     gl_.glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -661,6 +663,7 @@ void Renderer::Render(Engine& engine, int width, int height) {
 
         gl_.glUniform1i(mesh_.U("uMode"), 0);
         DrawBatches(opaque, true, 0, service.stats.drawCalls, service.stats.triangles);
+        ropes_.Draw(engine, &cam->cullingMask, service.stats.drawCalls, service.stats.triangles);
 
         if (!outlined.empty()) {
             // The inverted hull: back faces pushed outwards, drawn behind the mesh itself.
@@ -690,6 +693,7 @@ void Renderer::Render(Engine& engine, int width, int height) {
         gl_.glDepthMask(GL_TRUE);
         gl_.glDisable(GL_BLEND);
     }
+    DrawUi(engine, width, height);
     gl_.glBindVertexArray(0);
     for (auto it = texts_.begin(); it != texts_.end();) {
         if (!it->second.seen) {
@@ -701,6 +705,17 @@ void Renderer::Render(Engine& engine, int width, int height) {
         }
     }
     service.stats.cpuMilliseconds = ThreadCpuMilliseconds() - started;
+}
+
+// [SECTION] UI canvases
+
+bool Renderer::InitUi(bool es, std::string& error) {
+    ui_ = std::make_unique<UiDrawer>(gl_, sdl_, ttf_);
+    return ui_->Init(es, error);
+}
+
+void Renderer::DrawUi(Engine& engine, int width, int height) {
+    if (ui_) ui_->Draw(engine, width, height, engine.Service<RenderService>().stats);
 }
 
 std::vector<std::uint8_t> Renderer::ReadPixels(int width, int height) const {

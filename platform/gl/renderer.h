@@ -4,14 +4,18 @@
 //
 // One frame: a shadow map from the directional light, then every camera by depth with its
 // clear flags and culling mask: opaque meshes (batched by mesh, one instanced draw per
-// batch), outlines, transparent meshes far to near, particles. The caller owns the context.
+// batch), outlines, transparent meshes far to near, particles; then the UI canvases over all
+// of it (ui_draw.h). The caller owns the context.
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/gl/gl_api.h"
+#include "platform/gl/rope_draw.h"
+#include "platform/gl/ui_draw.h"
 #include "platform/render.h"
 
 namespace hoist::gl {
@@ -60,6 +64,9 @@ private:
     void DrawBatches(std::vector<const Item*>& items, bool sortByMesh, int mode, int& drawCalls, int& triangles);
     void DrawParticles(const Camera& cam, const Mat4& viewProj, int& drawCalls);
     void DrawTexts(Engine& engine, const Camera& cam, const Mat4& viewProj, int& drawCalls);
+    /// The UI canvases over the finished 3D picture.
+    bool InitUi(bool es, std::string& error);
+    void DrawUi(Engine& engine, int width, int height);
 
     struct TextTexture {
         std::string text;
@@ -70,6 +77,7 @@ private:
     TextTexture* TextFor(const TextMesh& t);
 
     const GlApi& gl_;
+    RopeDrawer ropes_{gl_};  // the ropes as tubes, drawn with mesh_ among the opaque meshes
     Program mesh_, sky_, particles_, text_;
     std::map<const Mesh*, GpuMesh> meshes_;
     GLuint instanceVbo_ = 0;
@@ -85,6 +93,7 @@ private:
     int shadowSize_ = 2048;
     std::vector<Item> items_;
     std::vector<float> scratch_;
+    std::unique_ptr<UiDrawer> ui_;  // declared last: its GL objects go first
 };
 
 }  // namespace hoist::gl
