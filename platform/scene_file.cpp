@@ -12,7 +12,24 @@ namespace hoist {
 namespace {
 
 const std::set<std::string> kObjectKeys = {"name",  "active",     "tag",      "layer",    "position", "rotation",
-                                           "scale", "components", "children", "template", "set"};
+                                           "scale", "components", "children", "template", "set",
+                                           "keptOnce"};
+
+// A root object marked "keptOnce" (the start-up services in every level scene) is left out
+// when a kept object of its name already survives from an earlier scene.
+bool AlreadyKept(Engine& engine, const Json& j) {
+    if (!j.is_object() || !j.contains("keptOnce") || !j["keptOnce"].is_boolean() || !j["keptOnce"].get<bool>())
+        return false;
+    std::string name;
+    if (j.contains("name") && j["name"].is_string()) {
+        name = j["name"].get<std::string>();
+    } else if (j.contains("template") && j["template"].is_string()) {
+        GameObject* proto = engine.LoadTemplate(j["template"].get<std::string>());
+        if (!proto) return false;  // the builder reports the missing template
+        name = proto->Name();
+    }
+    return !name.empty() && engine.KeptScene().FindRoot(name) != nullptr;
+}
 
 struct ExtraReaders {
     std::set<std::string> keys;
@@ -354,8 +371,10 @@ std::vector<GameObject*> BuildSceneFile(Engine& engine, const std::filesystem::p
         if (key != "objects") errors.push_back(name + ": unknown top-level key '" + key + "'");
     std::size_t before = errors.size();
     Builder builder(engine, name, errors, scene);
-    for (const Json& j : (*doc)["objects"])
+    for (const Json& j : (*doc)["objects"]) {
+        if (AlreadyKept(engine, j)) continue;
         if (GameObject* o = builder.Build(j, nullptr, "")) built.push_back(o);
+    }
     builder.ResolveReferences();
     if (errors.size() != before || !errors.empty()) DestroyBuilt(engine, built);
     return built;

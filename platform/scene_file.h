@@ -12,6 +12,10 @@
 //      "children": [ ... ]}
 //   ]}
 //
+// A root marked "keptOnce": true is skipped when a kept object of the same name already
+// survives from an earlier scene: every level scene can carry the start-up services and
+// still be started on its own with --scene.
+//
 // References are object paths from the top of the file: "/Car/Wheel". In a template
 // they start at the template's root. Every error is one line naming the file, the
 // object path and the field; a file with errors builds nothing.

@@ -139,3 +139,34 @@ TEST_F(TransformTest, RotateAroundMovesAndTurns) {
 
 }  // namespace
 }  // namespace hoist
+
+namespace hoist {
+namespace {
+
+class KeepsItself : public Component {
+protected:
+    void OnCreated() override { engine().DontDestroyOnLoad(&gameObject()); }
+};
+HOIST_COMPONENT(KeepsItself)
+
+TEST_F(SceneLoadTest, KeptOnceRootIsBuiltOnlyWhileNoKeptCopyExists) {
+    Template("Prefab/common/Services", R"({"root": {"name": "Services", "components": [{"type": "KeepsItself"}]}})");
+    Scene("Boot", R"({"objects": [{"template": "Prefab/common/Services", "keptOnce": true}]})");
+    Scene("Scene_1", R"({"objects": [{"template": "Prefab/common/Services", "keptOnce": true}, {"name": "Level"}]})");
+    // Started directly, the level builds its own services...
+    Engine& direct = Start();
+    ASSERT_TRUE(direct.LoadSceneNow(2));
+    EXPECT_TRUE(direct.KeptScene().FindRoot("Services"));
+    // ...and reached through the boot scene it uses the kept ones.
+    Engine& e = Start();
+    ASSERT_TRUE(e.LoadSceneNow(0));
+    e.LoadScene("Scene_1");
+    Frames(1);
+    EXPECT_EQ(e.ActiveScene().Name(), "Scene_1");
+    EXPECT_EQ(e.KeptScene().Roots().size(), 1u);
+    EXPECT_EQ(e.ActiveScene().FindRoot("Services"), nullptr);
+    EXPECT_TRUE(e.FindByPath("/Level"));
+}
+
+}  // namespace
+}  // namespace hoist
