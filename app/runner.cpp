@@ -1,11 +1,14 @@
 #include "app/runner.h"
 
 #include "app/profile_command.h"
+#include "app/validate_command.h"
 
 #include <cstdio>
 #include <iostream>
 #include <optional>
 
+#include "platform/audio.h"
+#include "platform/desktop_backends.h"
 #include "platform/engine.h"
 #include "platform/headless.h"
 #include "platform/input_script.h"
@@ -19,6 +22,7 @@ namespace {
 constexpr const char* kUsage =
     "usage: hoist [options]\n"
     "       hoist profile [--data-dir DIR] [--reset [--yes]]   show or clear the stored profile\n"
+    "       hoist validate [--assets DIR]   check scenes, templates and tables against the level rules\n"
     "  --headless              run without a window at a fixed 1/60 s per frame\n"
     "  --scene NAME            start in this scene (default: the boot scene)\n"
     "  --frames N              headless: frames to run, then print the exit line\n"
@@ -192,6 +196,9 @@ int RunWindowed(Options& o) {
     Engine engine(o.engine);
     log::Info("window " + std::to_string(window->PixelWidth()) + "x" + std::to_string(window->PixelHeight()) + ", " +
               window->DriverName());
+    if (std::string sound = InstallDesktopBackends(engine); !sound.empty()) log::Info("sound " + sound);
+    // Only replays are inspected afterwards; a played session would record without end.
+    if (!o.framesGiven) engine.Service<AudioService>().Recorder().SetRecording(false);
     if (!StartFirstScene(engine, o)) return 2;
     std::vector<std::string> scriptErrors;
     PlayScript(engine, script, scriptErrors);
@@ -218,6 +225,9 @@ int RunMain(const std::vector<std::string>& args) {
     if (IsProfileCommand && IsProfileCommand(args))
         return RunProfileCommand ? RunProfileCommand(args, std::cin, std::cout, std::cerr)
                                  : (std::cerr << "hoist: this build has no profile command\n", 2);
+    if (IsValidateCommand && IsValidateCommand(args))
+        return RunValidateCommand ? RunValidateCommand(args, std::cout, std::cerr)
+                                  : (std::cerr << "hoist: this build has no validate command\n", 2);
     Options o;
     if (auto code = ParseOptions(args, o)) return *code;
     auto assets = FindAssetsDir(o.assets);

@@ -1,0 +1,696 @@
+#include "level/validate/scene_rules.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <set>
+
+#include "level/game_manager.h"
+#include "level/level_triggers.h"
+#include "level/option_floor.h"
+#include "level/rope_rig.h"
+#include "level/validate/rule_output.h"
+#include "platform/engine.h"
+#include "platform/physics.h"
+#include "platform/render.h"
+#include "platform/rope.h"
+
+// Sections: [SECTION] What the rules see, [SECTION] Helpers, [SECTION] Project-wide rules,
+//           [SECTION] Common checklist, [SECTION] Option floor, [SECTION] Rope levels,
+//           [SECTION] Optional components, [SECTION] Rule table.
+
+namespace hoist::validate {
+namespace {
+
+using ToolType = GameManager::ToolType;
+
+// Pick rays of the level input are this long (world units).
+constexpr float kRayLength = 100;
+
+// [SECTION] What the rules see
+
+/// A level scene with the parts most rules look at found once.
+struct Level {
+    const BuiltScene& scene;
+    std::vector<GameObject*> objects;  // every object of the file, depth first, file order
+    GameManager* gm = nullptr;         // the first GameManager (V20 reports extra ones)
+    OptionFloor* floor = nullptr;
+    Camera* mainCamera = nullptr;
+    int layerSucker = -1, layerSuckerPos = -1, layerBg = -1, layerOptionFloor = -1;
+
+    ToolType Kind() const { return gm ? gm->levelType : ToolType::Default; }
+    bool RopeLevel() const { return Kind() == ToolType::XiPan || Kind() == ToolType::GouZi; }
+    bool CraneLayout() const {
+        return Kind() == ToolType::KuangZi || Kind() == ToolType::JiaZi || Kind() == ToolType::Plane;
+    }
+    bool ToolsAndTargets() const { return RopeLevel() || Kind() == ToolType::Plane; }
+};
+
+// [SECTION] Helpers
+
+void Collect(GameObject& object, std::vector<GameObject*>& out) {
+    out.push_back(&object);
+    for (int i = 0; i < object.transform().ChildCount(); ++i)
+        Collect(object.transform().GetChild(i)->gameObject(), out);
+}
+
+/// Active as the file stands: its own flag and every parent's are on. (Nothing built without
+/// hooks is active in the hierarchy, so the engine's own answer is always false here.)
+bool ActiveInFile(const GameObject& object) {
+    for (const Transform* t = &object.transform(); t; t = t->Parent())
+        if (!t->gameObject().ActiveSelf()) return false;
+    return true;
+}
+
+std::string PathOf(const Component* c) { return c ? c->gameObject().Path() : std::string("/"); }
+std::string PathOf(const Transform* t) { return t ? t->gameObject().Path() : std::string("/"); }
+
+/// A length or angle for a message: two decimals at most ("20", "12.5", "0.33").
+std::string Num(float v) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%.2f", v);
+    std::string s = buffer;
+    while (s.back() == '0') s.pop_back();
+    if (s.back() == '.') s.pop_back();
+    return s;
+}
+
+std::string Field(const char* component, const std::string& field) { return std::string(component) + "." + field; }
+std::string Item(const char* list, std::size_t i) { return std::string(list) + "[" + std::to_string(i) + "]"; }
+
+/// A collider on `object` itself whose object sits on `layer`.
+bool HasOwnColliderOnLayer(const GameObject& object, int layer) {
+    return object.Layer() == layer && object.GetComponent<Collider>() != nullptr;
+}
+
+/// A collider on layer `layer` that moves with the body on `object`: on the object or on a
+/// descendant without a body of its own (ray hits on those report the body's transform).
+bool HasBodyColliderOnLayer(const GameObject& object, int layer) {
+    if (HasOwnColliderOnLayer(object, layer)) return true;
+    for (int i = 0; i < object.transform().ChildCount(); ++i) {
+        const GameObject& child = object.transform().GetChild(i)->gameObject();
+        if (child.GetComponent<Rigidbody>()) continue;
+        if (HasBodyColliderOnLayer(child, layer)) return true;
+    }
+    return false;
+}
+
+std::string LayerName(const Level& level, int layer) { return level.scene.engine->LayerName(layer); }
+
+/// Size of the tilt about one axis: an Euler angle in [0, 360) folded into [0, 180].
+float Fold(float degrees) { return degrees <= 180 ? degrees : 360 - degrees; }
+
+/// The load's tilt as the balance judgement measures it (degrees).
+float Tilt(const Transform& load) {
+    Vec3 e = load.EulerAngles();
+    return (Fold(e.x) + Fold(e.z)) * 0.5f;
+}
+
+/// Nearest distance from `point` to a collider's solid (boxes exactly, other kinds from their
+/// object's position), for reach checks.
+float DistanceToCollider(const Collider& collider, Vec3 point) {
+    const Transform& t = collider.transform();
+    if (const auto* box = dynamic_cast<const BoxCollider*>(&collider)) {
+        Vec3 local = t.InverseTransformPoint(point);
+        Vec3 half = box->size * 0.5f;
+        Vec3 nearest = {std::clamp(local.x, box->center.x - half.x, box->center.x + half.x),
+                        std::clamp(local.y, box->center.y - half.y, box->center.y + half.y),
+                        std::clamp(local.z, box->center.z - half.z, box->center.z + half.z)};
+        return Vec3::Distance(t.TransformPoint(nearest), point);
+    }
+    return Vec3::Distance(t.Position(), point);
+}
+
+/// Whether the ray from `from` through `through` meets the box collider (slab test in the box's
+/// local space, any distance along the ray).
+bool RayMeetsBox(const BoxCollider& box, Vec3 from, Vec3 through) {
+    const Transform& t = box.transform();
+    Vec3 o = t.InverseTransformPoint(from);
+    Vec3 d = t.InverseTransformPoint(through) - o;
+    Vec3 lo = box.center - box.size * 0.5f, hi = box.center + box.size * 0.5f;
+    float tMin = 0, tMax = 1e30f;
+    const float os[3] = {o.x, o.y, o.z}, ds[3] = {d.x, d.y, d.z}, los[3] = {lo.x, lo.y, lo.z}, his[3] = {hi.x, hi.y, hi.z};
+    for (int a = 0; a < 3; ++a) {
+        if (std::fabs(ds[a]) < 1e-9f) {
+            if (os[a] < los[a] || os[a] > his[a]) return false;
+            continue;
+        }
+        float t1 = (los[a] - os[a]) / ds[a], t2 = (his[a] - os[a]) / ds[a];
+        if (t1 > t2) std::swap(t1, t2);
+        tMin = std::max(tMin, t1);
+        tMax = std::min(tMax, t2);
+        if (tMin > tMax) return false;
+    }
+    return true;
+}
+
+template <class T>
+std::vector<T*> AllOf(const Level& level) {
+    std::vector<T*> out;
+    for (GameObject* o : level.objects)
+        for (T* c : o->GetComponents<T>()) out.push_back(c);
+    return out;
+}
+
+// [SECTION] Project-wide rules
+
+// V01 (level part): the main camera is found by its tag.
+void RuleMainCameraTag(const Level& level, RuleOut& out) {
+    if (!level.mainCamera)
+        out.Report("/", "tag", "no active object tagged \"MainCamera\" with a Camera: the level has no main camera");
+}
+
+// V03: every pick ray is 100 units long.
+void RuleRayLength(const Level& level, RuleOut& out) {
+    auto check = [&](const Camera* camera, const Transform* target, const std::string& what) {
+        if (!camera || !target) return;
+        float d = Vec3::Distance(camera->transform().Position(), target->Position());
+        if (d > kRayLength)
+            out.Report(PathOf(target), "position",
+                       what + " is " + Num(d) + " units from " + PathOf(camera) +
+                           "; pick rays reach 100: move it closer");
+    };
+    if (level.gm && level.mainCamera) {
+        for (const auto& tool : level.gm->suckerTransList) check(level.mainCamera, tool.get(), "the tool");
+        for (const auto& point : level.gm->suckerPosTransList) check(level.mainCamera, point.get(), "the target point");
+        if (level.layerBg >= 0)
+            for (Collider* c : AllOf<Collider>(level))
+                if (c->gameObject().Layer() == level.layerBg && !c->isTrigger) {
+                    float d = DistanceToCollider(*c, level.mainCamera->transform().Position());
+                    if (d > kRayLength)
+                        out.Report(PathOf(c), "layer",
+                                   "\"Bg\" scenery is " + Num(d) + " units from the main camera; pick rays reach 100");
+                }
+    }
+    if (level.floor) {
+        Camera* optionCamera = nullptr;
+        if (level.floor->transform().ChildCount() > 1)
+            optionCamera = level.floor->transform().GetChild(1)->gameObject().GetComponent<Camera>();
+        for (const auto& lever : level.floor->optionSelectTransList) check(optionCamera, lever.get(), "the lever");
+        if (level.CraneLayout()) check(optionCamera, level.floor->buttonTrans.get(), "the put-down button");
+    }
+}
+
+// [SECTION] Common checklist
+
+// V20: one level controller, one input, one option floor.
+void RuleOneOfEach(const Level& level, RuleOut& out) {
+    for (const char* type : {"GameManager", "InputManager", "OptionFloor"}) {
+        std::vector<const GameObject*> holders;
+        for (const GameObject* o : level.objects)
+            for (const auto& c : o->Components())
+                if (c->TypeName() == type) holders.push_back(o);
+        if (holders.empty())
+            out.Report("/", type, std::string("a level scene needs exactly one ") + type + "; there is none");
+        for (std::size_t i = 1; i < holders.size(); ++i)
+            out.Report(holders[i]->Path(), type,
+                       std::string("second ") + type + " (the first is on " + holders[0]->Path() +
+                           "): it stays unregistered; remove it");
+    }
+}
+
+// V21: the level kind.
+void RuleLevelType(const Level& level, RuleOut& out) {
+    int kind = static_cast<int>(level.Kind());
+    if (level.gm && (kind < 1 || kind > 5))
+        out.Report(PathOf(level.gm), "GameManager.levelType",
+                   "is " + std::to_string(kind) + "; use XiPan 1, GouZi 2, KuangZi 3, JiaZi 4 or Plane 5");
+}
+
+// V22: camera poses.
+void RuleCameraPoses(const Level& level, RuleOut& out) {
+    const GameManager* gm = level.gm;
+    if (!gm) return;
+    if (!gm->cameraPos_hang) out.Report(PathOf(gm), "GameManager.cameraPos_hang", "not set: every level moves the camera there on start");
+    if (!gm->cameraPos_banlance)
+        out.Report(PathOf(gm), "GameManager.cameraPos_banlance", "not set: the camera moves there when the option floor rises");
+    if (gm->isNeedFinalCamera_after123 && !gm->finalCameraPos)
+        out.Report(PathOf(gm), "GameManager.finalCameraPos", "not set but isNeedFinalCamera_after123 is on");
+}
+
+// V23: the load.
+void RuleLoad(const Level& level, RuleOut& out) {
+    const GameManager* gm = level.gm;
+    if (!gm) return;
+    if (!gm->car_rigi) {
+        out.Report(PathOf(gm), "GameManager.car_rigi", "not set: name the load's Rigidbody");
+        return;
+    }
+    if (!gm->car_rigi->isKinematic)
+        out.Report(PathOf(gm->car_rigi.get()), "Rigidbody.isKinematic",
+                   "the load must be kinematic in the scene (it is let go 0.2 s after the option floor rises)");
+}
+
+// V24: the ropes.
+void RuleRopes(const Level& level, RuleOut& out) {
+    const GameManager* gm = level.gm;
+    if (!gm) return;
+    if (gm->ropeList.empty()) out.Report(PathOf(gm), "GameManager.ropeList", "empty: a level hangs its load from at least one rope");
+    for (std::size_t i = 0; i < gm->ropeList.size(); ++i) {
+        const SimRope* rope = gm->ropeList[i].get();
+        if (!rope) {
+            out.Report(PathOf(gm), Field("GameManager", Item("ropeList", i)), "empty entry");
+            continue;
+        }
+        if (!rope->gameObject().GetComponent<SimRopeCursor>())
+            out.Report(PathOf(rope), "SimRopeCursor", "rope " + std::to_string(i) + " has no length cursor (\"wrong null cursor\")");
+        if (!rope->gameObject().GetComponent<Rope>())
+            out.Report(PathOf(rope), "Rope", "rope " + std::to_string(i) + " has no Rope component (material and blink)");
+    }
+}
+
+// V25: tutorial pointers.
+void RuleTutorial(const Level& level, RuleOut& out) {
+    const GameManager* gm = level.gm;
+    if (!gm || !gm->isNeedDirect) return;
+    if (level.ToolsAndTargets() && !gm->direct_1)
+        out.Report(PathOf(gm), "GameManager.direct_1", "isNeedDirect is on but the attaching pointer is not set");
+    if (level.RopeLevel() && !gm->direct_2)
+        out.Report(PathOf(gm), "GameManager.direct_2", "isNeedDirect is on but the lever pointer is not set");
+}
+
+// [SECTION] Option floor
+
+// V26: desk, camera, success effect, result mark.
+void RuleFloorLayout(const Level& level, RuleOut& out) {
+    const OptionFloor* floor = level.floor;
+    if (!floor) return;
+    const Transform& self = floor->transform();
+    if (self.ChildCount() < 2) {
+        out.Report(PathOf(floor), "children", "needs child 0 (the desk) and child 1 (the option floor camera); has " +
+                                                  std::to_string(self.ChildCount()));
+    } else {
+        const Transform* desk = self.GetChild(0);
+        const Transform* camObject = self.GetChild(1);
+        const Camera* camera = camObject->gameObject().GetComponent<Camera>();
+        if (!camera) out.Report(PathOf(camObject), "Camera", "child 1 of the option floor must carry its camera");
+        else if (level.layerOptionFloor >= 0 && !camera->cullingMask.Contains(level.layerOptionFloor))
+            out.Report(PathOf(camObject), "Camera.cullingMask", "the option floor camera must draw the layer \"OptionFloor\"");
+        if (camObject->ChildCount() < 1)
+            out.Report(PathOf(camObject), "children", "child 0 (the success effect) is missing");
+        else if (camObject->GetChild(0)->gameObject().ActiveSelf())
+            out.Report(PathOf(camObject->GetChild(0)), "active", "the success effect must be inactive until it is played");
+        auto onDesk = [&](const Ref<Transform>& part, const char* field) {
+            if (part && !part->IsChildOf(desk) && part.get() != desk)
+                out.Report(PathOf(part.get()), Field("OptionFloor", field), "must lie under the desk " + PathOf(desk) + " (child 0)");
+        };
+        onDesk(floor->transParent_180, "transParent_180");
+        onDesk(floor->transParent_360, "transParent_360");
+        onDesk(floor->buttonTrans, "buttonTrans");
+    }
+    if (!floor->trans_wrong_right)
+        out.Report(PathOf(floor), "OptionFloor.trans_wrong_right", "not set: the right/wrong mark");
+    else if (floor->trans_wrong_right->ChildCount() < 2)
+        out.Report(PathOf(floor->trans_wrong_right.get()), "children", "needs child 0 (wrong mark) and child 1 (right mark)");
+}
+
+// V27: which layout is active; the lever layout's parts.
+void RuleFloorLayouts(const Level& level, RuleOut& out) {
+    const OptionFloor* floor = level.floor;
+    if (!floor || !level.gm) return;
+    auto twoParts = [&](const Transform* lever, const std::string& what) {
+        if (lever->ChildCount() < 2)
+            out.Report(PathOf(lever), "children", what + " needs children 0 and 1 (the parts a skin replaces)");
+    };
+    if (!floor->transParent_180) {
+        out.Report(PathOf(floor), "OptionFloor.transParent_180", "not set: the rope lever layout");
+    } else if (floor->transParent_180->ChildCount() < 4) {
+        out.Report(PathOf(floor->transParent_180.get()), "children",
+                   "needs child 0 (stand) and children 1-3 (red, yellow, blue levers); has " +
+                       std::to_string(floor->transParent_180->ChildCount()));
+    } else {
+        for (int i = 1; i <= 3; ++i) twoParts(floor->transParent_180->GetChild(i), "lever " + std::to_string(i));
+    }
+    if (!floor->transParent_360) {
+        out.Report(PathOf(floor), "OptionFloor.transParent_360", "not set: the crane lever layout");
+        return;
+    }
+    bool active = ActiveInFile(floor->transParent_360->gameObject());
+    if (active != level.CraneLayout())
+        out.Report(PathOf(floor->transParent_360.get()), "active",
+                   std::string(active ? "active" : "inactive") + " in a " + EnumName(level.Kind()) +
+                       " level; it must be active exactly in KuangZi, JiaZi and Plane levels (skins test it)");
+    if (level.CraneLayout()) {
+        if (floor->transParent_360->ChildCount() < 2)
+            out.Report(PathOf(floor->transParent_360.get()), "children", "needs child 0 (stand) and child 1 (two-axis lever)");
+        else
+            twoParts(floor->transParent_360->GetChild(1), "the two-axis lever");
+    }
+}
+
+// V28: levers and button are pickable on "OptionFloor"; the button's skin parts.
+void RuleFloorPicking(const Level& level, RuleOut& out) {
+    const OptionFloor* floor = level.floor;
+    if (!floor || level.layerOptionFloor < 0) return;
+    for (std::size_t i = 0; i < floor->optionSelectTransList.size(); ++i) {
+        const Transform* lever = floor->optionSelectTransList[i].get();
+        if (!lever) {
+            out.Report(PathOf(floor), Field("OptionFloor", Item("optionSelectTransList", i)), "empty entry");
+            continue;
+        }
+        if (!HasOwnColliderOnLayer(lever->gameObject(), level.layerOptionFloor))
+            out.Report(PathOf(lever), "layer", "a lever needs a collider on its own object, on layer \"OptionFloor\" (now \"" +
+                                                   LayerName(level, lever->gameObject().Layer()) + "\")");
+    }
+    const Transform* button = floor->buttonTrans.get();
+    if (!button) {
+        out.Report(PathOf(floor), "OptionFloor.buttonTrans", "not set: the put-down button");
+        return;
+    }
+    if (!button->gameObject().CompareTag("Btn"))
+        out.Report(PathOf(button), "tag", "the put-down button must be tagged \"Btn\" (now \"" + button->gameObject().Tag() + "\")");
+    // A rope level keeps its button off the layer on purpose (V34).
+    if (!level.RopeLevel() && !HasOwnColliderOnLayer(button->gameObject(), level.layerOptionFloor))
+        out.Report(PathOf(button), "layer", "the put-down button needs a collider on layer \"OptionFloor\"");
+    if (!button->Parent() || button->Parent()->ChildCount() < 2)
+        out.Report(PathOf(button->Parent()), "children", "the button's parent needs children 0 and 1 (the parts a skin replaces)");
+}
+
+// V29: one lever per rope, in rope order.
+void RuleLeverPerRope(const Level& level, RuleOut& out) {
+    if (!level.floor || !level.gm || !level.RopeLevel()) return;
+    std::size_t levers = level.floor->optionSelectTransList.size(), ropes = level.gm->ropeList.size();
+    if (levers != ropes)
+        out.Report(PathOf(level.floor), "OptionFloor.optionSelectTransList",
+                   std::to_string(levers) + " levers for " + std::to_string(ropes) + " ropes: lever i drives rope i");
+    if (ropes > 3)
+        out.Report(PathOf(level.gm), "GameManager.ropeList", std::to_string(ropes) + " ropes; the desk has three levers");
+}
+
+// [SECTION] Rope levels
+
+// V30: a tool per rope.
+void RuleToolPerRope(const Level& level, RuleOut& out) {
+    if (!level.gm || !level.ToolsAndTargets()) return;
+    std::size_t tools = level.gm->suckerTransList.size(), ropes = level.gm->ropeList.size();
+    if (tools != ropes)
+        out.Report(PathOf(level.gm), "GameManager.suckerTransList",
+                   std::to_string(tools) + " tools for " + std::to_string(ropes) + " ropes: tool i hangs on rope i");
+}
+
+// V31: what a tool carries.
+void RuleTools(const Level& level, RuleOut& out) {
+    if (!level.gm || !level.ToolsAndTargets()) return;
+    for (std::size_t i = 0; i < level.gm->suckerTransList.size(); ++i) {
+        const Transform* tool = level.gm->suckerTransList[i].get();
+        if (!tool) {
+            out.Report(PathOf(level.gm), Field("GameManager", Item("suckerTransList", i)), "empty entry");
+            continue;
+        }
+        const GameObject& o = tool->gameObject();
+        if (!o.GetComponent<Sucker>()) out.Report(o.Path(), "Sucker", "a tool needs the Sucker marker");
+        if (!o.GetComponent<Rigidbody>()) out.Report(o.Path(), "Rigidbody", "a tool needs a rigid body");
+        if (!o.GetComponent<SimRopeBodyAdapter>()) out.Report(o.Path(), "SimRopeBodyAdapter", "a tool needs the rope's body adapter");
+        if (level.layerSucker >= 0 && !HasBodyColliderOnLayer(o, level.layerSucker))
+            out.Report(o.Path(), "layer", "a tool needs a collider on layer \"Sucker\" (the grab ray sees only that layer)");
+    }
+}
+
+// V32: target points.
+void RuleTargets(const Level& level, RuleOut& out) {
+    const GameManager* gm = level.gm;
+    if (!gm || !level.ToolsAndTargets()) return;
+    if (gm->suckerPosTransList.size() < gm->suckerTransList.size())
+        out.Report(PathOf(gm), "GameManager.suckerPosTransList",
+                   std::to_string(gm->suckerPosTransList.size()) + " target points for " +
+                       std::to_string(gm->suckerTransList.size()) + " tools");
+    const Transform* group = nullptr;
+    for (std::size_t i = 0; i < gm->suckerPosTransList.size(); ++i) {
+        const Transform* point = gm->suckerPosTransList[i].get();
+        if (!point) {
+            out.Report(PathOf(gm), Field("GameManager", Item("suckerPosTransList", i)), "empty entry");
+            continue;
+        }
+        if (!group) group = point->Parent();
+        if (point->Parent() != group || !group)
+            out.Report(PathOf(point), "parent", "target points must all be children of one target group (the first is under " +
+                                                    PathOf(group) + ")");
+        const GameObject& o = point->gameObject();
+        if (!o.GetComponent<SuckerPos>()) out.Report(o.Path(), "SuckerPos", "a target point needs SuckerPos");
+        if (!o.GetComponent<MeshRenderer>()) out.Report(o.Path(), "MeshRenderer", "a target point needs a mesh renderer (it blinks)");
+        if (level.layerSuckerPos >= 0 && !HasOwnColliderOnLayer(o, level.layerSuckerPos))
+            out.Report(o.Path(), "layer", "a target point needs a collider on its own object, on layer \"SuckerPos\"");
+    }
+}
+
+// V33: the drag ray lands on "Bg" scenery, also around every target point.
+void RuleDragArea(const Level& level, RuleOut& out) {
+    if (!level.gm || !level.ToolsAndTargets() || level.layerBg < 0) return;
+    std::vector<const Collider*> bg;
+    for (Collider* c : AllOf<Collider>(level))
+        if (c->gameObject().Layer() == level.layerBg && !c->isTrigger) bg.push_back(c);
+    if (bg.empty()) {
+        out.Report("/", "layer", "no solid collider on layer \"Bg\": a dragged tool has nothing to slide over");
+        return;
+    }
+    if (!level.mainCamera) return;
+    Vec3 eye = level.mainCamera->transform().Position();
+    // Only boxes are traced; a level with other Bg shapes is given the benefit of the doubt.
+    for (const auto& point : level.gm->suckerPosTransList) {
+        if (!point) continue;
+        bool covered = false;
+        for (const Collider* c : bg) {
+            const auto* box = dynamic_cast<const BoxCollider*>(c);
+            if (!box || RayMeetsBox(*box, eye, point->Position())) covered = true;
+        }
+        if (!covered)
+            out.Report(PathOf(point.get()), "position", "the main camera's ray through this target point meets no \"Bg\" collider");
+    }
+}
+
+// V34: rope levels hide what they do not use.
+void RuleRopeLevelFloor(const Level& level, RuleOut& out) {
+    const OptionFloor* floor = level.floor;
+    if (!floor || !level.gm || !level.RopeLevel()) return;
+    if (floor->transParent_180 && !ActiveInFile(floor->transParent_180->gameObject()))
+        out.Report(PathOf(floor->transParent_180.get()), "active", "the rope lever layout must be active in a rope level");
+    if (floor->transParent_180 && floor->transParent_180->ChildCount() >= 4) {
+        std::size_t ropes = level.gm->ropeList.size();
+        for (std::size_t i = ropes; i < 3; ++i) {
+            const Transform* lever = floor->transParent_180->GetChild(static_cast<int>(i) + 1);
+            if (ActiveInFile(lever->gameObject()))
+                out.Report(PathOf(lever), "active", "lever " + std::to_string(i + 1) + " has no rope (" + std::to_string(ropes) +
+                                                        " ropes): hide it");
+        }
+    }
+    if (const Transform* button = floor->buttonTrans.get())
+        if (ActiveInFile(button->gameObject()) && level.layerOptionFloor >= 0 &&
+            HasOwnColliderOnLayer(button->gameObject(), level.layerOptionFloor))
+            out.Report(PathOf(button), "active",
+                       "the put-down button is pickable in a rope level (a press starts a crane put-down): hide it or move it off \"OptionFloor\"");
+}
+
+// V35: the XiPan balance judgement needs a tilted start.
+void RuleStartTilt(const Level& level, RuleOut& out) {
+    const GameManager* gm = level.gm;
+    if (!gm || level.Kind() != ToolType::XiPan || !gm->car_rigi) return;
+    // The load is kinematic until after the last tool is attached, so its scene pose is the start.
+    float tilt = Tilt(gm->car_rigi->transform());
+    if (tilt <= gm->successParaOffset)
+        out.Report(PathOf(gm->car_rigi.get()), "rotation",
+                   "the load starts " + Num(tilt) + " degrees from level, within successParaOffset " +
+                       Num(gm->successParaOffset) + ": tilt it further");
+}
+
+// V36: start positions, one per tool.
+void RuleStartPositions(const Level& level, RuleOut& out) {
+    const GameManager* gm = level.gm;
+    if (!gm || !gm->isNeedSetSuckerPosInit) return;
+    if (gm->suckerPosInitBaseTransList.size() != gm->suckerTransList.size())
+        out.Report(PathOf(gm), "GameManager.suckerPosInitBaseTransList",
+                   std::to_string(gm->suckerPosInitBaseTransList.size()) + " start positions for " +
+                       std::to_string(gm->suckerTransList.size()) + " tools (else they are ignored)");
+}
+
+// V37: wrong target points and their loose parts.
+void RuleWrongPoints(const Level& level, RuleOut& out) {
+    const GameManager* gm = level.gm;
+    if (!gm) return;
+    const std::string where = PathOf(gm);
+    if (gm->trans_wrongList.size() != gm->wrong_index_list.size() || gm->failedRopeLengthList.size() != gm->wrong_index_list.size())
+        out.Report(where, "GameManager.wrong_index_list",
+                   "trans_wrongList (" + std::to_string(gm->trans_wrongList.size()) + "), wrong_index_list (" +
+                       std::to_string(gm->wrong_index_list.size()) + ") and failedRopeLengthList (" +
+                       std::to_string(gm->failedRopeLengthList.size()) + ") must have the same length");
+    if (gm->other_trans_beDestroyed.size() != gm->wrong_index_list_other.size())
+        out.Report(where, "GameManager.wrong_index_list_other",
+                   "other_trans_beDestroyed (" + std::to_string(gm->other_trans_beDestroyed.size()) +
+                       ") and wrong_index_list_other (" + std::to_string(gm->wrong_index_list_other.size()) +
+                       ") must have the same length");
+    auto indices = [&](const std::vector<int>& list, const char* name) {
+        std::set<int> seen;
+        for (std::size_t k = 0; k < list.size(); ++k) {
+            int p = list[k];
+            if (p < 0 || p >= static_cast<int>(gm->suckerPosTransList.size()))
+                out.Report(where, Field("GameManager", Item(name, k)),
+                           std::to_string(p) + " is not an index of suckerPosTransList (" +
+                               std::to_string(gm->suckerPosTransList.size()) + " points)");
+            else if (!seen.insert(p).second)
+                out.Report(where, Field("GameManager", Item(name, k)), std::to_string(p) + " is listed twice");
+        }
+    };
+    indices(gm->wrong_index_list, "wrong_index_list");
+    indices(gm->wrong_index_list_other, "wrong_index_list_other");
+    // Loose parts come back under the load on revive; elsewhere they would jump there.
+    const Transform* load = gm->car_rigi ? &gm->car_rigi->transform() : nullptr;
+    auto underLoad = [&](const std::vector<Ref<Transform>>& parts, const char* name) {
+        for (std::size_t k = 0; k < parts.size(); ++k)
+            if (load && parts[k] && !parts[k]->IsChildOf(load))
+                out.Warn(PathOf(parts[k].get()), Field("GameManager", Item(name, k)), "a loose part should be a child of the load " + PathOf(load));
+    };
+    underLoad(gm->trans_wrongList, "trans_wrongList");
+    underLoad(gm->other_trans_beDestroyed, "other_trans_beDestroyed");
+}
+
+// V38: the height marker.
+void RuleHeightMarker(const Level& level, RuleOut& out) {
+    std::vector<TargetXiPanPos*> markers = AllOf<TargetXiPanPos>(level);
+    for (std::size_t i = 1; i < markers.size(); ++i)
+        out.Report(PathOf(markers[i]), "TargetXiPanPos", "second height marker (the first is " + PathOf(markers[0]) + ")");
+    if (markers.empty()) return;
+    const Transform& marker = markers[0]->transform();
+    if (marker.ChildCount() < 1 || marker.GetChild(0)->gameObject().GetComponentsInChildren<SuckerPos>(true).empty())
+        out.Report(PathOf(&marker), "children", "the first child of the height marker must hold its SuckerPos markers");
+}
+
+// V39: the GouZi goal.
+void RuleGoal(const Level& level, RuleOut& out) {
+    const GameManager* gm = level.gm;
+    if (!gm || level.Kind() != ToolType::GouZi) return;
+    if (!gm->moveTarPosTrans) {
+        out.Report(PathOf(gm), "GameManager.moveTarPosTrans", "not set: the goal point of a GouZi level");
+        return;
+    }
+    if (!gm->car_rigi) return;
+    float d = Vec3::Distance(gm->car_rigi->transform().Position(), gm->moveTarPosTrans->Position());
+    if (d <= gm->moveToTarPosOffsetPara)
+        out.Report(PathOf(gm->moveTarPosTrans.get()), "position",
+                   "the load starts " + Num(d) + " units from the goal, within moveToTarPosOffsetPara " +
+                       Num(gm->moveToTarPosOffsetPara));
+}
+
+// [SECTION] Optional components
+
+// V52: the magnet.
+void RuleMagnet(const Level& level, RuleOut& out) {
+    for (const HelpMagnetFunc* magnet : AllOf<HelpMagnetFunc>(level)) {
+        const GameObject& o = magnet->gameObject();
+        if (!ActiveInFile(o))
+            out.Report(o.Path(), "active", "the magnet must be active in the scene file (it hides itself at start)");
+        std::set<std::string> slots;
+        std::vector<GameObject*> below;
+        Collect(const_cast<GameObject&>(o), below);
+        for (std::size_t i = 1; i < below.size(); ++i) slots.insert(below[i]->Name());
+        const Transform* load = level.gm && level.gm->car_rigi ? &level.gm->car_rigi->transform() : nullptr;
+        for (const GameObject* item : level.objects)
+            if (item->CompareTag("Player") && item->GetComponent<Rigidbody>() && item->GetComponent<BoxCollider>() &&
+                &item->transform() != load && !slots.count(item->Name()))
+                out.Warn(item->Path(), "name", "no descendant of the magnet " + o.Path() + " is named \"" + item->Name() +
+                                                   "\": the item would be caught but not moved");
+    }
+}
+
+// V53: the tilt watcher needs something to show.
+void RuleTiltWatcher(const Level& level, RuleOut& out) {
+    for (const HelpCheckIsFailed* watcher : AllOf<HelpCheckIsFailed>(level))
+        if (!watcher->trans_isNeedActive)
+            out.Report(PathOf(watcher), "HelpCheckIsFailed.trans_isNeedActive", "not set: the watch would end without failing the level");
+}
+
+// [SECTION] Rule table
+
+struct SceneRule {
+    int id;
+    Severity severity;
+    void (*check)(const Level&, RuleOut&);
+};
+
+// Rules that cannot be checked yet, with what they wait for:
+//   V25 (part)  direct_1/direct_2 being DirectorControl objects: the guide pointer (Part 6.4 component) is not written.
+//   V52 (part)  "activated later by some reaction": SuccessResponse and BehaviorAfterActive are not written.
+//   V54         ExploreAct.TntTrans child 0: ExploreAct is not written.
+// V01's spelling part runs on every file (CheckTagSpelling); V02 is a project rule (validate.cpp).
+const SceneRule kSceneRules[] = {
+    {1, Severity::Error, RuleMainCameraTag},
+    {3, Severity::Warning, RuleRayLength},
+    {20, Severity::Error, RuleOneOfEach},
+    {21, Severity::Error, RuleLevelType},
+    {22, Severity::Error, RuleCameraPoses},
+    {23, Severity::Error, RuleLoad},
+    {24, Severity::Error, RuleRopes},
+    {25, Severity::Warning, RuleTutorial},
+    {26, Severity::Error, RuleFloorLayout},
+    {27, Severity::Error, RuleFloorLayouts},
+    {28, Severity::Error, RuleFloorPicking},
+    {29, Severity::Error, RuleLeverPerRope},
+    {30, Severity::Error, RuleToolPerRope},
+    {31, Severity::Error, RuleTools},
+    {32, Severity::Error, RuleTargets},
+    {33, Severity::Warning, RuleDragArea},
+    {34, Severity::Error, RuleRopeLevelFloor},
+    {35, Severity::Warning, RuleStartTilt},
+    {36, Severity::Error, RuleStartPositions},
+    {37, Severity::Error, RuleWrongPoints},
+    {38, Severity::Error, RuleHeightMarker},
+    {39, Severity::Error, RuleGoal},
+    {52, Severity::Error, RuleMagnet},
+    {53, Severity::Warning, RuleTiltWatcher},
+};
+
+// Tags the game code compares against ("MainCamera" is the engine's).
+const char* const kGameTags[] = {"Untagged", "Player", "Death", "kuang", "Btn", "WWJ", "MainCamera"};
+
+std::string Squash(const std::string& s) {
+    std::string out;
+    for (char ch : s)
+        if (!std::isspace(static_cast<unsigned char>(ch))) out += static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    return out;
+}
+
+}  // namespace
+
+bool IsLevelSceneName(const std::string& sceneName) {
+    for (const std::string prefix : {"Scene_", "Bonus_"}) {
+        if (sceneName.rfind(prefix, 0) != 0 || sceneName.size() == prefix.size()) continue;
+        if (std::all_of(sceneName.begin() + static_cast<long>(prefix.size()), sceneName.end(),
+                        [](char ch) { return ch >= '0' && ch <= '9'; }))
+            return true;
+    }
+    return false;
+}
+
+void CheckScene(const BuiltScene& scene, std::vector<Finding>& out) {
+    CheckTagSpelling(scene.file, scene.roots, out);
+    Level level{scene};
+    for (GameObject* root : scene.roots) Collect(*root, level.objects);
+    for (GameObject* o : level.objects) {
+        if (!level.gm) level.gm = o->GetComponent<GameManager>();
+        if (!level.floor) level.floor = o->GetComponent<OptionFloor>();
+        if (!level.mainCamera && o->CompareTag("MainCamera") && ActiveInFile(*o)) level.mainCamera = o->GetComponent<Camera>();
+    }
+    if (!level.gm && !IsLevelSceneName(scene.sceneName)) return;
+    auto layer = [&](const char* name) { return scene.engine->LayerIndex(name).value_or(-1); };
+    level.layerSucker = layer("Sucker");
+    level.layerSuckerPos = layer("SuckerPos");
+    level.layerBg = layer("Bg");
+    level.layerOptionFloor = layer("OptionFloor");
+    for (const SceneRule& rule : kSceneRules) {
+        RuleOut sink(out, rule.id, rule.severity, scene.file);
+        rule.check(level, sink);
+    }
+}
+
+void CheckTagSpelling(const std::string& file, const std::vector<GameObject*>& roots, std::vector<Finding>& out) {
+    RuleOut sink(out, 1, Severity::Error, file);
+    std::vector<GameObject*> objects;
+    for (GameObject* root : roots) Collect(*root, objects);
+    for (const GameObject* o : objects) {
+        const std::string& tag = o->Tag();
+        for (const char* known : kGameTags)
+            if (tag != known && Squash(tag) == Squash(known))
+                sink.Report(o->Path(), "tag", "\"" + tag + "\" is not \"" + known + "\": tags compare exactly");
+    }
+}
+
+}  // namespace hoist::validate

@@ -1,0 +1,27 @@
+#pragma once
+// Rules on the content tables of Resources/Config (V90-V97) and on the skin templates they
+// name (V98).
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "level/validate/validate.h"
+
+namespace hoist {
+class GameObject;
+}
+
+namespace hoist::validate {
+
+/// The built template at a resource path ("Prefab/GZT_1"), or null when there is none or it
+/// does not build.
+using TemplateLookup = std::function<const GameObject*(const std::string& resourcePath)>;
+
+/// Reads the XML documents under `assetsDir`/Resources/Config and checks them against each other,
+/// against the build list and against the templates.
+void CheckTables(const std::filesystem::path& assetsDir, const std::vector<std::string>& buildList,
+                 const TemplateLookup& templates, std::vector<Finding>& out);
+
+}  // namespace hoist::validate

@@ -1,0 +1,244 @@
+// The option floor: the game's own template (layout and skins), the desk and button moves,
+// the right/wrong mark and the skin dressing.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
+
+#include "tests/level/rope_level_fixture.h"
+
+namespace hoist::test {
+namespace {
+
+using OptionFloorTest = RopeLevelTest;
+
+bool RendererShown(Transform& t) {
+    auto* r = t.gameObject().GetComponent<MeshRenderer>();
+    return r && r->Enabled();
+}
+
+TEST_F(OptionFloorTest, TheRopeTemplateHasTheLayoutTheLevelsRelyOn) {
+    StartLevel({}, Json::array(), false);
+    Transform& root = floor->transform();
+    ASSERT_GE(root.ChildCount(), 2);
+    EXPECT_EQ(floor->Desk(), &T("/OptionFloor/Desk"));
+    ASSERT_NE(floor->OptionCamera(), nullptr);
+    EXPECT_NE(floor->OptionCamera(), Camera::Main());
+    EXPECT_TRUE(floor->OptionCamera()->cullingMask.Contains(*engine->LayerIndex("OptionFloor")));
+    ASSERT_NE(floor->SuccessEffect(), nullptr);
+    EXPECT_FALSE(floor->SuccessEffect()->gameObject().ActiveSelf()) << "inactive until played";
+    ASSERT_TRUE(floor->trans_wrong_right);
+    EXPECT_EQ(floor->trans_wrong_right->ChildCount(), 2);
+
+    const int optionLayer = *engine->LayerIndex("OptionFloor");
+    ASSERT_TRUE(floor->transParent_180 && floor->transParent_360);
+    EXPECT_TRUE(floor->transParent_180->gameObject().ActiveInHierarchy());
+    EXPECT_FALSE(floor->transParent_360->gameObject().ActiveInHierarchy()) << "crane layout off in rope levels";
+    ASSERT_EQ(floor->transParent_180->ChildCount(), 4);
+    for (int i = 1; i <= 3; ++i) {
+        Transform& lever = *floor->transParent_180->GetChild(i);
+        SCOPED_TRACE(lever.gameObject().Name());
+        EXPECT_EQ(lever.gameObject().Layer(), optionLayer);
+        EXPECT_NE(lever.gameObject().GetComponent<Collider>(), nullptr);
+        ASSERT_EQ(lever.ChildCount(), 2);
+        EXPECT_TRUE(RendererShown(*lever.GetChild(0)) && RendererShown(*lever.GetChild(1)));
+    }
+    // The put-down button: tagged, pickable on the floor's layer, but hidden in rope levels.
+    ASSERT_TRUE(floor->buttonTrans);
+    GameObject& button = floor->buttonTrans->gameObject();
+    EXPECT_TRUE(button.CompareTag("Btn"));
+    EXPECT_EQ(button.Layer(), optionLayer);
+    EXPECT_NE(button.GetComponent<Collider>(), nullptr);
+    EXPECT_FALSE(button.ActiveInHierarchy());
+    Transform* parts = floor->buttonTrans->Parent();
+    ASSERT_GE(parts->ChildCount(), 2);
+    EXPECT_NE(parts->GetChild(0)->gameObject().GetComponent<MeshRenderer>(), nullptr);
+    EXPECT_NE(parts->GetChild(1)->gameObject().GetComponent<MeshRenderer>(), nullptr);
+}
+
+TEST_F(OptionFloorTest, EverySkinOfTheSkinTableHasItsSixTemplatesWithTwoPartsEach) {
+    std::ifstream file(std::string(HOIST_SOURCE_DIR) + "/assets/Resources/Config/SkinData.xml");
+    std::stringstream text;
+    text << file.rdbuf();
+    std::set<int> numbers;
+    std::regex prefab(R"re(PrefabName="(\d+)")re");
+    std::string xml = text.str();
+    for (std::sregex_iterator it(xml.begin(), xml.end(), prefab), end; it != end; ++it)
+        if (int n = std::stoi((*it)[1]); n > 0) numbers.insert(n);
+    ASSERT_FALSE(numbers.empty());
+
+    StartLevel({}, Json::array(), false);
+    for (int n : numbers) {
+        std::string s = std::to_string(n);
+        SCOPED_TRACE("skin " + s);
+        GameObject* stand = engine->LoadTemplate("Prefab/GZT_" + s);
+        ASSERT_NE(stand, nullptr);
+        EXPECT_FALSE(stand->GetComponentsInChildren<MeshRenderer>(true).empty());
+        for (std::string name : {"CZG_" + s + "_R", "CZG_" + s + "_Y", "CZG_" + s + "_B", "CZG_360_" + s, "Button_" + s}) {
+            GameObject* t = engine->LoadTemplate("Prefab/" + name);
+            ASSERT_NE(t, nullptr) << name;
+            EXPECT_EQ(t->transform().ChildCount(), 2) << name;
+        }
+    }
+}
+
+TEST_F(OptionFloorTest, GetOptionIndexKnowsOnlyTheListedLevers) {
+    StartLevel({}, Json::array(), false);
+    EXPECT_EQ(floor->GetOptionIndex(&T("/OptionFloor/Desk/Layout_180/Lever_R")), 0);
+    EXPECT_EQ(floor->GetOptionIndex(&T("/OptionFloor/Desk/Layout_180/Lever_Y")), 1);
+    EXPECT_EQ(floor->GetOptionIndex(&T("/OptionFloor/Desk/Layout_180/Lever_B")), -1) << "not listed here";
+    EXPECT_EQ(floor->GetOptionIndex(floor->buttonTrans.get()), -1);
+    EXPECT_EQ(floor->GetOptionIndex(&T("/Rig/Cup_0")), -1);
+    EXPECT_EQ(floor->GetOptionIndex(nullptr), -1);
+}
+
+TEST_F(OptionFloorTest, DeskAndButtonMoves) {
+    StartLevel({}, Json::array(), false);
+    Transform& desk = *floor->Desk();
+    EXPECT_NEAR(desk.LocalPosition().y, -5, 1e-5f) << "dropped out of sight at scene start";
+    floor->UpDownOptionFloor(true, true);
+    Frames(61);
+    EXPECT_NEAR(desk.LocalPosition().y, 0, 1e-5f);
+    float top = desk.Position().y;
+    floor->UpDownOptionFloor(false, true);
+    Frames(30);
+    EXPECT_LT(desk.Position().y, top - 0.5f);
+    EXPECT_GT(desk.Position().y, top - 3);
+    Frames(31);
+    EXPECT_NEAR(desk.Position().y, top - 3, 1e-4f) << "a tweened lowering goes 3 units down";
+
+    Transform& button = *floor->buttonTrans;
+    Vec3 rest = button.LocalPosition();
+    floor->PlayBtnUpDown(false);
+    Frames(7);
+    EXPECT_NEAR(button.LocalPosition().y, rest.y - 0.06f, 1e-5f);
+    floor->PlayBtnUpDown(true);
+    Frames(7);
+    EXPECT_NEAR(button.LocalPosition().y, rest.y, 1e-5f);
+}
+
+TEST_F(OptionFloorTest, RightAndWrongMarksPopUpAndAway) {
+    StartLevel({}, Json::array(), false);
+    Transform& mark = *floor->trans_wrong_right;
+    for (bool right : {false, true}) {
+        SCOPED_TRACE(right ? "right" : "wrong");
+        floor->PlayRightWrongAni(right);
+        EXPECT_EQ(mark.GetChild(0)->gameObject().ActiveSelf(), !right);
+        EXPECT_EQ(mark.GetChild(1)->gameObject().ActiveSelf(), right);
+        EXPECT_NEAR(mark.LocalScale().x, 0, 1e-6f);
+        std::vector<float> scale;  // per frame, 1/60 s apart
+        for (int f = 0; f < 60; ++f) {
+            Frames(1);
+            scale.push_back(mark.LocalScale().x);
+        }
+        float peak = *std::max_element(scale.begin(), scale.begin() + 24);
+        EXPECT_NEAR(peak, 1.2f, 0.02f) << "grows past its size within 0.4 s";
+        EXPECT_NEAR(scale[32], 1.0f, 1e-3f) << "settled at 0.55 s";
+        EXPECT_NEAR(mark.LocalScale().x, 0, 1e-5f);
+    }
+}
+
+TEST_F(OptionFloorTest, SuccessEffectAndCameraHandOver) {
+    StartLevel({}, Json::array(), false);
+    input->isMouseDown = true;
+    floor->SetCamera();
+    EXPECT_EQ(input->camera_option.get(), floor->OptionCamera());
+    EXPECT_FALSE(input->isMouseDown) << "a handed-over camera ends any press";
+    floor->PlaySucceddEffect();
+    EXPECT_TRUE(floor->SuccessEffect()->gameObject().ActiveInHierarchy());
+}
+
+// [SECTION] Skins
+
+class SkinDressingTest : public RopeLevelTest {
+protected:
+    Transform& Lever(const char* name) { return T((std::string("/OptionFloor/Desk/") + name).c_str()); }
+    /// The look placed into a part: its only child, with a renderer of the template's colour.
+    static Color LookColor(Transform& part) {
+        EXPECT_EQ(part.ChildCount(), 1) << part.gameObject().Path();
+        if (part.ChildCount() != 1) return {};
+        auto* r = part.GetChild(0)->gameObject().GetComponent<MeshRenderer>();
+        return r ? r->SharedMaterials().at(0)->color : Color{};
+    }
+    static Color TemplateColor(GameObject& proto, int child) {
+        return proto.transform().GetChild(child)->gameObject().GetComponent<MeshRenderer>()->SharedMaterials().at(0)->color;
+    }
+};
+
+TEST_F(SkinDressingTest, SkinZeroChangesNothing) {
+    StartLevel({}, Json::array(), false);
+    int objectsBefore = 0;
+    for (const auto& r : engine->ActiveScene().Roots()) objectsBefore += static_cast<int>(r->GetComponentsInChildren<Transform>(true).size());
+    floor->ChangeSkin(0);
+    int objectsAfter = 0;
+    for (const auto& r : engine->ActiveScene().Roots()) objectsAfter += static_cast<int>(r->GetComponentsInChildren<Transform>(true).size());
+    EXPECT_EQ(objectsAfter, objectsBefore);
+    EXPECT_TRUE(RendererShown(T("/OptionFloor/Desk/Layout_180/Stand")));
+}
+
+TEST_F(SkinDressingTest, RopeLayoutGetsTheStandAndThreeLeversOfTheSkin) {
+    StartLevel({}, Json::array(), false);
+    floor->ChangeSkin(2);
+    Transform& stand = T("/OptionFloor/Desk/Layout_180/Stand");
+    EXPECT_FALSE(RendererShown(stand));
+    ASSERT_EQ(stand.ChildCount(), 1);
+    EXPECT_EQ(stand.GetChild(0)->LocalPosition(), Vec3::Zero());
+    EXPECT_EQ(stand.GetChild(0)->LocalScale(), Vec3::One());
+    for (const char* suffix : {"R", "Y", "B"}) {
+        SCOPED_TRACE(suffix);
+        Transform& lever = Lever((std::string("Layout_180/Lever_") + suffix).c_str());
+        GameObject& proto = *engine->LoadTemplate(std::string("Prefab/CZG_2_") + suffix);
+        for (int part = 0; part < 2; ++part) {
+            Transform& p = *lever.GetChild(part);
+            EXPECT_FALSE(RendererShown(p));
+            EXPECT_EQ(LookColor(p), TemplateColor(proto, part));
+        }
+        EXPECT_NE(lever.gameObject().GetComponent<Collider>(), nullptr) << "the lever keeps its collider";
+    }
+    EXPECT_TRUE(RendererShown(T("/OptionFloor/Desk/Layout_360/Stand"))) << "the crane layout is left alone";
+    EXPECT_TRUE(RendererShown(*floor->buttonTrans));
+}
+
+TEST_F(SkinDressingTest, CraneLayoutGetsTheTwoAxisLeverAndTheButton) {
+    StartLevel({}, Json::array(), false);
+    floor->transParent_180->gameObject().SetActive(false);
+    floor->transParent_360->gameObject().SetActive(true);
+    floor->buttonTrans->Parent()->gameObject().SetActive(true);
+    floor->ChangeSkin(1);
+    EXPECT_FALSE(RendererShown(T("/OptionFloor/Desk/Layout_360/Stand")));
+    EXPECT_TRUE(RendererShown(T("/OptionFloor/Desk/Layout_180/Stand")));
+    GameObject& lever = *engine->LoadTemplate("Prefab/CZG_360_1");
+    GameObject& button = *engine->LoadTemplate("Prefab/Button_1");
+    Transform& twoAxis = T("/OptionFloor/Desk/Layout_360/Lever_360");
+    Transform& buttonParts = *floor->buttonTrans->Parent();
+    for (int part = 0; part < 2; ++part) {
+        EXPECT_EQ(LookColor(*twoAxis.GetChild(part)), TemplateColor(lever, part));
+        EXPECT_EQ(LookColor(*buttonParts.GetChild(part)), TemplateColor(button, part));
+    }
+    EXPECT_TRUE(floor->buttonTrans->gameObject().CompareTag("Btn"));
+}
+
+TEST_F(SkinDressingTest, ATemplateShortOfPartsDressesWhatItCanAndAMissingOneLeavesTheLeverAsItWas) {
+    Template("Prefab/GZT_9", R"({"root": {"name": "GZT_9", "components": [{"type": "MeshRenderer", "mesh": "box"}]}})");
+    Template("Prefab/CZG_9_R", R"({"root": {"name": "CZG_9_R", "children": [
+        {"name": "Only", "components": [{"type": "MeshRenderer", "mesh": "sphere", "materials": [{"color": "#00FF00"}]}]}]}})");
+    // No CZG_9_Y, no CZG_9_B.
+    StartLevel({}, Json::array(), false);
+    logs.Clear();
+    floor->ChangeSkin(9);
+    Transform& red = Lever("Layout_180/Lever_R");
+    EXPECT_EQ(LookColor(*red.GetChild(0)), Color::Green());
+    EXPECT_TRUE(RendererShown(*red.GetChild(1))) << "no part for it: it keeps its look";
+    EXPECT_EQ(red.GetChild(1)->ChildCount(), 0);
+    EXPECT_TRUE(logs.Contains("Prefab/CZG_9_R"));
+    Transform& yellow = Lever("Layout_180/Lever_Y");
+    EXPECT_TRUE(RendererShown(*yellow.GetChild(0)) && RendererShown(*yellow.GetChild(1)));
+    EXPECT_TRUE(logs.Contains("资源加载错误：Prefab/CZG_9_Y"));
+}
+
+}  // namespace
+}  // namespace hoist::test
