@@ -47,6 +47,7 @@ struct Options {
     WindowOptions window;
     std::optional<std::string> screenshot;
     bool framesGiven = false;
+    bool windowGiven = false;
 };
 
 int Usage(const std::string& problem) {
@@ -97,6 +98,7 @@ std::optional<int> ParseOptions(const std::vector<std::string>& args, Options& o
                 if (!size) return Usage("--window takes a size such as 540x960");
                 o.window.width = size->first;
                 o.window.height = size->second;
+                o.windowGiven = true;
             }
             if (a == "--screen") {
                 auto size = ParseScreenSize(*v);
@@ -185,6 +187,12 @@ int RunWindowed(Options& o) {
     if (!LoadScript(o, script)) return 2;
     std::string error;
     o.window.allowOffscreen = o.framesGiven;  // a replay or screenshot may run without a display
+    // Scripts and raw-pixel rules (the aim offset, the lever's degrees per pixel) are in screen
+    // pixels, so a replay plays on a window of the headless screen size unless told otherwise.
+    if (o.framesGiven && !o.windowGiven) {
+        o.window.width = o.engine.screenWidth;
+        o.window.height = o.engine.screenHeight;
+    }
     auto window = Window::Open(o.window, error);
     if (!window) {
         std::cerr << "hoist: " << error << "; run with --headless to play without a window\n";

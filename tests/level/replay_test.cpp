@@ -1,0 +1,166 @@
+// Every input script under tests/replays/<scene>/ played headless through the real `hoist`
+// binary, the way a player's hand would play it: the level ends in the state the script
+// names, a won level advances the level number (a bonus level does not), and a second run
+// prints the same exit line.
+//
+// A script's first line names the outcome ("# expect: Success" or "# expect: Failed"); the run
+// lasts until 300 frames (5 s) after its last event, long enough for the success sequence to
+// advance the level number.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/engine.h"
+#include "profile/game_data.h"
+#include "tests/support/engine_fixture.h"
+#include "tests/support/run_hoist.h"
+
+namespace hoist::test {
+namespace {
+
+namespace fs = std::filesystem;
+using Json = nlohmann::json;
+
+constexpr int kFramesAfterLastEvent = 300;
+
+const fs::path kReplays = fs::path(HOIST_SOURCE_DIR) / "tests/replays";
+
+struct Replay {
+    std::string scene;    // the folder name: the scene the script is played in
+    fs::path file;
+    std::string expect;   // state named by the first line
+    long long lastFrame = 0;
+    std::string problem;  // what is wrong with the script itself, if anything
+};
+
+Replay ReadReplay(const fs::path& file) {
+    Replay r;
+    r.scene = file.parent_path().filename().string();
+    r.file = file;
+    std::ifstream in(file);
+    std::string line;
+    int number = 0;
+    const std::string tag = "# expect: ";
+    while (std::getline(in, line)) {
+        ++number;
+        if (number == 1) {
+            if (line.rfind(tag, 0) != 0) {
+                r.problem = "the first line must be \"" + tag + "<state>\"";
+                return r;
+            }
+            r.expect = line.substr(tag.size());
+            continue;
+        }
+        if (line.empty() || line[0] == '#') continue;
+        Json event = Json::parse(line, nullptr, false);
+        if (event.is_discarded() || !event.contains("frame") || !event["frame"].is_number_integer()) {
+            r.problem = "line " + std::to_string(number) + " is not an event with a frame";
+            return r;
+        }
+        r.lastFrame = std::max(r.lastFrame, event["frame"].get<long long>());
+    }
+    return r;
+}
+
+std::vector<Replay> AllReplays() {
+    std::vector<Replay> out;
+    if (!fs::exists(kReplays)) return out;
+    for (const auto& entry : fs::recursive_directory_iterator(kReplays))
+        if (entry.is_regular_file() && entry.path().extension() == ".jsonl") out.push_back(ReadReplay(entry.path()));
+    std::sort(out.begin(), out.end(), [](const Replay& a, const Replay& b) { return a.file < b.file; });
+    return out;
+}
+
+bool IsBonus(const std::string& scene) { return scene.rfind("Bonus_", 0) == 0; }
+
+/// A fresh profile; for a bonus scene one that says the level being played is a bonus level,
+/// as the result panel leaves it when it sends the player there.
+fs::path FreshProfile(const std::string& tag, const Replay& replay) {
+    fs::path dir = MakeScratchDir(tag);
+    if (IsBonus(replay.scene)) {
+        EngineOptions options;
+        options.assetsDir = fs::path(HOIST_SOURCE_DIR) / "assets";
+        options.dataDir = dir;
+        Engine engine(options);
+        engine.prefs().SetInt(StringManager::BonusState, 1);
+        engine.prefs().Flush();
+    }
+    return dir;
+}
+
+struct Played {
+    int exitCode = -1;
+    std::string exitLine;
+    std::string out;
+};
+
+Played Play(const Replay& replay, const std::string& tag) {
+    const fs::path data = FreshProfile(tag, replay);
+    const long long frames = replay.lastFrame + kFramesAfterLastEvent;
+    auto result = RunHoist("--headless --scene " + replay.scene + " --frames " + std::to_string(frames) + " --input " +
+                           replay.file.string() + " --data-dir " + data.string());
+    return {result.exitCode, ExitLine(result.out), result.out};
+}
+
+class ReplayTest : public ::testing::TestWithParam<Replay> {};
+
+TEST_P(ReplayTest, EndsInItsNamedStateTheSameWayTwice) {
+    const Replay& replay = GetParam();
+    ASSERT_TRUE(replay.problem.empty()) << replay.file << ": " << replay.problem;
+    ASSERT_TRUE(replay.expect == "Success" || replay.expect == "Failed")
+        << replay.file << ": a replay ends in Success or Failed, not \"" << replay.expect << "\"";
+
+    const Played first = Play(replay, "replay-a");
+    ASSERT_EQ(first.exitCode, 0) << first.out;
+    const Json exit = Json::parse(first.exitLine, nullptr, false);
+    ASSERT_FALSE(exit.is_discarded()) << first.out;
+    EXPECT_EQ(exit.value("scene", ""), replay.scene) << "the level must not have left its scene";
+    EXPECT_EQ(exit.value("state", ""), replay.expect) << first.exitLine;
+    // A fresh profile plays level 1; a win moves it to 2 before the result panel opens. A bonus
+    // level pays out on its own panel and leaves the level number alone; a loss never moves it.
+    const int advanced = replay.expect == "Success" && !IsBonus(replay.scene) ? 2 : 1;
+    EXPECT_EQ(exit.value("levelId", 0), advanced) << first.exitLine;
+    EXPECT_EQ(exit.value("bonusLevelId", 0), 1) << first.exitLine;
+
+    const Played second = Play(replay, "replay-b");
+    EXPECT_EQ(second.exitLine, first.exitLine) << "the same script must play the same way";
+}
+
+std::string ReplayName(const ::testing::TestParamInfo<Replay>& info) {
+    std::string name = info.param.scene + "_" + info.param.file.stem().string();
+    for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Replays, ReplayTest, ::testing::ValuesIn(AllReplays()), ReplayName);
+
+TEST(Replays, EveryLevelSceneInTheBuildListHasAWinningReplay) {
+    std::ifstream in(fs::path(HOIST_SOURCE_DIR) / "assets/project.json");
+    const Json project = Json::parse(in, nullptr, false);
+    ASSERT_TRUE(project.is_object() && project.contains("scenes"));
+    std::set<std::string> won;
+    for (const Replay& r : AllReplays())
+        if (r.expect == "Success") won.insert(r.scene);
+    int levels = 0;
+    for (const auto& scene : project["scenes"]) {
+        const std::string name = scene.get<std::string>();
+        if (name.rfind("Scene_", 0) != 0 && !IsBonus(name)) continue;
+        ++levels;
+        EXPECT_TRUE(won.count(name)) << name << " is in the build list but no replay under tests/replays/" << name
+                                     << "/ wins it";
+    }
+    EXPECT_GT(levels, 0) << "no level scene in the build list";
+}
+
+}  // namespace
+}  // namespace hoist::test
