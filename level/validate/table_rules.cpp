@@ -16,6 +16,14 @@
 namespace hoist::validate {
 namespace {
 
+// "text" in quotes (built in steps: g++ 12 warns falsely on a one-expression concatenation).
+std::string Quoted(const std::string& text) {
+    std::string out = "\"";
+    out.append(text).append("\"");
+    return out;
+}
+
+
 // [SECTION] Reading the documents
 
 struct Row {
@@ -124,7 +132,7 @@ void RuleOrderIds(const Tables& t, std::vector<Finding>& out) {
         std::set<int> ids;
         for (const Row& r : table.rows) {
             auto id = ParseDecimal(r.Get("ID").value_or(""));
-            if (!id) sink.Report(r.path, "ID", "\"" + r.Get("ID").value_or("") + "\" is not a decimal number");
+            if (!id) sink.Report(r.path, "ID", Quoted(r.Get("ID").value_or("")) + " is not a decimal number");
             else if (!ids.insert(*id).second) sink.Report(r.path, "ID", std::to_string(*id) + " is listed twice (the first row wins)");
         }
         if (!ids.count(1)) sink.Report("/", "ID", "no row with ID 1");

@@ -1,0 +1,69 @@
+// Whole rope levels: one frame of level play, and a winning replay against real time.
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <optional>
+
+#include "platform/engine.h"
+#include "platform/input_script.h"
+#include "platform/log.h"
+
+namespace hoist {
+namespace {
+
+const std::filesystem::path kAssets = HOIST_SOURCE_DIR "/assets";
+const std::filesystem::path kReplays = HOIST_SOURCE_DIR "/tests/replays";
+
+struct ReplayRun {
+    std::unique_ptr<Engine> engine;
+    std::optional<InputScript> script;
+
+    ReplayRun(const std::string& scene, const std::string& replay) {
+        log::SetStderrEnabled(false);
+        EngineOptions options;
+        options.assetsDir = kAssets;
+        options.inMemoryPrefs = true;
+        engine = std::make_unique<Engine>(options);
+        std::vector<std::string> errors;
+        script = InputScript::Load((kReplays / scene / replay).string(), errors);
+        if (!script || !engine->LoadSceneNow(*engine->BuildIndexOf(scene))) return;
+        engine->beforeFrame = [this](Engine& e) { script->ApplyFrame(e, e.time().frameCount); };
+    }
+    bool Ok() const { return script && !engine->ActiveScene().Roots().empty(); }
+};
+
+// One frame while the player works a lever: physics, two ropes and the level logic. Frame 440 of
+// the Scene_2 replay is inside its lever phase; the replay goes on playing while measured.
+void BM_LevelFrameScene2LeverPhase(benchmark::State& state) {
+    ReplayRun run("Scene_2", "win.jsonl");
+    if (!run.Ok()) {
+        state.SkipWithError("Scene_2 or its replay did not load");
+        return;
+    }
+    for (int i = 0; i < 440; ++i) run.engine->Step(1.0f / 60.0f);
+    for (auto _ : state) run.engine->Step(1.0f / 60.0f);
+}
+BENCHMARK(BM_LevelFrameScene2LeverPhase)->Unit(benchmark::kMicrosecond)->Iterations(200);
+
+// The whole winning replay of Scene_1, headless; "realtime" is played seconds per second taken.
+void BM_WinningReplayScene1(benchmark::State& state) {
+    constexpr int kFrames = 900;
+    double seconds = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        ReplayRun run("Scene_1", "win.jsonl");
+        state.ResumeTiming();
+        auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < kFrames; ++i) run.engine->Step(1.0f / 60.0f);
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.PauseTiming();
+        run.engine.reset();
+        state.ResumeTiming();
+    }
+    state.counters["realtime"] = benchmark::Counter(kFrames / 60.0 * state.iterations() / seconds);
+}
+BENCHMARK(BM_WinningReplayScene1)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+}  // namespace hoist
