@@ -6,6 +6,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <string>
 
 #include "platform/engine.h"
 #include "platform/log.h"
@@ -52,46 +54,69 @@ void BuildLevel(Engine& engine, int objects) {
     ps->Play();
 }
 
-void BM_RenderLevelFrame(benchmark::State& state) {
-    log::SetStderrEnabled(false);
+// A window without vsync, and an engine sized to it on an empty scene, its assets in a scratch
+// folder under the temp directory. Declared window first: the engine goes before its window.
+struct RenderRig {
+    std::unique_ptr<Window> window;
+    std::unique_ptr<Engine> engine;
+    std::filesystem::path resources;  // the scratch assets' Resources folder
+};
+
+// Opens the rig on the assets folder `name`, with `resourceFolder` made under its Resources
+// ("" for none). False, with the benchmark skipped, where no window opens.
+bool OpenRig(benchmark::State& state, const char* name, const char* resourceFolder, RenderRig& rig) {
     std::string error;
     WindowOptions wo;
     wo.vsync = false;
-    auto window = Window::Open(wo, error);
-    if (!window) {
+    rig.window = Window::Open(wo, error);
+    if (!rig.window) {
         state.SkipWithError(("no window: " + error).c_str());
-        return;
+        return false;
     }
-    auto dir = std::filesystem::temp_directory_path() / "hoist-bench-render";
+    auto dir = std::filesystem::temp_directory_path() / name;
+    rig.resources = dir / "Resources";
     std::filesystem::create_directories(dir / "Scenes");
-    std::filesystem::create_directories(dir / "Resources");
+    std::filesystem::create_directories(*resourceFolder ? rig.resources / resourceFolder : rig.resources);
     std::ofstream(dir / "project.json") << R"({"scenes": ["Bench"]})";
     std::ofstream(dir / "Scenes" / "Bench.json") << R"({"objects": []})";
     EngineOptions options;
     options.assetsDir = dir;
     options.inMemoryPrefs = true;
     options.headless = false;
-    options.screenWidth = window->PixelWidth();
-    options.screenHeight = window->PixelHeight();
-    Engine engine(options);
-    engine.LoadSceneNow(0);
-    BuildLevel(engine, static_cast<int>(state.range(0)));
-    engine.Step(1.0f / 60.0f);
-    window->Render(engine);  // uploads the meshes once
-    window->Present();
+    options.screenWidth = rig.window->PixelWidth();
+    options.screenHeight = rig.window->PixelHeight();
+    rig.engine = std::make_unique<Engine>(options);
+    rig.engine->LoadSceneNow(0);
+    return true;
+}
 
-    RenderService& render = engine.Service<RenderService>();
+// Steps once and draws a first frame (what is loaded or uploaded once is then in place), then
+// times one frame per iteration; sets renderer_cpu_ms (mean) and draw_calls (the last frame's).
+void DrawFrames(benchmark::State& state, RenderRig& rig) {
+    rig.engine->Step(1.0f / 60.0f);
+    rig.window->Render(*rig.engine);
+    rig.window->Present();
+
+    RenderService& render = rig.engine->Service<RenderService>();
     double cpu = 0;
     int drawCalls = 0;
     for (auto _ : state) {
-        window->Render(engine);
+        rig.window->Render(*rig.engine);
         cpu += render.stats.cpuMilliseconds;
         drawCalls = render.stats.drawCalls;
-        window->Present();
+        rig.window->Present();
     }
     state.counters["renderer_cpu_ms"] = cpu / static_cast<double>(state.iterations());
     state.counters["draw_calls"] = drawCalls;
-    state.counters["triangles"] = render.stats.triangles;
+}
+
+void BM_RenderLevelFrame(benchmark::State& state) {
+    log::SetStderrEnabled(false);
+    RenderRig rig;
+    if (!OpenRig(state, "hoist-bench-render", "", rig)) return;
+    BuildLevel(*rig.engine, static_cast<int>(state.range(0)));
+    DrawFrames(state, rig);  // the first frame uploads the meshes
+    state.counters["triangles"] = rig.engine->Service<RenderService>().stats.triangles;
     log::SetStderrEnabled(true);
 }
 BENCHMARK(BM_RenderLevelFrame)->Arg(200)->Unit(benchmark::kMillisecond);
@@ -154,44 +179,11 @@ void BuildPanels(Engine& engine, const std::filesystem::path& resources) {
 
 void BM_RenderPanelFrame(benchmark::State& state) {
     log::SetStderrEnabled(false);
-    std::string error;
-    WindowOptions wo;
-    wo.vsync = false;
-    auto window = Window::Open(wo, error);
-    if (!window) {
-        state.SkipWithError(("no window: " + error).c_str());
-        return;
-    }
-    auto dir = std::filesystem::temp_directory_path() / "hoist-bench-panels";
-    std::filesystem::create_directories(dir / "Scenes");
-    std::filesystem::create_directories(dir / "Resources" / "UI");
-    std::ofstream(dir / "project.json") << R"({"scenes": ["Bench"]})";
-    std::ofstream(dir / "Scenes" / "Bench.json") << R"({"objects": []})";
-    EngineOptions options;
-    options.assetsDir = dir;
-    options.inMemoryPrefs = true;
-    options.headless = false;
-    options.screenWidth = window->PixelWidth();
-    options.screenHeight = window->PixelHeight();
-    Engine engine(options);
-    engine.LoadSceneNow(0);
-    BuildPanels(engine, dir / "Resources");
-    engine.Step(1.0f / 60.0f);
-    window->Render(engine);  // loads the sprites and letters once
-    window->Present();
-
-    RenderService& render = engine.Service<RenderService>();
-    double cpu = 0;
-    int drawCalls = 0;
-    for (auto _ : state) {
-        window->Render(engine);
-        cpu += render.stats.cpuMilliseconds;
-        drawCalls = render.stats.drawCalls;
-        window->Present();
-    }
-    state.counters["renderer_cpu_ms"] = cpu / static_cast<double>(state.iterations());
-    state.counters["draw_calls"] = drawCalls;
-    state.counters["widgets"] = static_cast<double>(engine.Service<UiService>().DrawList().size());
+    RenderRig rig;
+    if (!OpenRig(state, "hoist-bench-panels", "UI", rig)) return;
+    BuildPanels(*rig.engine, rig.resources);
+    DrawFrames(state, rig);  // the first frame loads the sprites and letters
+    state.counters["widgets"] = static_cast<double>(rig.engine->Service<UiService>().DrawList().size());
     log::SetStderrEnabled(true);
 }
 BENCHMARK(BM_RenderPanelFrame)->Unit(benchmark::kMillisecond);

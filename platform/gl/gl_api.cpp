@@ -4,23 +4,36 @@
 
 namespace hoist::gl {
 
+void* OpenLibrary(std::initializer_list<const char*> names, int flags) {
+    for (const char* name : names)
+        if (void* lib = dlopen(name, flags)) return lib;
+    return nullptr;
+}
+
+namespace {
+
+// Looks `name` up in `lib` unless an earlier look-up failed: the first missing function is the
+// one the message names.
+template <class Fn>
+void Find(void* lib, const char* library, const char* name, Fn& fn, std::string& failure) {
+    if (!failure.empty()) return;
+    fn = reinterpret_cast<Fn>(dlsym(lib, name));
+    if (!fn) failure = std::string(library) + " lacks " + name + " (too old a version)";
+}
+
+}  // namespace
+
 const SdlApi* Sdl(std::string& error) {
     static SdlApi api;
     static std::string failure;
     static bool tried = false;
     if (!tried) {
         tried = true;
-        void* lib = nullptr;
-        for (const char* name : {"libSDL2-2.0.so.0", "libSDL2-2.0.so", "libSDL2.so"})
-            if ((lib = dlopen(name, RTLD_NOW | RTLD_GLOBAL))) break;
+        void* lib = OpenLibrary({"libSDL2-2.0.so.0", "libSDL2-2.0.so", "libSDL2.so"}, RTLD_NOW | RTLD_GLOBAL);
         if (!lib) {
             failure = "SDL2 is not installed (libSDL2-2.0.so.0; scripts/setup installs it)";
         } else {
-#define HOIST_SDL_LOAD(name)                                                                 \
-    if (failure.empty()) {                                                                   \
-        api.name = reinterpret_cast<decltype(api.name)>(dlsym(lib, #name));                  \
-        if (!api.name) failure = std::string("SDL2 lacks ") + #name + " (too old a version)"; \
-    }
+#define HOIST_SDL_LOAD(name) Find(lib, "SDL2", #name, api.name, failure);
             HOIST_SDL_FUNCTIONS(HOIST_SDL_LOAD)
 #undef HOIST_SDL_LOAD
         }
@@ -38,17 +51,11 @@ const TtfApi* Ttf(std::string& error) {
     static bool tried = false;
     if (!tried) {
         tried = true;
-        void* lib = nullptr;
-        for (const char* name : {"libSDL2_ttf-2.0.so.0", "libSDL2_ttf.so"})
-            if ((lib = dlopen(name, RTLD_NOW | RTLD_GLOBAL))) break;
+        void* lib = OpenLibrary({"libSDL2_ttf-2.0.so.0", "libSDL2_ttf.so"}, RTLD_NOW | RTLD_GLOBAL);
         if (!lib) {
             failure = "SDL2_ttf is not installed (libSDL2_ttf-2.0.so.0; scripts/setup installs it)";
         } else {
-#define HOIST_TTF_LOAD(name)                                                                    \
-    if (failure.empty()) {                                                                      \
-        api.name = reinterpret_cast<decltype(api.name)>(dlsym(lib, #name));                     \
-        if (!api.name) failure = std::string("SDL2_ttf lacks ") + #name + " (too old a version)"; \
-    }
+#define HOIST_TTF_LOAD(name) Find(lib, "SDL2_ttf", #name, api.name, failure);
             HOIST_TTF_FUNCTIONS(HOIST_TTF_LOAD)
 #undef HOIST_TTF_LOAD
         }

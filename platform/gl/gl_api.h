@@ -10,9 +10,13 @@
 #include <SDL2/SDL_ttf.h>
 #include <GL/glcorearb.h>
 
+#include <initializer_list>
 #include <string>
 
 namespace hoist::gl {
+
+/// The first of `names` that dlopen finds (with dlopen's `flags`), or null if none is there.
+void* OpenLibrary(std::initializer_list<const char*> names, int flags);
 
 // [SECTION] SDL
 #define HOIST_SDL_FUNCTIONS(X)                                                                      \

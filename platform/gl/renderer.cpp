@@ -1,5 +1,6 @@
 #include "platform/gl/renderer.h"
 
+#include "platform/gl/gl_util.h"
 #include "platform/log.h"
 
 #include <algorithm>
@@ -169,8 +170,6 @@ void main() {
 constexpr const char* kFontFile = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";
 constexpr int kFontPixels = 64;  // glyph height the text is rasterised at
 
-constexpr int kInstanceFloats = 24;  // model (16), colour (4), params (4)
-
 Mat4 OrthoOffCenter(float l, float r, float b, float t, float n, float f) {
     Mat4 m;
     m.m[0][0] = 2 / (r - l);
@@ -232,41 +231,8 @@ Renderer::~Renderer() {
 bool Renderer::Build(Program& p, bool es, const char* vs, const char* fs, std::string& error) {
     std::string header = es ? "#version 300 es\nprecision highp float;\nprecision highp int;\nprecision highp sampler2D;\n"
                             : "#version 330 core\n";
-    auto compile = [&](GLenum kind, const char* body) -> GLuint {
-        std::string text = header + body;
-        const char* src = text.c_str();
-        GLuint s = gl_.glCreateShader(kind);
-        gl_.glShaderSource(s, 1, &src, nullptr);
-        gl_.glCompileShader(s);
-        GLint ok = 0;
-        gl_.glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-        if (!ok) {
-            char log[2048] = {};
-            gl_.glGetShaderInfoLog(s, sizeof log - 1, nullptr, log);
-            error = std::string(kind == GL_VERTEX_SHADER ? "vertex" : "fragment") + " shader: " + log;
-            gl_.glDeleteShader(s);
-            return 0;
-        }
-        return s;
-    };
-    GLuint v = compile(GL_VERTEX_SHADER, vs);
-    if (!v) return false;
-    GLuint f = compile(GL_FRAGMENT_SHADER, fs);
-    if (!f) return gl_.glDeleteShader(v), false;
-    p.id = gl_.glCreateProgram();
-    gl_.glAttachShader(p.id, v);
-    gl_.glAttachShader(p.id, f);
-    gl_.glLinkProgram(p.id);
-    gl_.glDeleteShader(v);
-    gl_.glDeleteShader(f);
-    GLint ok = 0;
-    gl_.glGetProgramiv(p.id, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        char log[2048] = {};
-        gl_.glGetProgramInfoLog(p.id, sizeof log - 1, nullptr, log);
-        error = std::string("shader link: ") + log;
-        return false;
-    }
+    p.id = BuildProgram(gl_, header, vs, fs, "", error);
+    if (!p.id) return false;
     for (const char* name : {"uViewProj", "uLightViewProj", "uViewport", "uMode", "uLightDir", "uLightColor", "uAmbient",
                              "uShadowStrength", "uShadows", "uShadowMap", "uShadowTexel", "uColor", "uCamRight", "uCamUp",
                              "uRect", "uTex"})
@@ -323,10 +289,7 @@ bool Renderer::Init(bool es, std::string& error) {
     gl_.glBindTexture(GL_TEXTURE_2D, shadowTex_);
     gl_.glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, shadowSize_, shadowSize_, 0, GL_DEPTH_COMPONENT,
                      GL_UNSIGNED_INT, nullptr);
-    gl_.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    gl_.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    gl_.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    gl_.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    SetTextureFilters(gl_, GL_NEAREST, GL_NEAREST);
     gl_.glGenFramebuffers(1, &shadowFbo_);
     gl_.glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
     gl_.glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex_, 0);
@@ -358,24 +321,11 @@ Renderer::GpuMesh& Renderer::Upload(const MeshRef& mesh) {
     gl_.glGenBuffers(1, &g.ebo);
     gl_.glBindVertexArray(g.vao);
     gl_.glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
-    gl_.glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(float)), vertices.data(),
-                     GL_STATIC_DRAW);
-    gl_.glEnableVertexAttribArray(0);
-    gl_.glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), nullptr);
-    gl_.glEnableVertexAttribArray(1);
-    gl_.glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float),
-                              reinterpret_cast<const void*>(3 * sizeof(float)));
+    FillBuffer(gl_, GL_ARRAY_BUFFER, vertices, GL_STATIC_DRAW);
     gl_.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ebo);
-    gl_.glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh->indices.size() * sizeof(std::uint32_t)),
-                     mesh->indices.data(), GL_STATIC_DRAW);
+    FillBuffer(gl_, GL_ELEMENT_ARRAY_BUFFER, mesh->indices, GL_STATIC_DRAW);
     // Per-instance attributes all come from the shared instance buffer, refilled per batch.
-    gl_.glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
-    for (GLuint a = 0; a < 6; ++a) {
-        gl_.glEnableVertexAttribArray(2 + a);
-        gl_.glVertexAttribPointer(2 + a, 4, GL_FLOAT, GL_FALSE, kInstanceFloats * sizeof(float),
-                                  reinterpret_cast<const void*>(static_cast<std::uintptr_t>(a * 4 * sizeof(float))));
-        gl_.glVertexAttribDivisor(2 + a, 1);
-    }
+    MeshVertexLayout(gl_, g.vbo, g.ebo, instanceVbo_);
     gl_.glBindVertexArray(0);
     g.indexCount = static_cast<GLsizei>(mesh->indices.size());
     return meshes_.emplace(mesh.get(), std::move(g)).first->second;
@@ -433,8 +383,7 @@ void Renderer::DrawBatches(std::vector<const Item*>& items, bool sortByMesh, int
         }
         GpuMesh& g = meshes_.at(items[i]->mesh);
         gl_.glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
-        gl_.glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(scratch_.size() * sizeof(float)), scratch_.data(),
-                         GL_STREAM_DRAW);
+        FillBuffer(gl_, GL_ARRAY_BUFFER, scratch_, GL_STREAM_DRAW);
         gl_.glBindVertexArray(g.vao);
         gl_.glDrawElementsInstanced(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(j - i));
         ++drawCalls;
@@ -518,8 +467,7 @@ void Renderer::DrawParticles(const Camera& cam, const Mat4& viewProj, int& drawC
             bound = true;
         }
         gl_.glBindBuffer(GL_ARRAY_BUFFER, particleVbo_);
-        gl_.glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(scratch_.size() * sizeof(float)), scratch_.data(),
-                         GL_STREAM_DRAW);
+        FillBuffer(gl_, GL_ARRAY_BUFFER, scratch_, GL_STREAM_DRAW);
         gl_.glDrawArraysInstanced(GL_TRIANGLES, 0, 6, static_cast<GLsizei>(ps->Particles().size()));
         ++drawCalls;
     }
@@ -543,10 +491,7 @@ Renderer::TextTexture* Renderer::TextFor(const TextMesh& t) {
     gl_.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, rgba->w, rgba->h, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba->pixels);
     gl_.glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     gl_.glGenerateMipmap(GL_TEXTURE_2D);
-    gl_.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
-    gl_.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    gl_.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    gl_.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    SetTextureFilters(gl_, GL_LINEAR_MIPMAP_LINEAR, GL_LINEAR);
     tex.width = rgba->w;
     tex.height = rgba->h;
     sdl_->SDL_FreeSurface(rgba);

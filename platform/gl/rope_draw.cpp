@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "platform/gl/gl_util.h"
 #include "platform/rope.h"
 #include "platform/rope_tube.h"
 
@@ -11,7 +12,6 @@ namespace {
 constexpr int kSides = 10;
 constexpr int kSamplesPerSegment = 4;
 constexpr Color kRopeGrey = {0.36f, 0.34f, 0.32f, 1};
-constexpr int kInstanceFloats = 24;  // as the mesh program takes them: model (16), colour (4), params (4)
 
 }  // namespace
 
@@ -61,20 +61,7 @@ void RopeDrawer::Rebuild(Engine& engine) {
         gl_.glGenBuffers(3, buffers);
         vbo_ = buffers[0], ebo_ = buffers[1], instanceVbo_ = buffers[2];
         gl_.glBindVertexArray(vao_);
-        gl_.glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-        gl_.glEnableVertexAttribArray(0);
-        gl_.glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), nullptr);
-        gl_.glEnableVertexAttribArray(1);
-        gl_.glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float),
-                                  reinterpret_cast<const void*>(3 * sizeof(float)));
-        gl_.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ebo_);
-        gl_.glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
-        for (GLuint a = 0; a < 6; ++a) {
-            gl_.glEnableVertexAttribArray(2 + a);
-            gl_.glVertexAttribPointer(2 + a, 4, GL_FLOAT, GL_FALSE, kInstanceFloats * sizeof(float),
-                                      reinterpret_cast<const void*>(static_cast<std::uintptr_t>(a * 4 * sizeof(float))));
-            gl_.glVertexAttribDivisor(2 + a, 1);
-        }
+        MeshVertexLayout(gl_, vbo_, ebo_, instanceVbo_);
     }
     vertices_.clear();
     vertices_.reserve(scratch_.positions.size() * 6);
@@ -84,13 +71,11 @@ void RopeDrawer::Rebuild(Engine& engine) {
     }
     gl_.glBindVertexArray(vao_);
     gl_.glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-    gl_.glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(float)), vertices_.data(),
-                     GL_STREAM_DRAW);
-    gl_.glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(scratch_.indices.size() * sizeof(std::uint32_t)),
-                     scratch_.indices.data(), GL_STREAM_DRAW);
+    FillBuffer(gl_, GL_ARRAY_BUFFER, vertices_, GL_STREAM_DRAW);
+    FillBuffer(gl_, GL_ELEMENT_ARRAY_BUFFER, scratch_.indices, GL_STREAM_DRAW);
     // One instance per tube, side by side; a tube's draw points the instance attributes at its own.
     std::vector<float> instances;
-    instances.reserve(tubes_.size() * kInstanceFloats);
+    instances.reserve(tubes_.size() * kMeshInstanceFloats);
     const Mat4 identity;
     for (const Tube& t : tubes_) {
         instances.insert(instances.end(), &identity.m[0][0], &identity.m[0][0] + 16);
@@ -98,8 +83,7 @@ void RopeDrawer::Rebuild(Engine& engine) {
                                            0, 0, 0});
     }
     gl_.glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
-    gl_.glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances.size() * sizeof(float)), instances.data(),
-                     GL_STREAM_DRAW);
+    FillBuffer(gl_, GL_ARRAY_BUFFER, instances, GL_STREAM_DRAW);
     gl_.glBindVertexArray(0);
 }
 
@@ -116,8 +100,8 @@ void RopeDrawer::Draw(Engine& engine, const LayerBits* mask, int& drawCalls, int
         if (mask ? !mask->Contains(t.layer) : !t.castShadows) continue;
         for (GLuint a = 0; a < 6; ++a)
             gl_.glVertexAttribPointer(
-                2 + a, 4, GL_FLOAT, GL_FALSE, kInstanceFloats * sizeof(float),
-                reinterpret_cast<const void*>(static_cast<std::uintptr_t>((i * kInstanceFloats + a * 4) * sizeof(float))));
+                2 + a, 4, GL_FLOAT, GL_FALSE, kMeshInstanceFloats * sizeof(float),
+                reinterpret_cast<const void*>(static_cast<std::uintptr_t>((i * kMeshInstanceFloats + a * 4) * sizeof(float))));
         gl_.glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(t.indexCount), GL_UNSIGNED_INT,
                                     reinterpret_cast<const void*>(static_cast<std::uintptr_t>(t.firstIndex) *
                                                                   sizeof(std::uint32_t)),

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "platform/engine.h"
+#include "platform/gl/gl_util.h"
 #include "platform/log.h"
 #include "platform/resources.h"
 #include "platform/ui_service.h"
@@ -109,41 +110,8 @@ bool UiDrawer::Init(bool es, std::string& error) {
     }
 
     std::string header = es ? "#version 300 es\nprecision highp float;\nprecision highp sampler2D;\n" : "#version 330 core\n";
-    auto compile = [&](GLenum kind, const char* body) -> GLuint {
-        std::string text = header + body;
-        const char* src = text.c_str();
-        GLuint s = gl_.glCreateShader(kind);
-        gl_.glShaderSource(s, 1, &src, nullptr);
-        gl_.glCompileShader(s);
-        GLint ok = 0;
-        gl_.glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-        if (!ok) {
-            char log[2048] = {};
-            gl_.glGetShaderInfoLog(s, sizeof log - 1, nullptr, log);
-            error = std::string("UI ") + (kind == GL_VERTEX_SHADER ? "vertex" : "fragment") + " shader: " + log;
-            gl_.glDeleteShader(s);
-            return 0;
-        }
-        return s;
-    };
-    GLuint v = compile(GL_VERTEX_SHADER, kUiVs);
-    if (!v) return false;
-    GLuint f = compile(GL_FRAGMENT_SHADER, kUiFs);
-    if (!f) return gl_.glDeleteShader(v), false;
-    program_ = gl_.glCreateProgram();
-    gl_.glAttachShader(program_, v);
-    gl_.glAttachShader(program_, f);
-    gl_.glLinkProgram(program_);
-    gl_.glDeleteShader(v);
-    gl_.glDeleteShader(f);
-    GLint linked = 0;
-    gl_.glGetProgramiv(program_, GL_LINK_STATUS, &linked);
-    if (!linked) {
-        char log[2048] = {};
-        gl_.glGetProgramInfoLog(program_, sizeof log - 1, nullptr, log);
-        error = std::string("UI shader link: ") + log;
-        return false;
-    }
+    program_ = BuildProgram(gl_, header, kUiVs, kUiFs, "UI ", error);
+    if (!program_) return false;
     uViewport_ = gl_.glGetUniformLocation(program_, "uViewport");
     uTex_ = gl_.glGetUniformLocation(program_, "uTex");
 
@@ -175,9 +143,7 @@ bool UiDrawer::Init(bool es, std::string& error) {
     white_.v0 = white_.v1 = (block.v0 + block.v1) / 2;
 
     if (ttf_) {
-        void* lib = dlopen("libSDL2_ttf-2.0.so.0", RTLD_NOW | RTLD_NOLOAD);
-        if (!lib) lib = dlopen("libSDL2_ttf.so", RTLD_NOW | RTLD_NOLOAD);
-        if (lib) {
+        if (void* lib = OpenLibrary({"libSDL2_ttf-2.0.so.0", "libSDL2_ttf.so"}, RTLD_NOW | RTLD_NOLOAD)) {
             xttf_.TTF_RenderGlyph32_Blended =
                 reinterpret_cast<decltype(xttf_.TTF_RenderGlyph32_Blended)>(dlsym(lib, "TTF_RenderGlyph32_Blended"));
             xttf_.TTF_GlyphMetrics32 = reinterpret_cast<decltype(xttf_.TTF_GlyphMetrics32)>(dlsym(lib, "TTF_GlyphMetrics32"));
@@ -220,10 +186,7 @@ bool UiDrawer::Allocate(int width, int height, Region& out) {
             gl_.glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA8, kPageSize >> level, kPageSize >> level, 0, GL_RGBA,
                              GL_UNSIGNED_BYTE, clear.data());
         gl_.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, kMipLevels);
-        gl_.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
-        gl_.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        gl_.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        gl_.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        SetTextureFilters(gl_, GL_LINEAR_MIPMAP_LINEAR, GL_LINEAR);
         pages_.push_back(p);
         if (!fits(pages_.back())) return false;
     }
@@ -602,10 +565,8 @@ void UiDrawer::Flush(int width, int height, RenderStats& stats) {
     gl_.glActiveTexture(GL_TEXTURE0);
     gl_.glBindVertexArray(vao_);
     gl_.glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-    gl_.glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(Vertex)), vertices_.data(),
-                     GL_STREAM_DRAW);
-    gl_.glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices_.size() * sizeof(std::uint32_t)),
-                     indices_.data(), GL_STREAM_DRAW);
+    FillBuffer(gl_, GL_ARRAY_BUFFER, vertices_, GL_STREAM_DRAW);
+    FillBuffer(gl_, GL_ELEMENT_ARRAY_BUFFER, indices_, GL_STREAM_DRAW);
     for (const Run& run : runs_) {
         if (run.indexCount == 0) continue;
         gl_.glBindTexture(GL_TEXTURE_2D, pages_[static_cast<std::size_t>(run.page)].texture);

@@ -4,28 +4,19 @@
 
 #include "profile/data_manager.h"
 #include "profile/game_data.h"
-#include "tests/support/engine_fixture.h"
+#include "tests/profile/profile_fixture.h"
 
 namespace hoist {
 namespace {
 
-class LoadSceneManagerTest : public test::EngineTest {
+class LoadSceneManagerTest : public test::DataTablesTest {
 protected:
-    void SetUp() override {
-        EngineTest::SetUp();
-        DataManager::ResetForTests();
-    }
-    void TearDown() override {
-        EngineTest::TearDown();
-        DataManager::ResetForTests();
-    }
+    /// An order table: its rows numbered from 1, each naming a level by `infos`.
     void Order(const std::string& name, const std::string& root, const std::string& row,
                std::initializer_list<const char*> infos) {
-        std::string xml = "<" + root + ">";
-        int id = 0;
-        for (const char* info : infos)
-            xml += "<" + row + " ID=\"" + std::to_string(++id) + "\" Info=\"" + info + "\"/>";
-        test::WriteFile(assets / "Resources" / "Config" / (name + ".xml"), xml + "</" + root + ">");
+        std::vector<std::pair<std::string, std::string>> rows;
+        for (const char* info : infos) rows.emplace_back(std::to_string(rows.size() + 1), info);
+        LevelDoc(name, root, row, rows);
     }
     /// Boot scene with the profile and the loader; the build list holds a few level scenes.
     LoadSceneManager& Boot(bool isTest = false) {

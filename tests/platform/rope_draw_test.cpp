@@ -3,15 +3,10 @@
 // and only by cameras that see its layer. Skipped where no display can be made.
 
 #include <gtest/gtest.h>
-#include <unistd.h>
-
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
 
 #include "tests/support/engine_fixture.h"
 #include "tests/support/png_reader.h"
-#include "tests/support/run_hoist.h"
+#include "tests/support/window_run.h"
 
 namespace hoist {
 namespace {
@@ -41,47 +36,29 @@ constexpr const char* kScene = R"({"objects": [
 bool IsRopeColour(test::Picture::Pixel p) { return p.r > 120 && p.g > 40 && p.g < 215 && p.b < 70 && p.r > p.g + 35; }
 
 TEST(RopeDraw, RopeIsATubeInItsColourFromTheHangPointToTheLoad) {
-    std::string prefix;
-    if (const char* d = std::getenv("DISPLAY"); d && *d)
-        prefix = "";
-    else if (access("/usr/bin/xvfb-run", X_OK) == 0)
-        prefix = "xvfb-run -a -s '-screen 0 640x480x24' ";
-    else
-        GTEST_SKIP() << "no display and no xvfb-run (scripts/setup installs xvfb)";
+    auto display = test::DisplayPrefix("640x480x24");
+    if (!display) GTEST_SKIP() << test::kNoDisplayHint;
     const test::LibPng* png = test::LibPng::Get();
-    if (!png) GTEST_SKIP() << "libpng16 is not installed (scripts/setup installs it)";
+    if (!png) GTEST_SKIP() << test::kNoLibPngHint;
     auto dir = test::MakeScratchDir("ropedraw");
     auto assets = dir / "assets";
     test::WriteFile(assets / "project.json", R"({"scenes": ["Rope"], "layers": {"12": "Hidden"}})");
     test::WriteFile(assets / "Scenes" / "Rope.json", kScene);
     std::filesystem::create_directories(assets / "Resources");
 
-    for (const char* env : {"", "HOIST_GL=es"}) {
-        SCOPED_TRACE(*env ? env : "OpenGL 3.3 core");
+    for (const auto& context : test::kGlContexts) {
+        SCOPED_TRACE(context.what);
         auto shot = dir / "rope.png";
         std::filesystem::remove(shot);
-        // Driver leaks are not ours, so leak checks are off for the window build.
-        std::string command = std::string("ASAN_OPTIONS=detect_leaks=0 SDL_AUDIODRIVER=dummy ") + env + " " + prefix +
-                              HOIST_BINARY + " --data-dir " + (dir / "data").string() + " --assets " + assets.string() +
-                              " --window 200x300 --frames 6 --screenshot " + shot.string() + " 2>&1";
-        std::string out;
-        FILE* pipe = popen(command.c_str(), "r");
-        ASSERT_NE(pipe, nullptr);
-        char buffer[4096];
-        std::size_t n;
-        while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-        int status = pclose(pipe);
-        int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        if (code != 0 && (out.find("no display") != std::string::npos ||
-                          out.find("cannot open a window") != std::string::npos ||
-                          out.find("xvfb-run: error") != std::string::npos))
-            GTEST_SKIP() << out;
-        ASSERT_EQ(code, 0) << out;
+        auto run = test::RunWindowed(*display, std::string("SDL_AUDIODRIVER=dummy ") + context.env, dir / "data",
+                                     "--assets " + assets.string() + " --window 200x300 --frames 6 --screenshot " +
+                                         shot.string());
+        ASSERT_TRUE(run.started);
+        if (test::NoDisplay(run)) GTEST_SKIP() << run.out;
+        ASSERT_EQ(run.exitCode, 0) << run.out;
 
-        std::ifstream in(shot, std::ios::binary);
-        std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         std::string error;
-        auto picture = test::DecodePng(*png, bytes, error);
+        auto picture = test::ReadPng(*png, shot, error);
         ASSERT_TRUE(picture) << error;
         ASSERT_EQ(picture->width, 200);
         ASSERT_EQ(picture->height, 300);

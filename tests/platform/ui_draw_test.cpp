@@ -3,16 +3,11 @@
 // back from a screenshot. Skipped where no display can be made.
 
 #include <gtest/gtest.h>
-#include <unistd.h>
-
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
 
 #include "platform/png.h"
 #include "tests/support/engine_fixture.h"
 #include "tests/support/png_reader.h"
-#include "tests/support/run_hoist.h"
+#include "tests/support/window_run.h"
 
 namespace hoist {
 namespace {
@@ -57,12 +52,9 @@ struct Box {
 class UiDrawTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (const char* d = std::getenv("DISPLAY"); d && *d)
-            prefix = "";
-        else if (access("/usr/bin/xvfb-run", X_OK) == 0)
-            prefix = "xvfb-run -a -s '-screen 0 640x1024x24' ";
-        else
-            GTEST_SKIP() << "no display and no xvfb-run (scripts/setup installs xvfb)";
+        auto display = test::DisplayPrefix("640x1024x24");
+        if (!display) GTEST_SKIP() << test::kNoDisplayHint;
+        prefix = *display;
         dir = test::MakeScratchDir("ui_draw");
         assets = dir / "assets";
         test::WriteFile(assets / "project.json", R"({"scenes": ["Ui"]})");
@@ -76,24 +68,11 @@ protected:
         test::WriteFile(dir / "input.jsonl", kInput);
     }
 
+    /// The window build on the scene's assets, with the held pointer of kInput.
     test::RunResult Run(const std::string& env, const std::string& arguments) {
-        std::string command = "ASAN_OPTIONS=detect_leaks=0 " + env + " " + prefix + HOIST_BINARY + " --data-dir " +
-                              (dir / "data").string() + " --assets " + assets.string() + " --input " +
-                              (dir / "input.jsonl").string() + " " + arguments + " 2>&1";
-        test::RunResult result;
-        FILE* pipe = popen(command.c_str(), "r");
-        if (!pipe) return result;
-        char buffer[4096];
-        std::size_t n;
-        while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) result.out.append(buffer, n);
-        int status = pclose(pipe);
-        result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        return result;
-    }
-    static bool NoDisplay(const test::RunResult& r) {
-        return r.exitCode != 0 && (r.out.find("no display") != std::string::npos ||
-                                   r.out.find("cannot open a window") != std::string::npos ||
-                                   r.out.find("xvfb-run: error") != std::string::npos);
+        return test::RunWindowed(prefix, env, dir / "data",
+                                 "--assets " + assets.string() + " --input " + (dir / "input.jsonl").string() + " " +
+                                     arguments);
     }
 
     std::string prefix;
@@ -102,24 +81,17 @@ protected:
 
 TEST_F(UiDrawTest, CanvasShowsSpritesFillsFadesAPressedButtonAndBothScripts) {
     const test::LibPng* png = test::LibPng::Get();
-    if (!png) GTEST_SKIP() << "libpng16 is not installed (scripts/setup installs it)";
-    struct Context {
-        const char* what;
-        const char* env;
-    };
-    const Context kContexts[] = {{"OpenGL 3.3 core", ""}, {"OpenGL ES 3.0 shaders", "HOIST_GL=es"}};
-    for (const auto& context : kContexts) {
+    if (!png) GTEST_SKIP() << test::kNoLibPngHint;
+    for (const auto& context : test::kGlContexts) {
         SCOPED_TRACE(context.what);
         auto shot = dir / "ui.png";
         std::filesystem::remove(shot);
         auto run = Run(context.env, "--window 540x960 --frames 3 --screenshot " + shot.string());
-        if (NoDisplay(run)) GTEST_SKIP() << run.out;
+        if (test::NoDisplay(run)) GTEST_SKIP() << run.out;
         ASSERT_EQ(run.exitCode, 0) << run.out;
         ASSERT_EQ(run.out.find("UI texts will not be drawn"), std::string::npos) << run.out;
-        std::ifstream in(shot, std::ios::binary);
-        std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         std::string error;
-        auto picture = test::DecodePng(*png, bytes, error);
+        auto picture = test::ReadPng(*png, shot, error);
         ASSERT_TRUE(picture) << error;
         ASSERT_EQ(picture->width, 540);
         ASSERT_EQ(picture->height, 960);
@@ -195,7 +167,7 @@ TEST_F(UiDrawTest, CanvasShowsSpritesFillsFadesAPressedButtonAndBothScripts) {
 
 TEST_F(UiDrawTest, UiSceneEndsTheSameWindowedAndHeadless) {
     auto windowed = Run("", "--window 540x960 --frames 3 --screenshot " + (dir / "same.png").string());
-    if (NoDisplay(windowed)) GTEST_SKIP() << windowed.out;
+    if (test::NoDisplay(windowed)) GTEST_SKIP() << windowed.out;
     ASSERT_EQ(windowed.exitCode, 0) << windowed.out;
     auto headless = Run("", "--headless --screen 540x960 --frames 3");
     ASSERT_EQ(headless.exitCode, 0) << headless.out;

@@ -2,16 +2,12 @@
 // that it plays the same frames as headless. Skipped where no display can be made.
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <set>
 
 #include "tests/support/engine_fixture.h"
 #include "tests/support/png_reader.h"
-#include "tests/support/run_hoist.h"
+#include "tests/support/window_run.h"
 
 namespace hoist {
 namespace {
@@ -41,33 +37,15 @@ constexpr const char* kScene = R"({"objects": [
 class WindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (const char* d = std::getenv("DISPLAY"); d && *d)
-            prefix = "";
-        else if (access("/usr/bin/xvfb-run", X_OK) == 0)
-            prefix = "xvfb-run -a -s '-screen 0 640x480x24' ";
-        else
-            GTEST_SKIP() << "no display and no xvfb-run (scripts/setup installs xvfb)";
+        auto display = test::DisplayPrefix("640x480x24");
+        if (!display) GTEST_SKIP() << test::kNoDisplayHint;
+        prefix = *display;
         dir = test::MakeScratchDir("window");
     }
 
-    // Runs the window build; driver leaks are not ours, so leak checks are off for it.
+    /// The window build with its store in the scratch folder.
     test::RunResult Run(const std::string& env, const std::string& arguments) {
-        std::string command = "ASAN_OPTIONS=detect_leaks=0 " + env + " " + prefix + HOIST_BINARY + " --data-dir " +
-                              (dir / "data").string() + " " + arguments + " 2>&1";
-        test::RunResult result;
-        FILE* pipe = popen(command.c_str(), "r");
-        if (!pipe) return result;
-        char buffer[4096];
-        std::size_t n;
-        while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) result.out.append(buffer, n);
-        int status = pclose(pipe);
-        result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        return result;
-    }
-    static bool NoDisplay(const test::RunResult& r) {
-        return r.exitCode != 0 && (r.out.find("no display") != std::string::npos ||
-                                   r.out.find("cannot open a window") != std::string::npos ||
-                                   r.out.find("xvfb-run: error") != std::string::npos);
+        return test::RunWindowed(prefix, env, dir / "data", arguments);
     }
 
     std::string prefix;
@@ -76,29 +54,22 @@ protected:
 
 TEST_F(WindowTest, ScreenshotShowsTheBoxInItsColourWhereTheCameraSeesIt) {
     const test::LibPng* png = test::LibPng::Get();
-    if (!png) GTEST_SKIP() << "libpng16 is not installed (scripts/setup installs it)";
+    if (!png) GTEST_SKIP() << test::kNoLibPngHint;
     auto assets = dir / "assets";
     test::WriteFile(assets / "project.json", R"({"scenes": ["Box"], "layers": {"11": "OptionFloor"}})");
     test::WriteFile(assets / "Scenes" / "Box.json", kScene);
     std::filesystem::create_directories(assets / "Resources");
 
-    struct Context {
-        const char* what;
-        const char* env;
-    };
-    const Context kContexts[] = {{"OpenGL 3.3 core", ""}, {"OpenGL ES 3.0 shaders", "HOIST_GL=es"}};
-    for (const auto& context : kContexts) {
+    for (const auto& context : test::kGlContexts) {
         SCOPED_TRACE(context.what);
         auto shot = dir / "shot.png";
         std::filesystem::remove(shot);
         auto run = Run(context.env, "--assets " + assets.string() + " --window 200x300 --frames 3 --screenshot " +
                                         shot.string());
-        if (NoDisplay(run)) GTEST_SKIP() << run.out;
+        if (test::NoDisplay(run)) GTEST_SKIP() << run.out;
         ASSERT_EQ(run.exitCode, 0) << run.out;
-        std::ifstream in(shot, std::ios::binary);
-        std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         std::string error;
-        auto picture = test::DecodePng(*png, bytes, error);
+        auto picture = test::ReadPng(*png, shot, error);
         ASSERT_TRUE(picture) << error;
         ASSERT_EQ(picture->width, 200);
         ASSERT_EQ(picture->height, 300);
@@ -147,7 +118,7 @@ TEST_F(WindowTest, ScreenshotShowsTheBoxInItsColourWhereTheCameraSeesIt) {
 
 TEST_F(WindowTest, SkyboxCameraShadesItsBackgroundFromDarkBelowToLightAbove) {
     const test::LibPng* png = test::LibPng::Get();
-    if (!png) GTEST_SKIP() << "libpng16 is not installed (scripts/setup installs it)";
+    if (!png) GTEST_SKIP() << test::kNoLibPngHint;
     auto assets = dir / "assets";
     test::WriteFile(assets / "project.json", R"({"scenes": ["Sky"]})");
     test::WriteFile(assets / "Scenes" / "Sky.json", R"({"objects": [{"name": "Cam", "components": [
@@ -155,12 +126,10 @@ TEST_F(WindowTest, SkyboxCameraShadesItsBackgroundFromDarkBelowToLightAbove) {
     std::filesystem::create_directories(assets / "Resources");
     auto shot = dir / "sky.png";
     auto run = Run("", "--assets " + assets.string() + " --window 64x64 --frames 2 --screenshot " + shot.string());
-    if (NoDisplay(run)) GTEST_SKIP() << run.out;
+    if (test::NoDisplay(run)) GTEST_SKIP() << run.out;
     ASSERT_EQ(run.exitCode, 0) << run.out;
-    std::ifstream in(shot, std::ios::binary);
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::string error;
-    auto picture = test::DecodePng(*png, bytes, error);
+    auto picture = test::ReadPng(*png, shot, error);
     ASSERT_TRUE(picture) << error;
     auto top = picture->At(32, 1), bottom = picture->At(32, 62);
     // The background colour itself (26, 51, 102) lies between the two ends.
@@ -177,7 +146,7 @@ TEST_F(WindowTest, WindowPlaysTheSameReplayAsHeadless) {
     std::string common = "--assets " HOIST_SOURCE_DIR "/assets --scene Sandbox --frames 150 --seed 7 --input " +
                          (dir / "input.jsonl").string();
     auto windowed = Run("", common + " --window 90x160");
-    if (NoDisplay(windowed)) GTEST_SKIP() << windowed.out;
+    if (test::NoDisplay(windowed)) GTEST_SKIP() << windowed.out;
     ASSERT_EQ(windowed.exitCode, 0) << windowed.out;
     auto headless = Run("", common + " --headless");
     ASSERT_EQ(headless.exitCode, 0) << headless.out;

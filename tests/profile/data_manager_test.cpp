@@ -8,31 +8,13 @@
 #include "ads/game_bridge.h"
 #include "platform/text.h"
 #include "profile/player_config.h"
-#include "tests/support/engine_fixture.h"
+#include "tests/profile/profile_fixture.h"
 
 namespace hoist {
 namespace {
 
-class TablesTest : public test::EngineTest {
+class TablesTest : public test::DataTablesTest {
 protected:
-    void SetUp() override {
-        EngineTest::SetUp();
-        DataManager::ResetForTests();
-    }
-    void TearDown() override {
-        EngineTest::TearDown();
-        DataManager::ResetForTests();
-    }
-    void Config(const std::string& name, const std::string& xml) {
-        test::WriteFile(assets / "Resources" / "Config" / (name + ".xml"), xml);
-    }
-    /// A level-side document with rows (ID, Info).
-    void LevelDoc(const std::string& name, const std::string& root, const std::string& row,
-                  std::initializer_list<std::pair<const char*, const char*>> rows) {
-        std::string xml = "<" + root + ">";
-        for (auto [id, info] : rows) xml += "<" + row + " ID=\"" + id + "\" Info=\"" + info + "\"/>";
-        Config(name, xml + "</" + root + ">");
-    }
     /// Boot scene with the bridge and the A/B manager; no frame runs, so the A/B values stay as set.
     void Boot(Language language, int abIndex) {
         Scene("Boot", R"({"objects": [{"name": "Services", "components": [{"type": "GameBridge"}, {"type": "PlayerConfigManager"}]}]})");

@@ -1,10 +1,13 @@
 #pragma once
-// A boot scene with the profile on it, over a real store file that outlives the engine, so
-// that a test can restart the game on what the last run wrote.
+// DataTablesTest: an engine test whose content tables start empty and that writes config
+// documents. ProfileTest: a boot scene with the profile on it, over a real store file that
+// outlives the engine, so that a test can restart the game on what the last run wrote.
 
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/prefs.h"
 #include "profile/data_manager.h"
@@ -15,19 +18,38 @@
 
 namespace hoist::test {
 
-class ProfileTest : public EngineTest {
+class DataTablesTest : public EngineTest {
 protected:
+    // The tables are process-wide: each test starts on none and leaves none behind.
     void SetUp() override {
         EngineTest::SetUp();
-        data = MakeScratchDir("data");
         DataManager::ResetForTests();
-        GlobalDate::Reset();
-        MyTool::Reset();
-        WriteFile(assets / "project.json", R"({"scenes": ["Boot", "Loading", "Scene_1"]})");
     }
     void TearDown() override {
         EngineTest::TearDown();
         DataManager::ResetForTests();
+    }
+    /// Writes Resources/Config/<name>.xml.
+    void Config(const std::string& name, const std::string& xml) {
+        WriteFile(assets / "Resources" / "Config" / (name + ".xml"), xml);
+    }
+    /// A level-side document: `root` holding one `row` element per (ID, Info) pair.
+    void LevelDoc(const std::string& name, const std::string& root, const std::string& row,
+                  const std::vector<std::pair<std::string, std::string>>& rows) {
+        std::string xml = "<" + root + ">";
+        for (const auto& [id, info] : rows) xml += "<" + row + " ID=\"" + id + "\" Info=\"" + info + "\"/>";
+        Config(name, xml + "</" + root + ">");
+    }
+};
+
+class ProfileTest : public DataTablesTest {
+protected:
+    void SetUp() override {
+        DataTablesTest::SetUp();
+        data = MakeScratchDir("data");
+        GlobalDate::Reset();
+        MyTool::Reset();
+        WriteFile(assets / "project.json", R"({"scenes": ["Boot", "Loading", "Scene_1"]})");
     }
 
     /// An engine on the store file in `data`, with no scene loaded.

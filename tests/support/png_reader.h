@@ -7,6 +7,9 @@
 
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -67,6 +70,13 @@ inline std::optional<Picture> DecodePng(const LibPng& png, const std::vector<std
         return std::nullopt;
     }
     return picture;
+}
+
+/// Reads and decodes a PNG file, as DecodePng; a missing file fails as an empty one does.
+inline std::optional<Picture> ReadPng(const LibPng& png, const std::filesystem::path& file, std::string& error) {
+    std::ifstream in(file, std::ios::binary);
+    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return DecodePng(png, bytes, error);
 }
 
 }  // namespace hoist::test

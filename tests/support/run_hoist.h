@@ -10,21 +10,29 @@ namespace hoist::test {
 
 struct RunResult {
     int exitCode = -1;
-    std::string out;  // standard output and standard error together
+    std::string out;       // what the command wrote to the pipe
+    bool started = false;  // false: the shell could not be started at all
 };
 
-/// `arguments` is appended to the executable's path as it stands (quote as in a shell).
-inline RunResult RunHoist(const std::string& arguments) {
-    std::string command = std::string(HOIST_BINARY) + " --assets " + HOIST_SOURCE_DIR "/assets " + arguments + " 2>&1";
+/// Runs `command` in a shell and reads its standard output to the end; exit code -1 if it
+/// did not exit normally (or did not start).
+inline RunResult RunCommand(const std::string& command) {
     RunResult result;
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return result;
+    result.started = true;
     std::array<char, 4096> buffer;
     std::size_t n;
     while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) result.out.append(buffer.data(), n);
     int status = pclose(pipe);
     result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return result;
+}
+
+/// `arguments` is appended to the executable's path as it stands (quote as in a shell);
+/// standard output and standard error together.
+inline RunResult RunHoist(const std::string& arguments) {
+    return RunCommand(std::string(HOIST_BINARY) + " --assets " + HOIST_SOURCE_DIR "/assets " + arguments + " 2>&1");
 }
 
 /// The last line that starts with '{': the headless exit line.
