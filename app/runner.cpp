@@ -32,6 +32,7 @@ constexpr const char* kUsage =
     "  --data-dir DIR          where the profile is stored\n"
     "  --assets DIR            the assets folder (default: beside the executable)\n"
     "  --screen WxH            screen size in pixels (default 1080x1920)\n"
+    "  --trace-hash            headless: print the scene state hash after every frame\n"
     "  --window WxH            window size (default 540x960); without --headless\n"
     "  --screenshot FILE       window: after --frames N frames write a PNG of the window and exit\n"
     "  (without --headless a window opens; with --frames it steps 1/60 s per frame like headless\n"
@@ -48,6 +49,7 @@ struct Options {
     std::optional<std::string> screenshot;
     bool framesGiven = false;
     bool windowGiven = false;
+    bool traceHash = false;
 };
 
 int Usage(const std::string& problem) {
@@ -65,6 +67,8 @@ std::optional<int> ParseOptions(const std::vector<std::string>& args, Options& o
         };
         if (a == "--headless") {
             o.headless = true;
+        } else if (a == "--trace-hash") {
+            o.traceHash = true;
         } else if (a == "--help" || a == "-h") {
             std::cout << kUsage;
             return 0;
@@ -173,7 +177,12 @@ int RunHeadless(Options& o) {
     if (!StartFirstScene(engine, o)) return 2;
     std::vector<std::string> scriptErrors;
     PlayScript(engine, script, scriptErrors);
-    for (int frame = 0; frame < o.frames && scriptErrors.empty(); ++frame) engine.Step(1.0f / 60.0f);
+    for (int frame = 0; frame < o.frames && scriptErrors.empty(); ++frame) {
+        engine.Step(1.0f / 60.0f);
+        if (o.traceHash)
+            std::cout << "{\"frame\":" << engine.time().frameCount << ",\"hash\":\"" << headless::StateHash(engine)
+                      << "\"}" << std::endl;  // whole lines: the log writes to stderr in between
+    }
     if (ReportScriptErrors(scriptErrors)) return 2;
     PrintExitLine(engine);
     return 0;

@@ -101,15 +101,23 @@ struct Played {
     int exitCode = -1;
     std::string exitLine;
     std::string out;
+    std::string frameHashes;
 };
 
 Played Play(const Replay& replay, const std::string& tag) {
     const fs::path data = FreshProfile(tag, replay);
     const long long frames = replay.lastFrame + kFramesAfterLastEvent;
-    auto result = RunHoist("--headless --scene " + replay.scene + " --frames " + std::to_string(frames) + " --input " +
-                           replay.file.string() + " --data-dir " + data.string());
-    return {result.exitCode, ExitLine(result.out), result.out};
+    auto result = RunHoist("--headless --trace-hash --scene " + replay.scene + " --frames " + std::to_string(frames) +
+                           " --input " + replay.file.string() + " --data-dir " + data.string());
+    // The state hash of every frame, one line each, in order.
+    std::string hashes;
+    std::istringstream lines(result.out);
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind("{\"frame\":", 0) == 0) hashes += line + "\n";
+    return {result.exitCode, ExitLine(result.out), result.out, hashes};
 }
+
+long long frames(const Replay& replay) { return replay.lastFrame + kFramesAfterLastEvent; }
 
 class ReplayTest : public ::testing::TestWithParam<Replay> {};
 
@@ -133,6 +141,8 @@ TEST_P(ReplayTest, EndsInItsNamedStateTheSameWayTwice) {
 
     const Played second = Play(replay, "replay-b");
     EXPECT_EQ(second.exitLine, first.exitLine) << "the same script must play the same way";
+    EXPECT_EQ(std::count(first.frameHashes.begin(), first.frameHashes.end(), '\n'), frames(replay));
+    EXPECT_TRUE(second.frameHashes == first.frameHashes) << "the state differs at some frame between two runs";
 }
 
 std::string ReplayName(const ::testing::TestParamInfo<Replay>& info) {
