@@ -46,6 +46,18 @@ void BM_LevelFrameScene2LeverPhase(benchmark::State& state) {
 }
 BENCHMARK(BM_LevelFrameScene2LeverPhase)->Unit(benchmark::kMicrosecond)->Iterations(200);
 
+// The heaviest rope level: Scene_4's three ropes and a load worked at frame 1200 of its replay.
+void BM_LevelFrameScene4LeverPhase(benchmark::State& state) {
+    ReplayRun run("Scene_4", "win.jsonl");
+    if (!run.Ok()) {
+        state.SkipWithError("Scene_4 or its replay did not load");
+        return;
+    }
+    for (int i = 0; i < 1200; ++i) run.engine->Step(1.0f / 60.0f);
+    for (auto _ : state) run.engine->Step(1.0f / 60.0f);
+}
+BENCHMARK(BM_LevelFrameScene4LeverPhase)->Unit(benchmark::kMicrosecond)->Iterations(200);
+
 // The whole winning replay of Scene_1, headless; "realtime" is played seconds per second taken.
 void BM_WinningReplayScene1(benchmark::State& state) {
     constexpr int kFrames = 900;
