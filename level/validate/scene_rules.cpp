@@ -607,7 +607,7 @@ struct SceneRule {
 };
 
 // Rules that cannot be checked yet, with what they wait for:
-//   V25 (part)  direct_1/direct_2 being DirectorControl objects: the guide pointer (Part 6.4 component) is not written.
+//   V25 (part)  direct_1/direct_2 being DirectorControl objects: the guide pointer component is not written yet.
 //   V52 (part)  "activated later by some reaction": SuccessResponse and BehaviorAfterActive are not written.
 //   V54         ExploreAct.TntTrans child 0: ExploreAct is not written.
 // V01's spelling part runs on every file (CheckTagSpelling); V02 is a project rule (validate.cpp).
