@@ -127,11 +127,18 @@ bool Window::PumpEvents(Engine& engine) {
     while (s.sdl->SDL_PollEvent(&e)) {
         switch (e.type) {
             case SDL_QUIT:
+                engine.prefs().Flush();
                 open = false;
+                break;
+            case SDL_APP_WILLENTERBACKGROUND:
+                // A phone may end a backgrounded game without notice: the profile goes to disk now.
+                engine.prefs().Flush();
                 break;
             case SDL_WINDOWEVENT:
                 if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED)
                     s.UpdateSize();
+                if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST || e.window.event == SDL_WINDOWEVENT_MINIMIZED)
+                    engine.prefs().Flush();
                 break;
             case SDL_MOUSEBUTTONDOWN:
                 if (e.button.button == SDL_BUTTON_LEFT)
