@@ -207,51 +207,31 @@ void ComputeActive(GameObject& object, bool parentActive, std::vector<Ref<GameOb
 }
 }  // namespace
 
-void Engine::RefreshActive(GameObject& object) {
-    Transform* parent = object.transform_->Parent();
-    Scene* scene = object.GetScene();
-    bool parentActive = parent ? parent->gameObject().activeInHierarchy_ : (scene && scene->loaded_);
+void Engine::RefreshActive(GameObject& object) { ActivateSubtree({&object}); }
+
+void Engine::ActivateSubtree(std::vector<GameObject*> roots) {
     std::vector<Ref<GameObject>> activated, deactivated;
-    ComputeActive(object, parentActive, activated, deactivated);
+    for (GameObject* root : roots) {
+        Transform* parent = root->transform_->Parent();
+        Scene* scene = root->GetScene();
+        bool parentActive = parent ? parent->gameObject().activeInHierarchy_ : (scene && scene->loaded_);
+        ComputeActive(*root, parentActive, activated, deactivated);
+    }
     // Set every flag first, so hooks see the final state of the whole subtree.
     for (auto& o : activated) o->activeInHierarchy_ = true;
     for (auto& o : deactivated) o->activeInHierarchy_ = false;
 
-    for (auto& o : deactivated) {
-        if (!o) continue;
-        for (const auto& c : o->components_) StopSequences(*c, {}, true);
-    }
     std::vector<Ref<Component>> touched;
     for (auto& o : deactivated)
         if (o)
-            for (const auto& c : o->components_) touched.emplace_back(c.get());
+            for (const auto& c : o->components_) {
+                StopSequences(*c, {}, true);
+                touched.emplace_back(c.get());
+            }
     for (auto& o : activated)
         if (o)
             for (const auto& c : o->components_) touched.emplace_back(c.get());
     // Creation hooks of everything that just became active run before any showing.
-    for (auto& c : touched)
-        if (c && c->gameObject().activeInHierarchy_ && !c->created_ && !c->destroyed_) {
-            c->created_ = true;
-            c->OnRegister();
-            c->OnCreated();
-        }
-    for (auto& c : touched)
-        if (c) SyncComponent(*c);
-}
-
-void Engine::ActivateSubtree(std::vector<GameObject*> roots) {
-    std::vector<Ref<GameObject>> refs(roots.begin(), roots.end());
-    std::vector<Ref<GameObject>> activated, deactivated;
-    for (auto& r : refs) {
-        Transform* parent = r->transform_->Parent();
-        Scene* scene = r->GetScene();
-        bool parentActive = parent ? parent->gameObject().activeInHierarchy_ : (scene && scene->loaded_);
-        ComputeActive(*r, parentActive, activated, deactivated);
-    }
-    for (auto& o : activated) o->activeInHierarchy_ = true;
-    std::vector<Ref<Component>> touched;
-    for (auto& o : activated)
-        for (const auto& c : o->components_) touched.emplace_back(c.get());
     for (auto& c : touched)
         if (c && c->gameObject().activeInHierarchy_ && !c->created_ && !c->destroyed_) {
             c->created_ = true;
@@ -463,39 +443,40 @@ std::optional<int> Engine::BuildIndexOf(std::string_view sceneName) const {
     return std::nullopt;
 }
 
+namespace {
+// The build index of a scene asked for by name; nullopt (with an error line) if it is not there.
+std::optional<int> IndexOrError(const Engine& engine, std::string_view name) {
+    auto index = engine.BuildIndexOf(name);
+    if (!index) log::Error("Scene '" + std::string(name) + "' is not in the build list (assets/project.json)");
+    return index;
+}
+}  // namespace
+
+bool Engine::ValidIndexOrError(int buildIndex) const {
+    if (buildIndex >= 0 && buildIndex < static_cast<int>(buildList_.size())) return true;
+    log::Error("Scene index " + std::to_string(buildIndex) + " is not in the build list (" +
+               std::to_string(buildList_.size()) + " scenes)");
+    return false;
+}
+
 bool Engine::LoadScene(std::string_view name) {
-    auto index = BuildIndexOf(name);
-    if (!index) {
-        log::Error("Scene '" + std::string(name) + "' is not in the build list (assets/project.json)");
-        return false;
-    }
-    return LoadScene(*index);
+    auto index = IndexOrError(*this, name);
+    return index && LoadScene(*index);
 }
 
 bool Engine::LoadScene(int buildIndex) {
-    if (buildIndex < 0 || buildIndex >= static_cast<int>(buildList_.size())) {
-        log::Error("Scene index " + std::to_string(buildIndex) + " is not in the build list (" +
-                   std::to_string(buildList_.size()) + " scenes)");
-        return false;
-    }
+    if (!ValidIndexOrError(buildIndex)) return false;
     pendingLoad_ = buildIndex;
     return true;
 }
 
 std::shared_ptr<AsyncLoad> Engine::LoadSceneAsync(std::string_view name) {
-    auto index = BuildIndexOf(name);
-    if (!index) {
-        log::Error("Scene '" + std::string(name) + "' is not in the build list (assets/project.json)");
-        return nullptr;
-    }
-    return LoadSceneAsync(*index);
+    auto index = IndexOrError(*this, name);
+    return index ? LoadSceneAsync(*index) : nullptr;
 }
 
 std::shared_ptr<AsyncLoad> Engine::LoadSceneAsync(int buildIndex) {
-    if (buildIndex < 0 || buildIndex >= static_cast<int>(buildList_.size())) {
-        log::Error("Scene index " + std::to_string(buildIndex) + " is not in the build list");
-        return nullptr;
-    }
+    if (!ValidIndexOrError(buildIndex)) return nullptr;
     auto op = std::make_shared<AsyncLoad>();
     op->buildIndex_ = buildIndex;
     pendingAsync_ = op;

@@ -191,6 +191,7 @@ public:
     Scene& PrototypeScene() { return *prototypeScene_; }
 
 private:
+    bool ValidIndexOrError(int buildIndex) const;
     void ApplyPendingLoad();
     void SwitchScene(int buildIndex);
     void RunFirstFrames();
