@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "ads/sdk_event.h"
 #include "platform/event.h"
 #include "platform/reflect.h"
 
@@ -69,6 +70,7 @@ public:
 
     // Designer fields of the boot scene's object.
     bool IsNeedOpenABTestPanel = false;  ///< the loading screen's A/B panel chooses the A/B values
+    Ref<SDK_Event> sDK_Event;            ///< the analytics hook panels report through (SDK_Event::Report)
 
     // Run state.
     CallBackType vedioBackType = CallBackType::None;  ///< reward kind of the open rewarded request; None once consumed
@@ -110,7 +112,7 @@ public:
     std::string GetLanguage() const;
 
     static void Describe(Fields<GameBridge>& f) {
-        f.Field("IsNeedOpenABTestPanel", &GameBridge::IsNeedOpenABTestPanel);
+        f.Field("IsNeedOpenABTestPanel", &GameBridge::IsNeedOpenABTestPanel).Field("sDK_Event", &GameBridge::sDK_Event);
         f.Method("VedioComplete", &GameBridge::VedioComplete).Method("InserComplete", &GameBridge::InserComplete);
     }
 

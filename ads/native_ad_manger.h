@@ -9,11 +9,22 @@
 //   NativeAdManger::Instance()->PopTip("操作过于频繁");
 //
 // A persistent self-creating service: Instance() finds the one made from its template or
-// creates one, and it survives scene loads.
+// creates one, and it survives scene loads. Its template (Prefab/common/NativeAdManger, part of
+// GameServices) is its own canvas above the panels, with the exit panel, the toast template and
+// the two rectangles native ads are drawn into.
+//
+// Every ad goes through PublisherSdk::Current() (platform/publisher_sdk.h). Ad lines in the log
+// carry the green tag "#21FF16", analytics lines the blue "#00C1FF".
+//
+// While it lives it is the game's toast (AdClickGuard::popTip) and routes the level
+// controller's analytics hook (GameManager::missionCustomHook) to SDK_Event::Report.
 
 #include <functional>
 #include <string>
 
+#include "ads/game_bridge.h"
+#include "platform/publisher_sdk.h"
+#include "platform/sequence.h"
 #include "platform/ui_widgets.h"
 #include "profile/singleton.h"
 
@@ -22,6 +33,12 @@ namespace hoist {
 class NativeAdManger : public SingletonMono<NativeAdManger> {
 public:
     using Action = std::function<void()>;
+
+    /// Resource path of the facade's template.
+    static constexpr const char* kTemplatePath = "Prefab/common/NativeAdManger";
+    /// The facade: the registered one, else one in the loaded scenes, else a copy of the template
+    /// (kept across scenes), else a bare one (toasts then go to the log only). Null without engine.
+    static NativeAdManger* Instance();
 
     // [SECTION] Designer fields
     Ref<RectTransform> ysPlane;     ///< screen area of the native ad
@@ -40,8 +57,13 @@ public:
     float cur_time = 0.0f;          ///< game time the last toast started
 
     // [SECTION] Ads
-    /// Rewarded video; `action` grants the reward once the video was watched.
+    /// Rewarded video; `action` grants the reward once the video was watched. Not ready: the toast
+    /// "视频广告未加载完成，请稍后再试！"; failed or closed early: "视频广告未观看完整！". The
+    /// reward is granted at most once per request, whatever the SDK and the host report.
     void OpenAd(const std::string& placement, Action action);
+    /// The same for a known reward kind: the host's completion messages may then grant it through
+    /// GameBridge::CallBackEvent instead (still once; the action then does not run).
+    void OpenAd(const std::string& placement, Action action, CallBackType kind);
     bool IsAdReady(const std::string& placement);
     /// Interstitial; `action` (may be empty) runs once it is over, skipped or refused.
     void OpenPlaqueAd(const std::string& placement, Action action, bool isStageControl);
@@ -55,9 +77,10 @@ public:
     /// Hold and release the push view; calls must be paired.
     void OpenPushView();
     void ClosePushView();
-    /// Short message to the player.
+    /// Short message to the player (a copy of p_tip that rises and fades on real time). The same
+    /// text again within 0.3 s of game time is dropped. Each toast shown is logged "toast: <text>".
     void PopTip(const std::string& text);
-    /// Exit panel buttons.
+    /// Exit panel buttons: flush the profile and end the run with status 0; close the panel.
     void OnCloseGame();
     void OnCloseExit();
     /// Shows the debug panel and closes the native ad.
@@ -86,8 +109,24 @@ public:
             .Field("GM", &NativeAdManger::GM)
             .Field("p_tip", &NativeAdManger::p_tip)
             .Field("tip_txt", &NativeAdManger::tip_txt);
-        f.Method("OnCloseGame", &NativeAdManger::OnCloseGame).Method("OnCloseExit", &NativeAdManger::OnCloseExit);
+        f.Method("OnCloseGame", &NativeAdManger::OnCloseGame)
+            .Method("OnCloseExit", &NativeAdManger::OnCloseExit)
+            .Method("OpenGM", &NativeAdManger::OpenGM);
     }
+
+protected:
+    bool CheckInstance() override;
+    void AwakeValidly() override;
+    void OnFrame() override;
+    void OnDestroyed() override;
+
+private:
+    /// The SDK, or null with an error line naming the placement.
+    PublisherSdk* Sdk(const std::string& placement) const;
+    /// The back key: the SDK's own dialog, or the exit panel with the game paused.
+    void HandleBackKey();
+    /// The native ad at the end of the frame (sequence "OpenNativeAdDealy").
+    Co WaitOpenNativeAd();
 };
 
 }  // namespace hoist

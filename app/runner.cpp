@@ -29,6 +29,7 @@ constexpr const char* kUsage =
     "  --input FILE            headless: a JSON-lines input script\n"
     "  --seed N                random seed (default 1)\n"
     "  --lang zh|en            language (default: from the locale)\n"
+    "  --channel NAME          distribution channel the stand-in ad SDK reports (default csj)\n"
     "  --data-dir DIR          where the profile is stored\n"
     "  --assets DIR            the assets folder (default: beside the executable)\n"
     "  --screen WxH            screen size in pixels (default 1080x1920)\n"
@@ -73,7 +74,8 @@ std::optional<int> ParseOptions(const std::vector<std::string>& args, Options& o
             std::cout << kUsage;
             return 0;
         } else if (a == "--scene" || a == "--input" || a == "--data-dir" || a == "--assets" || a == "--frames" ||
-                   a == "--seed" || a == "--lang" || a == "--screen" || a == "--window" || a == "--screenshot") {
+                   a == "--seed" || a == "--lang" || a == "--screen" || a == "--window" || a == "--screenshot" ||
+                   a == "--channel") {
             auto v = value();
             if (!v) return Usage(a + " needs a value");
             if (a == "--scene") o.scene = *v;
@@ -97,6 +99,7 @@ std::optional<int> ParseOptions(const std::vector<std::string>& args, Options& o
                 o.engine.language = lang;
             }
             if (a == "--screenshot") o.screenshot = *v;
+            if (a == "--channel") o.engine.channel = *v;
             if (a == "--window") {
                 auto size = ParseScreenSize(*v);
                 if (!size) return Usage("--window takes a size such as 540x960");
@@ -177,7 +180,8 @@ int RunHeadless(Options& o) {
     if (!StartFirstScene(engine, o)) return 2;
     std::vector<std::string> scriptErrors;
     PlayScript(engine, script, scriptErrors);
-    for (int frame = 0; frame < o.frames && scriptErrors.empty(); ++frame) {
+    // The game may end the run itself (the exit panel's quit button).
+    for (int frame = 0; frame < o.frames && scriptErrors.empty() && !engine.QuitRequested(); ++frame) {
         engine.Step(1.0f / 60.0f);
         if (o.traceHash)
             std::cout << "{\"frame\":" << engine.time().frameCount << ",\"hash\":\"" << headless::StateHash(engine)
@@ -185,7 +189,7 @@ int RunHeadless(Options& o) {
     }
     if (ReportScriptErrors(scriptErrors)) return 2;
     PrintExitLine(engine);
-    return 0;
+    return engine.QuitRequested().value_or(0);
 }
 
 // The window build: the same frames as headless, drawn after each step.
@@ -220,7 +224,7 @@ int RunWindowed(Options& o) {
     std::vector<std::string> scriptErrors;
     PlayScript(engine, script, scriptErrors);
     // A run of a given number of frames is a replay: fixed steps, so it ends where headless does.
-    for (int frame = 0; !o.framesGiven || frame < o.frames; ++frame) {
+    for (int frame = 0; (!o.framesGiven || frame < o.frames) && !engine.QuitRequested(); ++frame) {
         if (!window->PumpEvents(engine)) break;
         float dt = window->FrameSeconds();
         engine.Step(o.framesGiven ? 1.0f / 60.0f : dt);
@@ -233,7 +237,7 @@ int RunWindowed(Options& o) {
         window->Present();
     }
     if (o.framesGiven) PrintExitLine(engine);
-    return 0;
+    return engine.QuitRequested().value_or(0);
 }
 
 }  // namespace

@@ -36,6 +36,7 @@ struct EngineOptions {
     std::optional<std::filesystem::path> dataDir;    ///< preferences folder; default DefaultDataDir()
     bool inMemoryPrefs = false;                      ///< tests: a store that never touches disk
     std::optional<Language> language;                ///< --lang; else the locale decides
+    std::optional<std::string> channel;              ///< --channel: the distribution channel the SDK stand-in reports
     std::uint64_t seed = 1;                          ///< random numbers
     int screenWidth = 1080, screenHeight = 1920;     ///< pixels
     bool headless = true;
@@ -165,6 +166,13 @@ public:
     void Step(float realDeltaSeconds);
     /// Called at the start of each frame after the time advances (input scripts).
     std::function<void(Engine&)> beforeFrame;
+    /// Asks the run to end with process status `status` once the current frame is over: the
+    /// window loop and the headless runner step no further frame. The first request wins.
+    void RequestQuit(int status) {
+        if (!quitStatus_) quitStatus_ = status;
+    }
+    /// The status of the quit asked for, or nullopt while the run goes on.
+    std::optional<int> QuitRequested() const { return quitStatus_; }
 
     // Used by components and the scene builder.
     void SyncComponent(Component& c);
@@ -233,6 +241,7 @@ private:
     struct TimedDestroy { Ref<GameObject> object; double due; };
     std::vector<TimedDestroy> timedDestroy_;
     Engine* previous_ = nullptr;
+    std::optional<int> quitStatus_;
 };
 
 }  // namespace hoist
