@@ -167,10 +167,25 @@ std::unique_ptr<Transform> RectTransform::CloneKind() const {
 
 void RectTransform::OnParentChanged(const Transform* previous, bool worldPositionStays) {
     if (worldPositionStays) return;
-    Vec3 p = LocalPosition();
-    Vec2 before = AnchorReference(previous);
-    Vec2 now = AnchorReference(Parent());
-    SetLocalPosition({p.x - before.x + now.x, p.y - before.y + now.y, p.z});
+    // The new parent may give this rect another size (a stretched rect, such as a panel's root
+    // that was laid out with no parent at all); then the rects below it would move with the
+    // local positions. Read every anchored position as it was under `previous`, put them back.
+    const RectTransform* old = Of(previous);
+    std::vector<std::pair<RectTransform*, Vec2>> saved;
+    std::function<void(RectTransform&, Rect)> collect = [&](RectTransform& rt, Rect parentRect) {
+        Vec2 lo{parentRect.x + parentRect.width * rt.anchorMin_.x, parentRect.y + parentRect.height * rt.anchorMin_.y};
+        Vec2 hi{parentRect.x + parentRect.width * rt.anchorMax_.x, parentRect.y + parentRect.height * rt.anchorMax_.y};
+        Vec2 reference{lo.x + (hi.x - lo.x) * rt.pivot_.x, lo.y + (hi.y - lo.y) * rt.pivot_.y};
+        Vec3 p = rt.LocalPosition();
+        saved.emplace_back(&rt, Vec2{p.x - reference.x, p.y - reference.y});
+        Vec2 size{rt.sizeDelta_.x + parentRect.width * (rt.anchorMax_.x - rt.anchorMin_.x),
+                  rt.sizeDelta_.y + parentRect.height * (rt.anchorMax_.y - rt.anchorMin_.y)};
+        Rect own{-rt.pivot_.x * size.x, -rt.pivot_.y * size.y, size.x, size.y};
+        for (int i = 0; i < rt.ChildCount(); ++i)
+            if (RectTransform* child = Of(rt.GetChild(i))) collect(*child, own);
+    };
+    collect(*this, old ? old->LocalRect() : Rect{});
+    for (auto& [rt, anchored] : saved) rt->SetAnchoredPosition(anchored);
 }
 
 GameObject* CreateUiObject(Engine& engine, std::string name, Transform* parent) {

@@ -281,12 +281,6 @@ int GameData::AddStoredCount(std::string_view key, int delta) {
     return value;
 }
 
-std::array<int, 8> GameData::LevelBonusInterValues() const {
-    return {levelNumToChangeTool_0,      levelNumToPopBonusLevel_0, level_enterStage_1,
-            levelNumToChangeTool,        levelNumToPopBonusLevel,   level_enterStage_2,
-            levelNumToChangeTool_stage_2, levelNumToPopBonusLevel_stage_2};
-}
-
 std::vector<int>& GameData::AnalysisClothLockData(int count) {
     if (!cloth_lock_list.empty()) return cloth_lock_list;
     if (count <= 0) return cloth_lock_list;  // no skin table yet: nothing to own, nothing written

@@ -27,6 +27,7 @@
 
 #include "platform/event.h"
 #include "platform/reflect.h"
+#include "profile/level_pacing.h"
 
 namespace hoist {
 
@@ -81,7 +82,7 @@ struct StringManager {
 
 // [SECTION] Profile
 
-class GameData : public Component {
+class GameData : public Component, public LevelPacing {
 public:
     /// The one profile, or null before the boot scene made it (and after the engine ended).
     static GameData* Instance();
@@ -116,16 +117,8 @@ public:
     int bonusLevelAllNum = 5;  ///< rows of the bonus order table
     int toolNum = 0;           ///< rows of the tool order table
 
-    // Level pacing: after how many levels a tool reward and a bonus level come, in three stages.
-    // StartLoadData replaces them with the second set when the A/B index is 1.
-    int levelNumToChangeTool_0 = 2;
-    int levelNumToPopBonusLevel_0 = 1;
-    int level_enterStage_1 = 2;
-    int levelNumToChangeTool = 3;
-    int levelNumToPopBonusLevel = 1;
-    int level_enterStage_2 = 14;
-    int levelNumToChangeTool_stage_2 = 4;
-    int levelNumToPopBonusLevel_stage_2 = 2;
+    // Level pacing (LevelPacing): StartLoadData replaces the numbers with the second set when
+    // the A/B index is 1.
 
     // Run-time flags of the level controller and the panels; memory only.
     bool CurrentResartState = false;          ///< restarted from the in-level panel
@@ -181,9 +174,6 @@ public:
     void StartLoadData();
     /// True once StartLoadData has run (the loading screen may leave).
     bool LoadDataDone() const { return loadDataDone; }
-    /// The eight pacing numbers in their declaration order above (for the result panel and the
-    /// progress row).
-    std::array<int, 8> LevelBonusInterValues() const;
     /// Rows of the level, bonus-level and tool title tables, or null.
     const LevelData* GetLevelTittleData(int id) const;
     const LevelData* GetBonusLevelTittleData(int id) const;

@@ -146,6 +146,24 @@ TEST_F(UiLayoutTest, TemplateCopiesKeepTheirAnchoredPosition) {
     ExpectRect(rt->ScreenRect(), 610, 640, 50, 50, "badge left where it was");
 }
 
+TEST_F(UiLayoutTest, StretchedTemplateRootLaysItsChildrenOutInTheNewParent) {
+    // A full-screen panel: laid out with no parent its rect is empty; copied under the canvas it
+    // covers the screen, and a bar anchored to its top must sit at the screen's top.
+    Template("Prefab/Panel", R"({"root": {"name": "Panel", "rect": {"anchorMin": [0, 0], "anchorMax": [1, 1],
+        "size": [0, 0]}, "children": [{"name": "Bar", "rect": {"anchorMin": [0.5, 1], "anchorMax": [0.5, 1],
+        "anchoredPosition": [0, -80], "size": [400, 100]}, "children": [{"name": "Tip",
+        "rect": {"anchorMin": [1, 0], "anchorMax": [1, 0], "anchoredPosition": [-10, 10], "size": [20, 20]}}]}]}})");
+    Canvas& canvas = MakeCanvas(1080, 1920);
+    GameObject* proto = engine->LoadTemplate("Prefab/Panel");
+    ASSERT_TRUE(proto);
+    GameObject* panel = engine->Instantiate(*proto, canvas.rectTransform());
+    auto* bar = RectTransform::Of(panel->transform().Find("Bar"));
+    ASSERT_TRUE(bar);
+    EXPECT_EQ(bar->AnchoredPosition(), (Vec2{0, -80}));
+    ExpectRect(bar->ScreenRect(), 340, 1790, 400, 100, "bar at the top of the screen");
+    ExpectRect(RectTransform::Of(bar->Find("Tip"))->ScreenRect(), 720, 1790, 20, 20, "tip in the bar's corner");
+}
+
 TEST_F(UiLayoutTest, InstallingARectKeepsPoseParentAndChildren) {
     Engine& e = Start();
     GameObject* parent = e.CreateObject("Parent");

@@ -321,7 +321,7 @@ TEST_F(GameDataLoadTest, WithoutTheAbManagerThePlainTablesAndDefaultPacingStay) 
     EXPECT_EQ(profile.allnum, 3);
     EXPECT_EQ(profile.bonusLevelAllNum, 2);
     EXPECT_EQ(profile.toolNum, 5);
-    EXPECT_EQ(profile.LevelBonusInterValues(), (std::array<int, 8>{2, 1, 2, 3, 1, 14, 4, 2}));
+    EXPECT_EQ(profile.PacingNumbers(), (std::array<int, 8>{2, 1, 2, 3, 1, 14, 4, 2}));
     EXPECT_TRUE(engine->FindByPath("/Analytics")->ActiveSelf());
     EXPECT_FALSE(logs.Contains(LogLevel::Error, "already active"));
     profile.StartLoadData();  // it may run again; the host is already on
@@ -336,7 +336,7 @@ TEST_F(GameDataLoadTest, TheAbManagerMakesTheNewTablesAndSecondPacingSet) {
     EXPECT_EQ(profile.allnum, 4);
     EXPECT_EQ(profile.bonusLevelAllNum, 1);
     EXPECT_EQ(profile.toolNum, 6);
-    EXPECT_EQ(profile.LevelBonusInterValues(), (std::array<int, 8>{4, 2, 4, 4, 2, 16, 4, 2}));
+    EXPECT_EQ(profile.PacingNumbers(), (std::array<int, 8>{4, 2, 4, 4, 2, 16, 4, 2}));
     EXPECT_EQ(Store().GetInt("GetABDone_1"), 1);
     EXPECT_EQ(Store().GetInt("player_ab_1"), 1);
 }

@@ -1,0 +1,501 @@
+// The main panel on the game's own level scenes: the menu face before the start, the overlay
+// face during play, the notice dots, the skin offer on levels 3, 8, 13 ..., the skip by video,
+// the bonus level buttons, the guide hands and the hidden taps.
+
+#include "ui/main_panel.h"
+
+#include <string>
+
+#include "level/option_floor.h"
+#include "props/director_control.h"
+#include "tests/ui/main_panel_fixture.h"
+#include "ui/level_progress_cal.h"
+
+namespace hoist {
+namespace {
+
+using test::LevelProfile;
+
+class MainPanelTest : public test::MainPanelLevelTest {
+protected:
+    Image* ImageOf(const std::string& path) { return Of(path)->GetComponent<Image>(); }
+    Text* TextOf(const std::string& path) { return Of(path)->GetComponent<Text>(); }
+    /// The skip button is in view (its anchored x is left of the right edge).
+    bool SkipInView() { return RectOf("/SkipBtn")->AnchoredPosition().x < 0; }
+    /// A home or skin button as the player sees it: its picture drawn and its group at full size.
+    bool ButtonShown(const std::string& path) {
+        return ImageOf(path)->Enabled() && Of(path + "/Group")->transform().LocalScale().x == 1.0f;
+    }
+    bool DotOn(const std::string& button) { return ImageOf(button + "/Group/Dot")->Enabled(); }
+    /// Hides the panel and loads the scene again: the next showing, as after a result panel.
+    void ShowAgain(const std::string& scene = "Scene_1") {
+        UIManager::Instance()->ShowHidePanel("MainPanel", false, 3);
+        engine->LoadScene(scene);
+        Frames(3);
+    }
+};
+
+// [SECTION] Menu face
+
+TEST_F(MainPanelTest, FirstShowingLaysOutTheMenuOfLevelOne) {
+    LoadLevel("Scene_1");
+    MainPanel& panel = *Panel();
+    EXPECT_FALSE(logs.Contains(LogLevel::Error, "")) << "the panel and its layout load without errors";
+    EXPECT_EQ(TextOf("/LevelBg/LevelNum")->GetText(), "关卡 1");
+    EXPECT_EQ(TextOf("/CoinBar/CoinNum")->GetText(), "50");
+    EXPECT_EQ(GlobalDate::gameState, GameState::MENU);
+    EXPECT_TRUE(Active(std::string(kPanel) + "/StartArea"));
+    EXPECT_FALSE(Active(std::string(kPanel) + "/AwardBtn"));
+    EXPECT_FALSE(Active(std::string(kPanel) + "/ProcessFrame"));
+    EXPECT_EQ(Of("/RestartBtn")->transform().LocalScale().x, 0.0f);
+    // The top bar sits at the top of the screen.
+    Rect bar = RectOf("/LevelBg")->ScreenRect();
+    EXPECT_GT(bar.y, 1920 - 220);
+    // Level 1: no home or skin button, and the dots are not counted.
+    EXPECT_FALSE(ButtonShown("/HomeBtn"));
+    EXPECT_FALSE(ButtonShown("/SkinBtn"));
+    EXPECT_FALSE(engine->prefs().HasKey(StringManager::Num_afterClickSkin));
+    EXPECT_FALSE(engine->prefs().HasKey(StringManager::Num_afterClickHome));
+    // The toggles fold away under the settings button.
+    EXPECT_EQ(panel.trans_setBg->Size(), (Vec2{150, 150}));
+    EXPECT_EQ(panel.ori_setBg_size, (Vec2{150, 450}));
+
+    Seconds(0.3f);
+    EXPECT_EQ(TextOf("/TitleBg/Title")->GetText(), "First Lift");
+    EXPECT_TRUE(Active(std::string(kPanel) + "/LevelProgress")) << "the row comes 0.2 s after the showing";
+    EXPECT_TRUE(Of("/LevelProgress")->GetComponent<LevelProgressCal>()->isInMainPanel);
+    EXPECT_EQ(Sdk().Count("Open", "banner"), 1) << "the banner opens 0.2 s after the showing";
+    Seconds(1);
+    EXPECT_NEAR(Of("/TitleBg")->transform().LocalScale().x, 1, 1e-4) << "the title has popped in";
+}
+
+TEST_F(MainPanelTest, ChineseGameShowsTheChineseTitle) {
+    LoadLevel("Scene_1", {}, Language::Chinese);
+    Seconds(0.3f);
+    EXPECT_EQ(TextOf("/TitleBg/Title")->GetText(), "第一次起吊");
+    EXPECT_EQ(TextOf("/LevelBg/LevelNum")->GetText(), "关卡 1");
+}
+
+TEST_F(MainPanelTest, HomeAndSkinButtonsShowFromLevelTwoWhenTheirScenesAreBuilt) {
+    struct Case {
+        std::vector<std::string> scenes;
+        int level;
+        bool home, skin;
+    };
+    const Case kCases[] = {
+        {{"Game_1", "Game_2"}, 2, true, true},
+        {{"Game_2"}, 2, false, true},
+        {{}, 2, false, false},
+        {{"Game_1", "Game_2"}, 1, false, false},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE("level " + std::to_string(c.level) + ", scenes " + ::testing::PrintToString(c.scenes));
+        Project(c.scenes);
+        LoadLevel("Scene_1", {.level = c.level});
+        EXPECT_EQ(ButtonShown("/HomeBtn"), c.home);
+        EXPECT_EQ(ButtonShown("/SkinBtn"), c.skin);
+        // They slide in with the title.
+        Seconds(0.5f);
+        EXPECT_EQ(Of("/HomeBtn")->transform().LocalPosition(), Panel()->localPos_home_btn);
+    }
+}
+
+TEST_F(MainPanelTest, HomeAndSkinButtonsLeaveForTheirScenes) {
+    struct Case {
+        const char* button;
+        const char* scene;
+        std::string_view key;
+        int place;
+    };
+    const Case kCases[] = {{"/HomeBtn", "Game_1", StringManager::Num_afterClickHome, 14},
+                           {"/SkinBtn", "Game_2", StringManager::Num_afterClickSkin, 15}};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.button);
+        Project({"Game_1", "Game_2"});
+        LoadLevel("Scene_1", {.level = 2});
+        Seconds(0.5f);
+        Click(kPanel + std::string(c.button));
+        EXPECT_EQ(engine->ActiveScene().Name(), c.scene);
+        EXPECT_EQ(Prefs(c.key), -1);
+        EXPECT_EQ(GlobalDate::gameState, GameState::SHOP);
+        EXPECT_FALSE(PanelShown("MainPanel"));
+        EXPECT_TRUE(logs.Contains("Mission_Custom 11 2 " + std::to_string(c.place)));
+    }
+    // Without the scene the button does nothing, also when called from code.
+    Project();
+    LoadLevel("Scene_1", {.level = 2});
+    Panel()->OnClickBtn(11);
+    Frames(2);
+    EXPECT_EQ(engine->ActiveScene().Name(), "Scene_1");
+    EXPECT_TRUE(PanelShown("MainPanel"));
+    EXPECT_FALSE(engine->prefs().HasKey(StringManager::Num_afterClickHome) &&
+                 Prefs(StringManager::Num_afterClickHome) == -1);
+}
+
+TEST_F(MainPanelTest, SkinDotStaysOffForElevenShowingsAfterThePress) {
+    Project({"Game_1", "Game_2"});
+    LoadLevel("Scene_1", {.level = 2});
+    // A fresh profile has every dot counter at the threshold: skins and house styles are missing.
+    EXPECT_TRUE(DotOn("/SkinBtn"));
+    EXPECT_TRUE(DotOn("/HomeBtn"));
+    Seconds(0.5f);
+    Click(kPanel + std::string("/SkinBtn"));
+    ASSERT_EQ(engine->ActiveScene().Name(), "Game_2");
+    for (int showing = 1; showing <= 12; ++showing) {
+        engine->LoadScene("Scene_1");
+        Frames(3);
+        ASSERT_TRUE(PanelShown("MainPanel"));
+        EXPECT_EQ(DotOn("/SkinBtn"), showing == 12) << "showing " << showing;
+        EXPECT_EQ(Prefs(StringManager::Num_afterClickSkin), std::min(showing - 1, 10)) << "showing " << showing;
+        EXPECT_TRUE(DotOn("/HomeBtn")) << "the home dot is not touched by the skin button";
+        UIManager::Instance()->ShowHidePanel("MainPanel", false, 3);
+    }
+}
+
+TEST_F(MainPanelTest, SkinWonInTheClawMachineLightsTheDotAtOnce) {
+    Project({"Game_2"});
+    LoadLevel("Scene_1", {.level = 3});
+    engine->prefs().SetInt(StringManager::Num_afterClickSkin, 2);
+    Data()->isUnLockSkinByWWJ = true;
+    ShowAgain();
+    EXPECT_TRUE(DotOn("/SkinBtn"));
+    EXPECT_EQ(Prefs(StringManager::Num_afterClickSkin), 10);
+}
+
+TEST_F(MainPanelTest, EverySkinOwnedKeepsTheSkinDotOff) {
+    Project({"Game_2"});
+    engine->prefs().SetString(StringManager::ClothLockedInfoID, "1/1/1/1/1");
+    LoadLevel("Scene_1", {.level = 4});
+    EXPECT_FALSE(DotOn("/SkinBtn"));
+}
+
+// [SECTION] Start
+
+TEST_F(MainPanelTest, StartOpensTheSkinOfferOnlyOnLevelsThreeModFive) {
+    struct Case {
+        int level;
+        bool adReady;
+        bool allSkinsOwned;
+        bool offer;
+    };
+    const Case kCases[] = {
+        {13, true, false, true},   {12, true, false, false}, {14, true, false, false},
+        {13, false, false, false}, {13, true, true, false},  {3, true, false, true},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE("level " + std::to_string(c.level) + (c.adReady ? " ad ready" : " no ad") +
+                     (c.allSkinsOwned ? " all owned" : ""));
+        Project();
+        if (c.allSkinsOwned) engine->prefs().SetString(StringManager::ClothLockedInfoID, "1/1/1/1/1");
+        Sdk().SetReady(MainPanel::kSkinPlacement, c.adReady);
+        LoadLevel("Scene_1", {.level = c.level});
+        Seconds(0.5f);
+        StartLevelByButton();
+        EXPECT_EQ(PanelShown("UnlockSkinPanel"), c.offer);
+        EXPECT_EQ(Gm()->GameState(), c.offer ? StateType::BeforeStart : StateType::Game);
+        EXPECT_EQ(Active(std::string(kPanel) + "/LevelProgress"), c.offer) << "the row goes with the start";
+        EXPECT_EQ(GlobalDate::gameState, c.offer ? GameState::MENU : GameState::PLAY);
+    }
+}
+
+TEST_F(MainPanelTest, StartTurnsTheMenuIntoTheOverlay) {
+    LoadLevel("Scene_1", {.level = 2});
+    Seconds(0.5f);
+    StartLevelByButton();
+    EXPECT_EQ(Gm()->GameState(), StateType::Game);
+    EXPECT_FALSE(Active(std::string(kPanel) + "/StartArea"));
+    EXPECT_EQ(Of("/SetBg")->transform().LocalScale().x, 0.0f);
+    EXPECT_EQ(Of("/RestartBtn")->transform().LocalScale().x, 1.0f);
+    Seconds(0.3f);
+    EXPECT_EQ(Of("/HomeBtn")->transform().LocalPosition(), (Panel()->localPos_home_btn + Vec3{-200, 0, 0}));
+    EXPECT_EQ(Of("/SkinBtn")->transform().LocalPosition(), (Panel()->localPos_skin_btn + Vec3{200, 0, 0}));
+    EXPECT_EQ(Sdk().Count("Close", "banner"), 1);
+
+    // The judgement bar appears with the desk and follows the judgement.
+    Gm()->TriggerClickNext();
+    EXPECT_TRUE(Active(std::string(kPanel) + "/ProcessFrame"));
+    GameManager::CalProcessHandleEvent.Invoke(0.4f);
+    EXPECT_FLOAT_EQ(ImageOf("/ProcessFrame/ProcessBar")->FillAmount(), 0.4f);
+}
+
+// [SECTION] Skip by video
+
+TEST_F(MainPanelTest, SkipButtonComesTenSecondsAfterTheStartUnlessTheOutcomeIsDecided) {
+    struct Case {
+        const char* what;
+        bool adReady;
+        float sureOverAt;  // seconds after the start; < 0: never
+        bool inViewAt10;
+        bool inViewAt12;
+    };
+    const Case kCases[] = {
+        {"plain", true, -1, true, true},
+        {"no video ready", false, -1, false, false},
+        {"decided before", true, 5, false, false},
+        {"decided after it came", true, 11, true, false},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        Project();
+        Sdk().SetReady(MainPanel::kSkipPlacement, c.adReady);
+        LoadLevel("Scene_1", {.level = 2});
+        Seconds(0.5f);
+        StartLevelByButton();
+        float t = 0;
+        auto until = [&](float s) {
+            if (c.sureOverAt >= 0 && t < c.sureOverAt && s > c.sureOverAt) {
+                Seconds(c.sureOverAt - t);
+                Gm()->TriggerMyEvent(GameManager::MyEventType::SureOver);
+                t = c.sureOverAt;
+            }
+            Seconds(s - t);
+            t = s;
+        };
+        until(9.7f);
+        EXPECT_FALSE(SkipInView()) << "not before 10 s";
+        until(10.4f);
+        EXPECT_EQ(SkipInView(), c.inViewAt10);
+        until(12);
+        EXPECT_EQ(SkipInView(), c.inViewAt12);
+    }
+}
+
+TEST_F(MainPanelTest, SkipByVideoWinsTheLevel) {
+    struct Case {
+        const char* scene;
+        bool inBonus;
+        const char* panel;
+        int levelAfter;
+        const char* rewardReport;
+        const char* skipReport;
+    };
+    const Case kCases[] = {
+        {"Scene_1", false, "OverPanel", 3, "Mission_Custom 1 2 7", "Mission_Custom 5 2 -1"},
+        {"Bonus_1", true, "AwardPanel", 2, "Mission_Custom 1 1 11", "Mission_Custom 5 1 -1"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.scene);
+        Project();
+        LoadLevel(c.scene, {.level = 2, .inBonus = c.inBonus});
+        Seconds(0.5f);
+        if (c.inBonus)
+            Click(kPanel + std::string("/AwardBtn"));
+        else
+            StartLevelByButton();
+        ASSERT_EQ(Gm()->GameState(), StateType::Game);
+        Seconds(10.5f);
+        ASSERT_TRUE(SkipInView());
+        Click(kPanel + std::string("/SkipBtn"), 2);
+        EXPECT_EQ(Gm()->GameState(), StateType::Success);
+        EXPECT_TRUE(PanelShown(c.panel));
+        EXPECT_EQ(Data()->levelId, c.levelAfter);
+        EXPECT_EQ(Prefs(StringManager::BonusState, 0), c.inBonus ? 1 : 0);
+        EXPECT_TRUE(logs.Contains(c.rewardReport));
+        EXPECT_TRUE(logs.Contains(c.skipReport));
+
+        // A second reward (the host's late messages) skips nothing more.
+        Panel()->HandleSkip();
+        EXPECT_EQ(Data()->levelId, c.levelAfter);
+    }
+}
+
+TEST_F(MainPanelTest, SecondSkipClickWithinTheGuardShowsTheToast) {
+    LoadLevel("Scene_1", {.level = 2});
+    Seconds(0.5f);
+    StartLevelByButton();
+    Seconds(10.5f);
+    Sdk().SetNextResult(AdResult::kFailed);  // the first video is closed early: no skip
+    Click(kPanel + std::string("/SkipBtn"), 2);
+    EXPECT_EQ(Gm()->GameState(), StateType::Game);
+    logs.Clear();
+    Click(kPanel + std::string("/SkipBtn"), 2);
+    EXPECT_TRUE(logs.Contains("操作过于频繁"));
+    EXPECT_EQ(Sdk().Count("Open", MainPanel::kSkipPlacement), 1);
+    Seconds(1.5f);
+    Click(kPanel + std::string("/SkipBtn"), 2);
+    EXPECT_EQ(Gm()->GameState(), StateType::Success) << "after the guard the next video skips";
+}
+
+// [SECTION] Restart, bonus buttons, test buttons
+
+TEST_F(MainPanelTest, RestartLoadsTheLevelAgain) {
+    struct Case {
+        const char* scene;
+        bool inBonus;
+        const char* report;
+    };
+    const Case kCases[] = {{"Scene_1", false, "Mission_Custom 7 1 4"}, {"Bonus_1", true, "Mission_Custom 8 1 4"}};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.scene);
+        Project();
+        LoadLevel(c.scene, {.inBonus = c.inBonus});
+        Seconds(0.5f);
+        Click(kPanel + std::string(c.inBonus ? "/AwardBtn" : "/StartArea/StartBtn"));
+        ASSERT_EQ(Gm()->GameState(), StateType::Game);
+        Click(kPanel + std::string("/RestartBtn"), 2);
+        EXPECT_TRUE(logs.Contains("Mission_Custom 6 1 1"));
+        EXPECT_TRUE(logs.Contains(c.report));
+        // The level starts afresh and the panel is shown again for it.
+        EXPECT_EQ(engine->ActiveScene().Name(), c.scene);
+        EXPECT_EQ(Gm()->GameState(), StateType::BeforeStart);
+        EXPECT_TRUE(PanelShown("MainPanel"));
+        EXPECT_EQ(Of("/SetBg")->transform().LocalScale().x, 1.0f);
+    }
+}
+
+TEST_F(MainPanelTest, BonusLevelOffersAcceptAndRefuse) {
+    LoadLevel("Bonus_1", {.level = 2, .inBonus = true});
+    EXPECT_TRUE(Active(std::string(kPanel) + "/AwardBtn"));
+    EXPECT_FALSE(Active(std::string(kPanel) + "/StartArea"));
+    EXPECT_TRUE(Active(std::string(kPanel) + "/LevelBg/AwardTittle"));
+    EXPECT_FALSE(Active(std::string(kPanel) + "/LevelBg/LevelNum"));
+    Seconds(1);
+    EXPECT_EQ(Of("/AwardBtn/RefuseBtn")->transform().LocalScale().x, 0.0f) << "refusing is offered after 2 s";
+    Seconds(1.5f);
+    EXPECT_EQ(Of("/AwardBtn/RefuseBtn")->transform().LocalScale().x, 1.0f);
+    Click(kPanel + std::string("/AwardBtn/RefuseBtn"), 2);
+    EXPECT_EQ(Prefs(StringManager::BonusState), 0);
+    EXPECT_EQ(engine->ActiveScene().Name(), "Scene_2") << "level 2 is played instead";
+    EXPECT_FALSE(Active(std::string(kPanel) + "/AwardBtn")) << "no bonus offer on the normal level";
+    EXPECT_TRUE(Active(std::string(kPanel) + "/StartArea"));
+}
+
+TEST_F(MainPanelTest, HiddenTapsOpenTheAboutPanelThenTheTestButtons) {
+    LoadLevel("Scene_1");
+    MainPanel& panel = *Panel();
+    const std::string coin = kPanel + std::string("/CoinBar/Coin"), level = kPanel + std::string("/LevelBg");
+    auto taps = [&](const std::string& path, int n) {
+        for (int i = 0; i < n; ++i) Click(path, 0);
+    };
+    // One tap short of the first pair: nothing.
+    taps(coin, panel.sthAboutTaps_l);
+    taps(level, panel.sthAboutTaps_c);
+    EXPECT_FALSE(Active(std::string(kPanel) + "/SthPanel"));
+    taps(level, 1);
+    EXPECT_TRUE(Active(std::string(kPanel) + "/SthPanel"));
+    EXPECT_EQ(panel.cl_l, 0);
+    EXPECT_EQ(panel.cl_c, 0);
+    Of("/SthPanel")->SetActive(false);
+
+    taps(coin, panel.sthTestTaps_l);
+    taps(level, panel.sthTestTaps_c + 1);
+    EXPECT_TRUE(Active(std::string(kPanel) + "/LastBtn"));
+    EXPECT_TRUE(Active(std::string(kPanel) + "/NextBtn"));
+    EXPECT_FALSE(Active(std::string(kPanel) + "/SthPanel"));
+    Click(kPanel + std::string("/NextBtn"), 2);
+    EXPECT_EQ(Data()->levelId, 2);
+    EXPECT_EQ(engine->ActiveScene().Name(), "Scene_2");
+}
+
+TEST_F(MainPanelTest, SoundAndVibrationTogglesFollowTheProfile) {
+    LoadLevel("Scene_1");
+    Button* sound = Of("/SetBg/SoundGroup/Sound")->GetComponent<Button>();
+    Button* shake = Of("/SetBg/SoundGroup/Shake")->GetComponent<Button>();
+    EXPECT_FALSE(Active(std::string(kPanel) + "/SetBg/SoundGroup/Sound/Off"));
+    sound->Click();
+    EXPECT_FALSE(Data()->IsCanPlaySounEffect());
+    EXPECT_TRUE(Active(std::string(kPanel) + "/SetBg/SoundGroup/Sound/Off"));
+    shake->Click();
+    EXPECT_FALSE(Data()->IsCanShake());
+    EXPECT_TRUE(Active(std::string(kPanel) + "/SetBg/SoundGroup/Shake/Off"));
+    sound->Click();
+    EXPECT_TRUE(Data()->IsCanPlaySounEffect());
+    EXPECT_FALSE(Active(std::string(kPanel) + "/SetBg/SoundGroup/Sound/Off"));
+}
+
+// [SECTION] Guide hands
+
+class MainPanelGuideTest : public MainPanelTest {
+protected:
+    /// Scene_1 with guide points: the attaching hint from (-150, -200) to (100, 50), the lever
+    /// hint from (-300, -500) to (-300, -300).
+    void LoadGuidedLevel(int screenHeight = 1920) {
+        Json scene = GameScene("Scene_1");
+        for (Json& o : scene["objects"])
+            if (o.value("name", "") == "Level") {
+                Json& gm = o["components"][0];
+                gm["isNeedDirect"] = true;
+                gm["direct_1"] = "/Guide/D1";
+                gm["direct_2"] = "/Guide/D2";
+            }
+        auto points = [](const char* name, Json p1, Json p2) {
+            std::string root = std::string("/Guide/") + name;
+            return Json{{"name", name},
+                        {"components", {{{"type", "DirectorControl"}, {"point1", root + "/P1"}, {"point2", root + "/P2"}}}},
+                        {"children", {{{"name", "P1"}, {"position", p1}}, {{"name", "P2"}, {"position", p2}}}}};
+        };
+        scene["objects"].push_back({{"name", "Guide"},
+                                    {"active", false},
+                                    {"children", {points("D1", {-150, -200, 0}, {100, 50, 0}),
+                                                  points("D2", {-300, -500, 0}, {-300, -300, 0})}}});
+        Project({}, {{"Scene_Guide", scene}});
+        LoadLevel("Scene_Guide", {.level = 2}, Language::English, 1080, screenHeight);
+    }
+    DirectorControl* Hand(const char* name) { return Of(std::string("/") + name)->GetComponent<DirectorControl>(); }
+};
+
+TEST_F(MainPanelGuideTest, HandsFollowTheLevelFromAttachingToTheLevers) {
+    LoadGuidedLevel();
+    EXPECT_EQ(Hand("Direct")->point1->LocalPosition(), (Vec3{-150, -200, 0}));
+    EXPECT_EQ(Hand("Direct")->point2->LocalPosition(), (Vec3{100, 50, 0}));
+    EXPECT_EQ(Hand("Direct_2")->point1->LocalPosition(), (Vec3{-300, -500, 0}));
+    for (const char* d : {"/Direct", "/Direct_2", "/Direct_3", "/Direct_4"}) EXPECT_FALSE(Active(kPanel + std::string(d)));
+
+    Seconds(0.5f);
+    StartLevelByButton();
+    Seconds(1.0f);
+    EXPECT_FALSE(Active(std::string(kPanel) + "/Direct")) << "the hand comes 1.2 s after the start";
+    Seconds(0.3f);
+    EXPECT_TRUE(Active(std::string(kPanel) + "/Direct"));
+
+    Gm()->TriggerClickNext();
+    EXPECT_FALSE(Active(std::string(kPanel) + "/Direct"));
+    Seconds(0.5f);
+    EXPECT_FALSE(Active(std::string(kPanel) + "/Direct_2"));
+    Seconds(0.3f);
+    EXPECT_TRUE(Active(std::string(kPanel) + "/Direct_2"));
+    Gm()->SetGameState(StateType::Success);
+    EXPECT_FALSE(Active(std::string(kPanel) + "/Direct_2"));
+}
+
+TEST_F(MainPanelGuideTest, TallScreensMoveTheLowerHands) {
+    struct Case {
+        int height;
+        Vec3 group, tip;  // expected moves of Direct_3's group and of Direct_4's points
+    };
+    const Case kCases[] = {{1920, {0, 0, 0}, {0, 0, 0}}, {2340, {-27, -85, 0}, {28, -109, 0}}};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.height);
+        LoadGuidedLevel(c.height);
+        Vec3 group = Of("/Direct_3/Group")->transform().LocalPosition();
+        Vec3 p1 = Hand("Direct_4")->point1->LocalPosition(), p2 = Hand("Direct_4")->point2->LocalPosition();
+        EXPECT_NEAR(group.x, c.group.x, 0.01f);
+        EXPECT_NEAR(group.y, c.group.y, 0.01f);
+        EXPECT_NEAR(p1.x - 240, c.tip.x, 0.01f);
+        EXPECT_NEAR(p1.y + 600, c.tip.y, 0.01f);
+        EXPECT_NEAR(p2.x - 240, c.tip.x, 0.01f);
+        EXPECT_NEAR(p2.y + 630, c.tip.y, 0.01f);
+    }
+}
+
+TEST_F(MainPanelGuideTest, CraneCuesSwitchTheLowerHands) {
+    LoadGuidedLevel();
+    Panel()->isNeedDirect = true;
+    Panel()->currentToolType = static_cast<int>(GameManager::ToolType::KuangZi);
+    using E = GameManager::MyEventType;
+    struct Step {
+        E event;
+        bool direct3, direct4;
+    };
+    const Step kSteps[] = {{E::EnterBtnState, false, true}, {E::OutBtnState, true, false},
+                           {E::ClickWrongBtn, false, false}, {E::EnterBtnState, false, true},
+                           {E::ClickRightBtn, false, false}};
+    for (const Step& s : kSteps) {
+        Gm()->TriggerMyEvent(s.event);
+        EXPECT_EQ(Active(std::string(kPanel) + "/Direct_3"), s.direct3) << static_cast<int>(s.event);
+        EXPECT_EQ(Active(std::string(kPanel) + "/Direct_4"), s.direct4) << static_cast<int>(s.event);
+    }
+}
+
+}  // namespace
+}  // namespace hoist

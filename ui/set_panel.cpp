@@ -1,0 +1,134 @@
+#include "ui/set_panel.h"
+
+#include "ads/native_ad_manger.h"
+#include "platform/audio.h"
+#include "platform/log.h"
+#include "platform/publisher_sdk.h"
+#include "profile/audio_manager.h"
+#include "profile/game_data.h"
+#include "profile/global_date.h"
+
+namespace hoist {
+namespace {
+
+// The switch image is opaque white when on and see-through when off, where its off-mark shows.
+void ShowSwitch(Transform* switchTrans, bool on) {
+    if (!switchTrans) return;
+    if (Image* image = switchTrans->gameObject().GetComponent<Image>()) image->SetColor({1, 1, 1, on ? 1.0f : 0.0f});
+    if (switchTrans->ChildCount() > 0)
+        if (Image* mark = switchTrans->GetChild(0)->gameObject().GetComponent<Image>()) mark->SetEnabled(!on);
+}
+
+}  // namespace
+
+void SetPanel::OnShown() {
+    // One hold per opening: a second showing before the close takes no second one.
+    if (holdingPushView) return;
+    NativeAdManger* ads = NativeAdManger::Instance();
+    if (!ads) return;
+    ads->ClosePushView();
+    ads->OpenNativeAd(0);
+    holdingPushView = true;
+}
+
+void SetPanel::OnFirstFrame() {
+    UIBase::OnFirstFrame();
+    if (userFeedbackBtnObj) userFeedbackBtnObj->SetActive(GlobalDate::gameChannel == Channel::VIVO);
+    if (kfObj) kfObj->SetActive(GlobalDate::gameChannel == Channel::OPPO);
+    if (GameData* data = GameData::Instance()) {
+        isCanPlayMusic = data->IsCanPlaySounEffect();
+        isCanPlayVibrationBtn = data->IsCanShake();
+    }
+    RefreshMusic();
+    RefreshVibration();
+}
+
+void SetPanel::PlayClick() {
+    if (AudioManager* audio = AudioManager::Instance()) audio->PlaySoundEffect_Coomon(SoundEffects::ClickBtnUI, 1);
+}
+
+void SetPanel::RefreshMusic() {
+    ShowSwitch(musicBtnTrans.get(), isCanPlayMusic);
+    engine().Service<AudioService>().SetListenerVolume(isCanPlayMusic ? 1.0f : 0.0f);
+}
+
+void SetPanel::RefreshVibration() { ShowSwitch(vibrationBtnTrans.get(), isCanPlayVibrationBtn); }
+
+// [SECTION] Buttons
+
+void SetPanel::OnClickCloseBtn() {
+    PlayClick();
+    if (UIManager* ui = UIManager::Instance(); ui && ui->FindPanel(gameObject().Name()) == &gameObject())
+        ui->ShowHidePanel(gameObject().Name(), false, UIManager::kTweenStateDefault);
+    else
+        gameObject().SetActive(false);
+    if (!holdingPushView) return;
+    holdingPushView = false;
+    if (NativeAdManger* ads = NativeAdManger::Instance()) {
+        ads->OpenPushView();
+        ads->CloseNativeAd();
+    }
+}
+
+void SetPanel::OnClickMusicBtn() {
+    PlayClick();
+    isCanPlayMusic = !isCanPlayMusic;
+    if (GameData* data = GameData::Instance()) {
+        data->SetIsCanPlaySounEffect(isCanPlayMusic);
+        data->SetIsCanPlayBgm(isCanPlayMusic);
+    }
+    RefreshMusic();
+}
+
+void SetPanel::OnClickVirbrationBtn() {
+    PlayClick();
+    isCanPlayVibrationBtn = !isCanPlayVibrationBtn;
+    if (GameData* data = GameData::Instance()) data->SetIsCanShake(isCanPlayVibrationBtn);
+    RefreshVibration();
+}
+
+void SetPanel::OnClickPrivacyBtn() {
+    PlayClick();
+    if (PublisherSdk* sdk = PublisherSdk::Current())
+        sdk->ShowPrivacyPolicy();
+    else
+        log::Warning("SetPanel: no publisher SDK to show the privacy policy");
+}
+
+void SetPanel::OnClickUserAgreement() {
+    PlayClick();
+    if (PublisherSdk* sdk = PublisherSdk::Current())
+        sdk->ShowUserAgreement();
+    else
+        log::Warning("SetPanel: no publisher SDK to show the user agreement");
+}
+
+void SetPanel::OnClickUserFeedback() {
+    PlayClick();
+    if (feedBackPanel) feedBackPanel->SetActive(true);
+}
+
+void SetPanel::OnClickCloseUserFeedback() {
+    PlayClick();
+    if (feedBackPanel) feedBackPanel->SetActive(false);
+}
+
+void SetPanel::Describe(Fields<SetPanel>& f) {
+    DescribeBase(f);
+    f.Field("musicBtnTrans", &SetPanel::musicBtnTrans)
+        .Field("vibrationBtnTrans", &SetPanel::vibrationBtnTrans)
+        .Field("userFeedbackBtnObj", &SetPanel::userFeedbackBtnObj)
+        .Field("kfObj", &SetPanel::kfObj)
+        .Field("feedBackPanel", &SetPanel::feedBackPanel);
+    f.Method("OnClickCloseBtn", &SetPanel::OnClickCloseBtn)
+        .Method("OnClickMusicBtn", &SetPanel::OnClickMusicBtn)
+        .Method("OnClickVirbrationBtn", &SetPanel::OnClickVirbrationBtn)
+        .Method("OnClickPrivacyBtn", &SetPanel::OnClickPrivacyBtn)
+        .Method("OnClickUserAgreement", &SetPanel::OnClickUserAgreement)
+        .Method("OnClickUserFeedback", &SetPanel::OnClickUserFeedback)
+        .Method("OnClickCloseUserFeedback", &SetPanel::OnClickCloseUserFeedback);
+}
+
+HOIST_COMPONENT(SetPanel)
+
+}  // namespace hoist

@@ -1,0 +1,347 @@
+#include "ui/special_multi_coin.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "ads/native_ad_manger.h"
+#include "ads/sdk_event.h"
+#include "flow/load_scene_manager.h"
+#include "platform/animator.h"
+#include "platform/engine.h"
+#include "platform/log.h"
+#include "platform/tween.h"
+#include "profile/audio_manager.h"
+#include "profile/global_date.h"
+#include "profile/player_config.h"
+#include "ui/ad_click_guard.h"
+#include "ui/over_panel.h"
+#include "ui/ui_manager.h"
+
+// Sections: [SECTION] Showing, [SECTION] Pointer, [SECTION] Buttons, [SECTION] Coin burst,
+//           [SECTION] Bonus scheduling, [SECTION] Leaving, [SECTION] Description.
+
+namespace hoist {
+
+namespace {
+
+void PlaySound(SoundEffects effect) {
+    if (AudioManager* audio = AudioManager::Instance()) audio->PlaySoundEffect_Coomon(effect, 1);
+}
+
+void SetScale(Transform* t, float s) {
+    if (t) t->SetLocalScale(s);
+}
+
+}  // namespace
+
+// [SECTION] Showing
+
+Transform* SpecialMultiCoin::BaseRewardGroup() const {
+    Text* label = coinNumText_noVideo.get();
+    return label ? label->transform().Parent() : nullptr;
+}
+
+void SpecialMultiCoin::OnShown() {
+    isNeedUpdateVideoCoinText = true;
+    isCanCollectCoin = true;
+    NativeAdManger* ads = NativeAdManger::Instance();
+    const bool ready = ads && ads->IsAdReady("buff_kwup");
+    for (Transform* t : {static_cast<Transform*>(pinParent.get()), trans_pin.get(), trans_pin_bg.get(),
+                         trans_MutiCoinBtn.get()}) {
+        if (!t) continue;
+        // pinParent only turns; the pictures on it grow in.
+        if (t != pinParent.get()) SetScale(t, 0);
+        t->gameObject().SetActive(ready);
+    }
+    if (Transform* group = BaseRewardGroup()) {
+        SetScale(group, 0);
+        group->gameObject().SetActive(true);
+    }
+    if (Text* label = coinNumText_noVideo.get()) label->SetText(std::to_string(baseCoinNUm));
+    ShowVideoCoinText();
+    SetAnimatorEnabled(true);
+    GameBridge::CallBackEvent.Add(this, &SpecialMultiCoin::HandleEventCallBackEvent);
+    GameData::GameDataChangeEvent.Add(this, &SpecialMultiCoin::HandleGameDataChangeEvent);
+    HandleGameDataChangeEvent(GameDataType::Diamond);
+}
+
+void SpecialMultiCoin::OnHidden() {
+    GameBridge::CallBackEvent.Remove(this, &SpecialMultiCoin::HandleEventCallBackEvent);
+    GameData::GameDataChangeEvent.Remove(this, &SpecialMultiCoin::HandleGameDataChangeEvent);
+}
+
+void SpecialMultiCoin::StartShowPanel() { StartSequence("WaitStartShowPanel", WaitStartShowPanel()); }
+
+Co SpecialMultiCoin::WaitStartShowPanel() {
+    for (Transform* t : {trans_pin.get(), trans_pin_bg.get(), trans_MutiCoinBtn.get()})
+        if (t) tween::Scale(*t, 1.0f, 0.2f).SetOwner(this);
+    co_await WaitSeconds(2.2);
+    if (Transform* group = BaseRewardGroup()) tween::Scale(*group, 1.0f, 0.2f).SetOwner(this);
+}
+
+void SpecialMultiCoin::HandleGameDataChangeEvent(GameDataType type) {
+    if (type != GameDataType::Diamond) return;
+    GameData* data = GameData::Instance();
+    if (Text* text = coinAllNumText.get(); text && data) text->SetText(std::to_string(data->coinAllNum));
+}
+
+void SpecialMultiCoin::SetAnimatorEnabled(bool enabled) {
+    if (RectTransform* pin = pinParent.get())
+        if (Animator* animator = pin->gameObject().GetComponent<Animator>()) animator->SetEnabled(enabled);
+}
+
+// [SECTION] Pointer
+
+int SpecialMultiCoin::MultiplierForAngle(float degrees) {
+    float a = std::fabs(std::fmod(degrees, 360.0f));
+    if (a > 180) a = 360 - a;
+    if (a > 32) return 2;
+    if (a > 20) return 3;
+    if (a > 6.6f) return 4;
+    return 5;
+}
+
+void SpecialMultiCoin::ShowVideoCoinText() {
+    if (Text* text = text_num_video.get()) text->SetText(std::to_string(baseCoinNUm * currentMutiNum));
+}
+
+void SpecialMultiCoin::OnFrame() {
+    if (!isNeedUpdateVideoCoinText) return;
+    RectTransform* pin = pinParent.get();
+    if (!pin) return;
+    const int multi = MultiplierForAngle(pin->LocalEulerAngles().z);
+    if (multi == currentMutiNum) return;
+    currentMutiNum = multi;
+    ShowVideoCoinText();
+}
+
+// [SECTION] Buttons
+
+bool SpecialMultiCoin::TryAdClick(float windowSeconds) {
+    Engine* e = Engine::Current();
+    const double now = e ? e->time().Monotonic() : 0;
+    // As the panels' AdClickGuard: no stamp yet, or a clock that restarted, lets the click through.
+    if (OnClickAdTime && now >= *OnClickAdTime && now - *OnClickAdTime < windowSeconds) {
+        AdClickGuard::PopTip(AdClickGuard::kTooOftenText);
+        return false;
+    }
+    OnClickAdTime = now;
+    return true;
+}
+
+void SpecialMultiCoin::ReportMission(int kind) {
+    GameData* data = GameData::Instance();
+    if (!data) return;
+    if (videoCallBackType == CallBackType::VedioGetCoinSuccess)
+        SDK_Event::Report(kind, data->levelId - 1, 2);
+    else if (videoCallBackType == CallBackType::VedioGetAwardCoin)
+        SDK_Event::Report(kind, data->bonusLevelId, 5);
+}
+
+void SpecialMultiCoin::OnClickBtn(int btnIndex) {
+    PlaySound(SoundEffects::ClickBtnUI);
+    if (btnIndex == 1) {
+        if (!TryAdClick(GlobalDate::onclickAdTime)) return;
+        NativeAdManger* ads = NativeAdManger::Instance();
+        if (!ads) return;
+        ads->OpenAd("buff_kwup", [self = Ref<SpecialMultiCoin>(this)] {
+            SpecialMultiCoin* block = self.get();
+            if (!block || !block->isCanCollectCoin) return;
+            block->isNeedUpdateVideoCoinText = false;
+            GameBridge* bridge = GameBridge::Instance();
+            if (bridge) bridge->SetVedioBackType(block->videoCallBackType);
+            block->HandleEventCallBackEvent(block->videoCallBackType, "");
+            // Used up here, so the host's completion messages for this video pay nothing again.
+            if (bridge) bridge->ConsumeVedioBackType();
+            block->ReportMission(0);
+            block->SetAnimatorEnabled(false);
+        }, videoCallBackType);
+    } else if (btnIndex == 2) {
+        if (!isCanCollectCoin) return;
+        if (!TryAdClick(kBaseRewardClickWindow)) return;
+        if (GlobalDate::gameChannel != Channel::OPPO)
+            if (NativeAdManger* ads = NativeAdManger::Instance()) ads->OpenPlaqueAd("level_win", nullptr, true);
+        isCanCollectCoin = false;
+        isNeedUpdateVideoCoinText = false;
+        SetAnimatorEnabled(false);
+        PlayDiamondFlyAni(baseCoinNUm, coinImage_BeCloned_noVideo.get());
+    }
+}
+
+void SpecialMultiCoin::HandleEventCallBackEvent(CallBackType type, std::string /*info*/) {
+    switch (type) {
+        case CallBackType::VedioGetCoinSuccess:
+        case CallBackType::VedioGetAwardCoin:
+            // One reward per showing: the base reward, or a second grant of the same video,
+            // must not pay the multiplied coins on top.
+            if (!isCanCollectCoin) {
+                log::Warning("multi-coin reward ignored: a reward was already taken");
+                return;
+            }
+            isCanCollectCoin = false;
+            isNeedUpdateVideoCoinText = false;
+            SetAnimatorEnabled(false);
+            ReportMission(1);
+            PlayDiamondFlyAni(currentMutiNum * baseCoinNUm, coinImage_BeCloned.get());
+            if (Transform* group = BaseRewardGroup()) group->gameObject().SetActive(false);
+            break;
+        case CallBackType::VedioClosed:
+            // Closed without a reward: the pointer swings on, unless a reward was taken meanwhile.
+            if (!isCanCollectCoin) return;
+            isNeedUpdateVideoCoinText = true;
+            SetAnimatorEnabled(true);
+            break;
+        default:
+            break;
+    }
+}
+
+// [SECTION] Coin burst
+
+int SpecialMultiCoin::BurstShare(int num, int index) {
+    const int regular = num / (kBurstCoins - 1);
+    return index < kBurstCoins - 1 ? regular : num - (kBurstCoins - 1) * regular;
+}
+
+void SpecialMultiCoin::CreditCoins(int share) {
+    pendingCoins_ -= share;
+    if (GameData* data = GameData::Instance())
+        data->AddCoinAllNum(share);
+    else
+        log::Warning("coin burst: no profile; " + std::to_string(share) + " coins not credited");
+}
+
+void SpecialMultiCoin::FlyCoin(GameObject& clone, int share) {
+    Transform& t = clone.transform();
+    Random& random = engine().random();
+    const Vec3 jump = t.LocalPosition() + Vec3{static_cast<float>(random.Range(-300, 300)),
+                                              static_cast<float>(random.Range(0, 400)), 0};
+    const float flyTime = random.Range(0.2f, 0.5f);
+    const Vec3 to = diaFlyDestination ? diaFlyDestination->Position() : t.Position();
+    Tween up = tween::LocalMove(t, jump, 0.4f);
+    Tween fly = tween::Move(t, to, flyTime);
+    if (!aniCurve.Empty()) {
+        up.SetEase(aniCurve);
+        fly.SetEase(aniCurve);
+    }
+    pendingCoins_ += share;
+    Ref<GameObject> cloneRef(&clone);
+    // The coin flies on whatever happens to the panel (tweens play on hidden objects); its share
+    // is credited when it arrives.
+    TweenSequence flight = tween::NewSequence();
+    flight.Append(up).Insert(0.4f * 0.75f + 0.2f, fly).SetOwner(this).OnComplete([this, share, cloneRef] {
+        CreditCoins(share);
+        if (GameObject* c = cloneRef.get()) engine().Destroy(c, 0.05f);
+    });
+}
+
+void SpecialMultiCoin::PlayDiamondFlyAni(int num, Image* beClonedCoin) {
+    getDiaNum = std::max(0, num);
+    diaFlyDestination = coinIconTrans;
+    PlaySound(SoundEffects::CoinExplore);
+    if (!beClonedCoin) {
+        // Nothing to fly: the coins are credited at once so none are lost.
+        log::Warning(gameObject().Path() + ": SpecialMultiCoin has no coin picture to clone; crediting " +
+                     std::to_string(getDiaNum) + " coins at once");
+        pendingCoins_ += getDiaNum;
+        CreditCoins(getDiaNum);
+    } else {
+        GameObject& original = beClonedCoin->gameObject();
+        Transform* parent = original.transform().Parent();
+        for (int i = 0; i < kBurstCoins; ++i) {
+            const int share = BurstShare(getDiaNum, i);
+            if (i == kBurstCoins - 1 && share <= 0) continue;  // the rest is empty: no coin for it
+            GameObject* clone = engine().Instantiate(original, parent);
+            clone->SetName(original.Name() + "_" + std::to_string(i));
+            clone->SetActive(true);
+            FlyCoin(*clone, share);
+        }
+    }
+    StartSequence("PlayDiaFlyAni", PlayDiaFlyAni());
+}
+
+Co SpecialMultiCoin::PlayDiaFlyAni() {
+    co_await WaitSeconds(0.2);
+    PlaySound(SoundEffects::CoinCollect);
+    co_await WaitSeconds(1.5);
+    GameData* data = GameData::Instance();
+    if (videoCallBackType == CallBackType::VedioGetAwardCoin) {
+        if (data) data->SetCurrentIsInBonusState(false);
+        HidePanelAndChangeLevelScene();
+    } else if (videoCallBackType == CallBackType::VedioGetCoinSuccess) {
+        if (data) ScheduleBonusLevel(*data, data->levelId - 1, PlayerConfigManager::CurrentSorderIndex());
+        co_await WaitSeconds(0.2);
+        co_await WaitSeconds(0.2);
+        if (OverPanel* panel = overPanel.get()) panel->HidePanelAndChangeLevelScene();
+    }
+}
+
+void SpecialMultiCoin::OnDestroyed() {
+    // Coins still in flight when the block goes (the end of the run) are credited all the same.
+    if (pendingCoins_ > 0) CreditCoins(pendingCoins_);
+}
+
+// [SECTION] Bonus scheduling
+
+void SpecialMultiCoin::ScheduleBonusLevel(GameData& data, int a, int sorderIndex) {
+    const int A0 = levelNumToChangeTool_0, B0 = levelNumToPopBonusLevel_0, S1 = level_enterStage_1;
+    const int A1 = levelNumToChangeTool, B1 = levelNumToPopBonusLevel, S2 = level_enterStage_2;
+    const int A2 = levelNumToChangeTool_stage_2, B2 = levelNumToPopBonusLevel_stage_2;
+    if (A0 <= 0 || A1 <= 0 || A2 <= 0) {
+        log::Error("数据有误 level pacing: a tool interval is not positive; no bonus level is scheduled");
+        return;
+    }
+    auto multipleOf = [](int x, int A) { return x == A * (x / A); };
+    if (a <= S1 + A0) {
+        if (a <= A0) return;
+        if (multipleOf(a - B0, A0)) {
+            data.SetBonusLevelId((a - B0) / A0);
+            data.SetCurrentIsInBonusState(true);
+            if (sorderIndex == 0) data.SetCurrentIsInBonusState(false);
+        }
+    } else if (a <= S2 + A1) {
+        if (multipleOf(a - S1 - B1, A1)) {
+            data.SetBonusLevelId((a - S1 - B1) / A1 + S1 / A0);
+            data.SetCurrentIsInBonusState(true);
+        }
+    } else if (multipleOf(a - S2 - B2, A2)) {
+        data.SetBonusLevelId((a - S2 - B2) / A2 + S1 / A0 + (S2 - S1) / A1);
+        data.SetCurrentIsInBonusState(true);
+    }
+}
+
+// [SECTION] Leaving
+
+void SpecialMultiCoin::HidePanelAndChangeLevelScene() {
+    if (UIManager* ui = UIManager::Instance()) ui->ShowHidePanel("MainPanel", false, UIManager::kTweenStateDefault);
+    if (LoadSceneManager* loader = LoadSceneManager::Instance())
+        loader->LoadSceneDirect(loader->GetLevelId_SceneIndex());
+    else
+        log::Error("SpecialMultiCoin: no LoadSceneManager; the next level is not loaded");
+    if (Transform* parent = transform().Parent()) parent->gameObject().SetActive(false);
+}
+
+// [SECTION] Description
+
+void SpecialMultiCoin::Describe(Fields<SpecialMultiCoin>& f) {
+    f.Field("videoCallBackType", &SpecialMultiCoin::videoCallBackType)
+        .Field("baseCoinNUm", &SpecialMultiCoin::baseCoinNUm)
+        .Field("pinParent", &SpecialMultiCoin::pinParent)
+        .Field("trans_pin", &SpecialMultiCoin::trans_pin)
+        .Field("trans_pin_bg", &SpecialMultiCoin::trans_pin_bg)
+        .Field("trans_MutiCoinBtn", &SpecialMultiCoin::trans_MutiCoinBtn)
+        .Field("text_num_video", &SpecialMultiCoin::text_num_video)
+        .Field("coinNumText_noVideo", &SpecialMultiCoin::coinNumText_noVideo)
+        .Field("coinAllNumText", &SpecialMultiCoin::coinAllNumText)
+        .Field("overPanel", &SpecialMultiCoin::overPanel)
+        .Field("coinIconTrans", &SpecialMultiCoin::coinIconTrans)
+        .Field("coinImage_BeCloned", &SpecialMultiCoin::coinImage_BeCloned)
+        .Field("coinImage_BeCloned_noVideo", &SpecialMultiCoin::coinImage_BeCloned_noVideo)
+        .Field("aniCurve", &SpecialMultiCoin::aniCurve);
+    DescribePacing(f);
+    f.Method("OnClickBtn", &SpecialMultiCoin::OnClickBtn).Method("StartShowPanel", &SpecialMultiCoin::StartShowPanel);
+}
+
+HOIST_COMPONENT(SpecialMultiCoin)
+
+}  // namespace hoist

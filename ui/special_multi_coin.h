@@ -1,0 +1,127 @@
+#pragma once
+// The coin reward that ends every won level. A pointer swings over a scale of multipliers; the
+// player stops it by watching a rewarded video ("buff_kwup") and gets baseCoinNUm times the
+// multiplier under it, or takes baseCoinNUm without a video. The coins fly as a burst of 16 coin
+// pictures into the coin counter and each adds its share to the profile when it arrives.
+//
+// On the result panel (videoCallBackType VedioGetCoinSuccess) the block then decides whether a
+// bonus level comes next and hands over to OverPanel, which loads the next scene. On the reward
+// panel (VedioGetAwardCoin) it leaves the bonus state and loads the next normal level itself.
+//
+//   overPanel.special_multicon->StartShowPanel();   // bring the block in
+//
+// Pointer bands (its local rotation about z, folded into 0..180 degrees):
+//   above 32: x2   above 20: x3   above 6.6: x4   otherwise: x5
+//
+// Buttons (OnClickBtn): 1 watch the video for the multiplier, 2 take the base reward. Both
+// share one click stamp: the watch button refuses a click within GlobalDate::onclickAdTime of the
+// last accepted one, the base-reward button within a fixed 2 s; a refused click shows the toast
+// "操作过于频繁".
+//
+// Scene file (on the result panel):
+//   {"type": "SpecialMultiCoin", "videoCallBackType": "VedioGetCoinSuccess",
+//    "pinParent": "/MultiCoin/PinParent", "trans_pin": "/MultiCoin/PinParent/Pin", ...}
+// (assets/Resources/Prefab/Panel/MultiCoin.json, included by the result and the reward panel).
+
+#include <optional>
+#include <vector>
+
+#include "ads/game_bridge.h"
+#include "platform/curve.h"
+#include "platform/reflect.h"
+#include "platform/sequence.h"
+#include "platform/ui_rect.h"
+#include "platform/ui_widgets.h"
+#include "profile/game_data.h"
+
+namespace hoist {
+
+class Animator;
+class OverPanel;
+
+class SpecialMultiCoin : public Component, public LevelPacing {
+public:
+    /// Coin pictures of one burst.
+    static constexpr int kBurstCoins = 16;
+    /// Fixed window of the base-reward button (seconds).
+    static constexpr float kBaseRewardClickWindow = 2.0f;
+
+    // [SECTION] Designer fields
+    CallBackType videoCallBackType = CallBackType::VedioGetCoinSuccess;  ///< VedioGetCoinSuccess or VedioGetAwardCoin
+    int baseCoinNUm = 500;    ///< base reward (coins, >= 0)
+    Ref<RectTransform> pinParent;      ///< the swinging pointer; its Animator drives the swing
+    Ref<Transform> trans_pin;          ///< the pointer picture
+    Ref<Transform> trans_pin_bg;       ///< the multiplier scale behind it
+    Ref<Transform> trans_MutiCoinBtn;  ///< watch-the-video button
+    Ref<Text> text_num_video;          ///< baseCoinNUm x currentMutiNum
+    Ref<Text> coinNumText_noVideo;     ///< base reward; its parent is the take-base-reward group
+    Ref<Text> coinAllNumText;          ///< the player's coins
+    Ref<OverPanel> overPanel;          ///< result panel that loads the next scene (result panel's block only)
+    Ref<Transform> coinIconTrans;      ///< where the coins fly to
+    Ref<Image> coinImage_BeCloned;          ///< coin picture cloned for the multiplied reward
+    Ref<Image> coinImage_BeCloned_noVideo;  ///< coin picture cloned for the base reward
+    Curve aniCurve;                    ///< ease of the coin flights (0 at 0 to 1 at 1); empty: default ease
+
+    // The pacing numbers (LevelPacing) start at 2, 1, 15, 3, 1, 15, 4, 2 here; the result panel
+    // hands over the profile's.
+    SpecialMultiCoin() { level_enterStage_1 = level_enterStage_2 = 15; }
+
+    // [SECTION] Run state
+    int currentMutiNum = 2;                  ///< multiplier under the pointer
+    bool isNeedUpdateVideoCoinText = true;   ///< the pointer is live: the multiplier follows it
+    bool isCanCollectCoin = true;            ///< no reward taken yet in this showing
+    int getDiaNum = 200;                     ///< coins of the running burst
+    Ref<Transform> diaFlyDestination;        ///< destination of the running burst
+
+    // [SECTION] Operations
+    /// Brings the block in: pointer, scale and watch button grow over 0.2 s; the base-reward group
+    /// 2.2 s later.
+    void StartShowPanel();
+    /// 1 watch the video, 2 take the base reward; every click plays ClickBtnUI first.
+    void OnClickBtn(int btnIndex);
+    /// Bridge callbacks while shown (and the video reward's own call): 0 or 4 pays the multiplied
+    /// reward once per showing; VedioClosed lets the pointer swing on while nothing was taken.
+    void HandleEventCallBackEvent(CallBackType type, std::string info);
+    /// Shows the coins on a Diamond change.
+    void HandleGameDataChangeEvent(GameDataType type);
+    /// Starts a burst of `num` coins (>= 0) cloned from `beClonedCoin` toward coinIconTrans.
+    void PlayDiamondFlyAni(int num, Image* beClonedCoin);
+    /// After a bonus level: hides "MainPanel", loads the normal level scene, hides the reward panel.
+    void HidePanelAndChangeLevelScene();
+
+    /// Multiplier of a pointer turned `degrees` about z (any angle; folded into 0..180).
+    static int MultiplierForAngle(float degrees);
+    /// Share of clone `index` (0..15) of a burst of `num`: num / 15 for 0..14, the rest for 15.
+    static int BurstShare(int num, int index);
+    /// The bonus level due after normal level `a` was won, with the pacing numbers of this block
+    /// and A/B index `sorderIndex`: writes BonusLevelId and the bonus state of `data` as needed.
+    void ScheduleBonusLevel(GameData& data, int a, int sorderIndex);
+
+    /// Coins of running bursts not yet credited.
+    int PendingBurstCoins() const { return pendingCoins_; }
+
+    static void Describe(Fields<SpecialMultiCoin>& f);
+
+protected:
+    void OnShown() override;
+    void OnHidden() override;
+    void OnFrame() override;
+    void OnDestroyed() override;
+
+private:
+    Co WaitStartShowPanel();
+    Co PlayDiaFlyAni();
+    void FlyCoin(GameObject& clone, int share);
+    void CreditCoins(int share);
+    /// One click stamp for both buttons, with the window of the button clicked.
+    bool TryAdClick(float windowSeconds);
+    void SetAnimatorEnabled(bool enabled);
+    void ShowVideoCoinText();
+    void ReportMission(int kind);
+    Transform* BaseRewardGroup() const;
+
+    std::optional<double> OnClickAdTime;  ///< monotonic seconds of the last accepted click
+    int pendingCoins_ = 0;
+};
+
+}  // namespace hoist
