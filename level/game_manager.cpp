@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "level/crane_control.h"
 #include "level/input_manager.h"
 #include "level/option_floor.h"
 #include "level/rope_rig.h"
@@ -14,6 +15,7 @@
 #include "profile/game_data.h"
 #include "profile/resources_manager.h"
 #include "profile/timer.h"
+#include "props/player_control.h"
 #include "ui/ui_manager.h"
 
 // Sections: [SECTION] Fields, [SECTION] Scene start, [SECTION] State and camera,
@@ -71,7 +73,26 @@ void GameManager::Describe(Fields<GameManager>& f) {
         .Field("direct_1", &GameManager::direct_1)
         .Field("direct_2", &GameManager::direct_2)
         .Field("isNeedInitCartransWhenFinishFirstStep", &GameManager::isNeedInitCartransWhenFinishFirstStep)
-        .Field("isNeedDirectEnterStep2WhenFinishStep1", &GameManager::isNeedDirectEnterStep2WhenFinishStep1);
+        .Field("isNeedDirectEnterStep2WhenFinishStep1", &GameManager::isNeedDirectEnterStep2WhenFinishStep1)
+        .Field("tarPos_1", &GameManager::tarPos_1)
+        .Field("tarPos_2", &GameManager::tarPos_2)
+        .Field("playerControl", &GameManager::playerControl)
+        .Field("playerControl_1", &GameManager::playerControl_1)
+        .Field("isNeedCheckInWater", &GameManager::isNeedCheckInWater)
+        .Field("offset_step_1", &GameManager::offset_step_1)
+        .Field("offset_step_2", &GameManager::offset_step_2)
+        .Field("isNeedChangeLengthWhenEnterStep2", &GameManager::isNeedChangeLengthWhenEnterStep2)
+        .Field("changeLength_enterStep2", &GameManager::changeLength_enterStep2)
+        .Field("putDownTime_step_1", &GameManager::putDownTime_step_1)
+        .Field("putDownTime_step_2", &GameManager::putDownTime_step_2)
+        .Field("playerMoveToTarget_1_Time", &GameManager::playerMoveToTarget_1_Time)
+        .Field("playerMoveToTarget_2_Time", &GameManager::playerMoveToTarget_2_Time)
+        .Field("timePara_step2_first", &GameManager::timePara_step2_first)
+        .Field("rotateTime_step2", &GameManager::rotateTime_step2)
+        .Field("time_changeCamera_step2", &GameManager::time_changeCamera_step2)
+        .Field("finalPos_playerOut", &GameManager::finalPos_playerOut)
+        .Field("isNeedOut_point_1", &GameManager::isNeedOut_point_1)
+        .Field("isNeedEnablePlayerRigi", &GameManager::isNeedEnablePlayerRigi);
     // A loose part, its wrong point and its length limit go together; so do the second group's.
     f.Parallel({"trans_wrongList", "wrong_index_list", "failedRopeLengthList"})
         .Parallel({"other_trans_beDestroyed", "wrong_index_list_other"});
@@ -91,7 +112,8 @@ void GameManager::Describe(Fields<GameManager>& f) {
         .Method("ReduceRopeLength", &GameManager::ReduceRopeLength)
         .Method("ResetRopeLength", &GameManager::ResetRopeLength)
         .Method("StoreCarInfo", &GameManager::StoreCarInfo)
-        .Method("JudgeIsBanlanceSuccess", &GameManager::JudgeIsBanlanceSuccess);
+        .Method("JudgeIsBanlanceSuccess", &GameManager::JudgeIsBanlanceSuccess)
+        .Method("JudgeIsBanlanceSuccess_KuangziJiazi", &GameManager::JudgeIsBanlanceSuccess_KuangziJiazi);
 }
 
 // [SECTION] Scene start
@@ -160,19 +182,22 @@ void GameManager::OnFirstFrame() {
         isPlane = true;
         if (input) input->isPlane = true;
     }
+    // Crane levels take their snapshot here too (the put-down button takes it again), so a
+    // revive before the first put-down has a pose to go back to.
+    StoreCarInfo();
     if (isKuangziOrGouZi || isPlane) {
-        if (isPlane) StoreCarInfo();
+        _diaoCarControl = DiaoCarControl::Instance();
         ShowOrHideTip_KuangziOrJiazi(false, true);
-    } else {
-        StoreCarInfo();
     }
     Init();
     CheckLevelLists();
+    CheckCraneLists();
 
     if (Camera* main = Camera::Main()) cameraTrans = Ref<Transform>(&main->transform());
     if (OptionFloor* floor = OptionFloor::Instance()) floor->UpDownOptionFloor(false, false);
     SuckerTargetActiveController(false);
     ShowPanel("MainPanel", true);
+    if (playerControl_1) playerControl_1->SpeedAnimator(0.8f);
     if (OptionFloor* floor = OptionFloor::Instance()) floor->ChangeSkinBaseId();
 
     if (data && data->levelId == 5 && !data->currentIsInBonusState && !data->CurrentResartState &&
@@ -217,8 +242,8 @@ void GameManager::TriggerStartBtn() {
     SetGameState(StateType::Game);
     SuckerTargetActiveController(true);
     if (isKuangziOrGouZi) {
-        // Crane levels enter the lever phase at once; their start value and markers come with
-        // the crane controller.
+        // Crane levels enter the lever phase at once, steering towards the step-1 marker.
+        offset_init_angle = GetOffsetInitValue_KuangziJiazi();
         TriggerClickNext();
         ShowOrHideTip_KuangziOrJiazi(true, false);
     }
@@ -294,8 +319,8 @@ void GameManager::OnFrame() {
     if (isNeedUpdateRopeLengthByOptionSelect) UpdateRopeByLever();
     if (isGoOnFailedOption) UpdateWrongRopeWatch();
     if (isStartSuccessOrFailCheck) JudgeIsBanlanceSuccess();
-    // Crane steering (isUpdateHandRotateOrLength) and the crane rope follow
-    // (isNeedUpateRopeLengthBaseKuangziJiazi) arrive with the crane levels.
+    if (isUpdateHandRotateOrLength) UpdateCraneSteering();
+    if (isNeedUpateRopeLengthBaseKuangziJiazi) UpdateCraneRopeFollowsLoad();
 }
 
 void GameManager::UpdateRopeFollowsTool() {
@@ -514,7 +539,11 @@ void GameManager::Revive() {
         CarRevive_XiPanAndGouZi();
         ShowPanel("OverPanel", false);
     } else if (isKuangziOrGouZi) {
-        log::Warning(Where() + "levelType: the crane revive is not available in this build");
+        StopFailureWork();
+        outcome_ = Outcome::None;
+        failedPanelShown_ = false;
+        CarRevive_KuangziJiazi();
+        ShowPanel("OverPanel", false);
     }
     // Plane levels: the report only.
 }
@@ -587,12 +616,7 @@ Co GameManager::WaitChangeGameState(float time_ani) {
     if (car_rigi) car_rigi->isKinematic = true;
 }
 
-// [SECTION] Crane seams
-
-void GameManager::OnClickBtn() {
-    if (ropeList.empty()) log::Error("缺少绳子，发生错误");
-    log::Warning(Where() + "levelType: the crane put-down is not available in this build");
-}
+// [SECTION] Crane seams (the rest lives in game_manager_crane.cpp)
 
 void GameManager::OnReleaseBtn() {
     if (OptionFloor* floor = OptionFloor::Instance()) floor->PlayBtnUpDown(true);
@@ -603,14 +627,6 @@ Co GameManager::WaitHideFloor() {
     co_await WaitSeconds(0.5);
     if (OptionFloor* floor = OptionFloor::Instance()) floor->UpDownOptionFloor(false, true);
 }
-
-void GameManager::EnterStep2_Manua() {
-    // Crane step 2 arrives with the crane levels; a decided level or a second call never re-enters it.
-    if (IsOutcomeDecided() || isInState_Step_2) return;
-    log::Warning(Where() + "levelType: crane step 2 is not available in this build");
-}
-
-void GameManager::ShowOrHideTip_KuangziOrJiazi(bool, bool) {}
 
 // [SECTION] Exit line
 

@@ -24,7 +24,7 @@
 //
 // Sections: [SECTION] Types and events, [SECTION] Designer fields, [SECTION] Run-time fields,
 //           [SECTION] State and start, [SECTION] Rig, [SECTION] Levers and judgement,
-//           [SECTION] Failure and revive, [SECTION] Crane seams, [SECTION] Outcome latch.
+//           [SECTION] Failure and revive, [SECTION] Crane, [SECTION] Outcome latch.
 
 #include <functional>
 #include <map>
@@ -39,6 +39,10 @@
 #include "profile/singleton.h"
 
 namespace hoist {
+
+class DiaoCarControl;
+class JiaZiControl;
+class PlayerControl;
 
 class GameManager : public Singleton<GameManager> {
 public:
@@ -112,6 +116,26 @@ public:
     // Read and set by crane levels and the magnet; kept here so scenes can name them today.
     bool isNeedInitCartransWhenFinishFirstStep = true;    ///< crane step 1 returns the load when it ends
     bool isNeedDirectEnterStep2WhenFinishStep1 = true;    ///< crane step 1 enters step 2 by itself
+    // Crane levels (KuangZi, JiaZi, second half of Plane)
+    Ref<Transform> tarPos_1;                       ///< step-1 marker (carries a SuckerPos for its colour)
+    Ref<Transform> tarPos_2;                       ///< step-2 marker
+    Ref<PlayerControl> playerControl;              ///< the character carried by the frame or clamp
+    Ref<PlayerControl> playerControl_1;            ///< an optional second character
+    bool isNeedCheckInWater = false;               ///< step 2 counts as on target while the load is outside every "Death" zone
+    float offset_step_1 = 1;                       ///< step-1 tolerance: mean x/z gap to the marker (units)
+    float offset_step_2 = 1;                       ///< step-2 tolerance (units)
+    bool isNeedChangeLengthWhenEnterStep2 = false; ///< move the load vertically by changeLength_enterStep2 after step 1
+    float changeLength_enterStep2 = -1;            ///< that move (units, world y)
+    float putDownTime_step_1 = 1.5f;               ///< seconds of each step-1 load move
+    float putDownTime_step_2 = 1.5f;               ///< seconds of each step-2 load move
+    float playerMoveToTarget_1_Time = 1;           ///< seconds of the walk into the seat
+    float playerMoveToTarget_2_Time = 1;           ///< seconds of the walk out (both legs)
+    float timePara_step2_first = 0.5f;             ///< share of the walk out spent on the first leg (0..1)
+    float rotateTime_step2 = 0.1f;                 ///< seconds of the turn towards the walk-out point
+    float time_changeCamera_step2 = 1;             ///< seconds of the camera move into step 2
+    Ref<Transform> finalPos_playerOut;             ///< walk-out: child 0 first point, child 1 final stand
+    bool isNeedOut_point_1 = false;                ///< walk over finalPos_playerOut's child 0 first
+    bool isNeedEnablePlayerRigi = true;            ///< JiaZi: the character drops as a body when the clamp opens
 
     // [SECTION] Run-time fields (public: the input writes the lever values directly)
     Ref<Transform> carTransForm;                   ///< transform of car_rigi
@@ -145,6 +169,12 @@ public:
     bool isStartSuccessOrFailCheck = false;        ///< the judgement runs every frame
     bool isNeedUpateRopeLengthBaseKuangziJiazi = false;  ///< crane rope follows the load
     bool isInState_Step_2 = false;                 ///< crane step 2
+    bool isShowingTip_step1 = false;               ///< the step-1 marker is lit (load over it)
+    bool isShowingTip_step2 = false;               ///< the step-2 marker is lit
+    bool isCurrProgressSuccess = false;            ///< the load is over the current marker
+    Ref<DiaoCarControl> _diaoCarControl;           ///< the crane, cached at scene start
+    Vec3 pos_player_init_KuangziJiazi;             ///< snapshot of playerControl's position (crane levels)
+    Vec3 rotate_player_init_kuangziJiazi;          ///< ... and of its rotation (Euler degrees)
     bool IsIsinfailState = true;                   ///< the load lies in a "Death" zone (zone triggers set it)
     bool isAleadyNotHide = true;                   ///< the height marker still blinks
     Vec3 pos_car_init;
@@ -233,12 +263,26 @@ public:
     void Revive();
     void CarRevive_XiPanAndGouZi();
 
-    // [SECTION] Crane seams (the crane levels fill these in)
+    // [SECTION] Crane (game_manager_crane.cpp)
+    /// Put-down button pressed (OptionFloor only): state PutDown, snapshot, step-1 or step-2 sequence.
     void OnClickBtn();
     /// Put-down button released: button up, floor lowered 0.5 s later.
     void OnReleaseBtn();
+    /// Enters crane step 2 (camera, marker, floor, snapshot); once per pass, never after the outcome.
     void EnterStep2_Manua();
+    /// Both markers (isBoth) or the current step's one shown or hidden.
     void ShowOrHideTip_KuangziOrJiazi(bool isActive, bool isBoth);
+    /// Mean x/z gap of the load to a marker (units): (|dx| + |dz|) / 2.
+    float CraneOffset(const Transform& marker) const;
+    /// Start value of the crane judgement for the current step (offset − tolerance); raises progress 0.
+    float GetOffsetInitValue_KuangziJiazi();
+    /// One frame of crane target judgement: marker colour, Enter/OutBtnState, progress.
+    void CalSuccessProcess_KuangziJiaZi();
+    void JudgeIsBanlanceSuccess_KuangziJiazi();
+    /// Crane success: state Success, success effect and the success panel sequence.
+    void HandleSuccess_KuangziOrJiaZi();
+    /// Crane revive: load and character back to the last put-down snapshot, then OptionFloor.
+    void CarRevive_KuangziJiazi();
     void SetIsNeedInitCartransWhenFinishFirstStep(bool value) { isNeedInitCartransWhenFinishFirstStep = value; }
     void SetisNeedDirectEnterStep2WhenFinishStep1(bool value) { isNeedDirectEnterStep2WhenFinishStep1 = value; }
 
@@ -301,6 +345,24 @@ private:
                           Ref<SimRopeColliderAdapter> colliderAdapter);
     Co WaitHideFloor();
     Co WaitShowFailedPanelTail();
+    // Crane sequences and per-frame steps (game_manager_crane.cpp)
+    void UpdateCraneSteering();
+    void UpdateCraneRopeFollowsLoad();
+    void CheckCraneLists() const;
+    Co WaitPlayStep_1_process();
+    Co WaitPlayStep_2_process();
+    Co WaitEnterStep2();
+    Co WaitPlayReviveProcess_step1();
+    Co WaitPlayReviveProcess_step2();
+    Co WaitReturnLoad(float seconds);
+    Co WaitPutDownBesideMarker(Transform& load, Transform& marker, float seconds);
+    Co WaitPlayerWalkOut();
+    Co WaitSecondPass(float seconds);
+    void ReturnLoad(float seconds);
+    void SetLoadKinematic(bool kinematic);
+    void ForCharacters(const std::function<void(PlayerControl&)>& action) const;
+    JiaZiControl* Clamp() const;
+    Transform* CurrentMarker() const;
 
     void HoldLoosePart(Transform& tool, Transform& loosePart);
 

@@ -47,9 +47,10 @@ float GameManager::CurrentDistance() const {
 Co GameManager::WaitChangeBanlanceState() {
     co_await WaitSeconds(0.2);
     if (isPlane) {
-        // Plane levels switch to crane steering here; that arrives with the crane levels.
+        // Plane levels switch to crane steering, straight into step 2.
         isInState_Step_2 = true;
-        TriCalProcessEvent(0);
+        ShowOrHideTip_KuangziOrJiazi(true, false);
+        offset_init_angle = GetOffsetInitValue_KuangziJiazi();
     } else if (car_rigi) {
         car_rigi->isKinematic = false;
     }
@@ -68,6 +69,8 @@ void GameManager::SetCurrentOptionSelectState(bool isNeedUpdateLengthByOption, T
         if (AudioManager* audio = AudioManager::Instance()) audio->PlaySoundEffect_OPtion(isNeedUpdateLengthByOption);
     if (isKuangziOrGouZi || isPlane) {
         isUpdateHandRotateOrLength = isNeedUpdateLengthByOption;
+        // A released lever springs back: the next press must not steer with the old tilt.
+        if (!isNeedUpdateLengthByOption) rotate_diao_para = length_diao_para = 0;
         return;
     }
     isNeedUpdateRopeLengthByOptionSelect = isNeedUpdateLengthByOption;

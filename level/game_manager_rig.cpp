@@ -9,6 +9,7 @@
 #include "platform/log.h"
 #include "platform/tween.h"
 #include "profile/audio_manager.h"
+#include "props/player_control.h"
 
 namespace hoist {
 
@@ -184,6 +185,10 @@ void GameManager::StoreCarInfo() {
     for (const auto& rope : ropeList) ropeLength_initList.push_back(rope ? rope->RestLength() : 0);
     suckerPosList_init.clear();
     for (const auto& tool : suckerTransList) suckerPosList_init.push_back(tool ? tool->Position() : Vec3());
+    if (isKuangziOrGouZi && playerControl) {
+        pos_player_init_KuangziJiazi = playerControl->transform().Position();
+        rotate_player_init_kuangziJiazi = playerControl->transform().EulerAngles();
+    }
 }
 
 void GameManager::ResetRopeLength() {

@@ -20,6 +20,7 @@
 #include "profile/global_date.h"
 #include "profile/my_tool.h"
 #include "profile/timer.h"
+#include "tests/level/level_controller_fixture.h"
 #include "tests/support/engine_fixture.h"
 
 namespace hoist::test {
@@ -118,24 +119,8 @@ struct LevelScene {
     }
 };
 
-class GameManagerTest : public EngineTest {
+class GameManagerTest : public LevelControllerTest {
 protected:
-    void SetUp() override {
-        EngineTest::SetUp();
-        DataManager::ResetForTests();
-        GlobalDate::Reset();
-        MyTool::Reset();
-        GameManager::GameStateChangeEvent.Clear();
-        GameManager::CalProcessHandleEvent.Clear();
-        GameManager::MyEvent.Clear();
-    }
-    void TearDown() override {
-        GameManager::GameStateChangeEvent.Clear();
-        GameManager::CalProcessHandleEvent.Clear();
-        GameManager::MyEvent.Clear();
-        EngineTest::TearDown();
-        DataManager::ResetForTests();
-    }
 
     GameManager& Load(const LevelScene& level = {}) {
         Scene("Scene_1", level.Text());

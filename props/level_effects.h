@@ -1,0 +1,153 @@
+#pragma once
+// Small visual helpers of level scenes. Each runs by itself from its lifecycle moments or is
+// called from scene wiring (reactions, buttons, input-script invokes).
+//
+//   FollowPhisical    a visual that copies a physics object's pose and pops in when shown
+//   ExploreAct        an explosion: hides the explosive, shows its effect, throws an obstacle up
+//   EfectControl      shrinks a particle effect's start size to zero (enabled by a reaction)
+//   ChangeColor       gives up to three renderers one material when shown
+//   HelpChangeMat     copies its parent's materials
+//   MoveTransControl  moves a group of objects onto a point; aligns a new crane with an old one
+//   SlowmoToggler     slow motion on and off
+//   Test              writes its rotation to the log when shown (class TransLog: a class named
+//                     Test inside our namespace breaks the test framework's fixtures)
+//
+// Sections: one per component, in the order above.
+
+#include <vector>
+
+#include "platform/reflect.h"
+#include "platform/render.h"
+#include "platform/scene.h"
+#include "platform/tween.h"
+
+namespace hoist {
+
+// [SECTION] FollowPhisical
+
+/// Keeps `transMe` on `follow`'s world pose every frame. It starts shrunk to nothing and, each
+/// time it is shown, pops to the uniform scale `scaleY` 0.3 s later.
+class FollowPhisical : public Component {
+public:
+    Ref<Transform> transMe;   ///< the visual
+    Ref<Transform> follow;    ///< the physics object it copies
+    float scaleY = 2.71f;     ///< uniform scale the visual pops to
+
+    static constexpr float kPopDelay = 0.3f;  ///< seconds from showing to the pop
+
+    static void Describe(Fields<FollowPhisical>& f);
+
+protected:
+    void OnShown() override;
+    void OnFirstFrame() override;
+    void OnFrame() override;
+
+private:
+    Co WaitShow();
+};
+
+// [SECTION] ExploreAct
+
+/// On its first frame: the explosive `TntTrans` leaves its parent, its child 0 (the blast
+/// effect) is shown and its own look hidden; the obstacle `exporeObs` is thrown by
+/// 20 × world up + the main camera's forward over 2 s.
+class ExploreAct : public Component {
+public:
+    Ref<Transform> TntTrans;   ///< the explosive; child 0 is the blast effect
+    Ref<Transform> exporeObs;  ///< the obstacle thrown away (may be empty)
+
+    static constexpr float kThrowUp = 20;       ///< units up
+    static constexpr float kThrowSeconds = 2;
+
+    static void Describe(Fields<ExploreAct>& f);
+
+protected:
+    void OnFirstFrame() override;
+};
+
+// [SECTION] EfectControl
+
+/// Disabled in the scene; once enabled it tweens the particle system's start size range to 0
+/// over `time_change` seconds, so new particles are born smaller and finally not at all.
+class EfectControl : public Component {
+public:
+    Ref<ParticleSystem> par;   ///< the effect
+    float minValue = 0;        ///< current start size range (run time; taken from the effect)
+    float maxValue = 0;
+    float time_change = 3;     ///< seconds of the shrink
+
+    static void Describe(Fields<EfectControl>& f);
+
+protected:
+    void OnFirstFrame() override;
+    void OnFrame() override;
+};
+
+// [SECTION] ChangeColor
+
+/// When shown, gives each of mesh_1, mesh_2, mesh_3 that is set the material `material`.
+class ChangeColor : public Component {
+public:
+    Ref<MeshRenderer> mesh_1, mesh_2, mesh_3;
+    MaterialRef material;
+
+    static void Describe(Fields<ChangeColor>& f);
+
+protected:
+    void OnShown() override;
+};
+
+// [SECTION] HelpChangeMat
+
+/// On its first frame its own mesh renderer takes its parent's material list (shared).
+class HelpChangeMat : public Component {
+public:
+    static void Describe(Fields<HelpChangeMat>&) {}
+
+protected:
+    void OnFirstFrame() override;
+};
+
+// [SECTION] MoveTransControl
+
+/// Operations for scene wiring.
+class MoveTransControl : public Component {
+public:
+    Ref<Transform> tarPos;                              ///< where the first object lands
+    std::vector<Ref<Transform>> trans_willBeMovedList;  ///< moved together, keeping their offsets
+    Ref<Transform> crane_old, crane_new;                ///< AlignCranes: copied from old to new
+
+    static void Describe(Fields<MoveTransControl>& f);
+
+    /// Moves every listed object by (tarPos − first object), in world space; nothing when empty.
+    void MoveTrans();
+    /// Copies crane_old's world pose and local scale to crane_new, then every part of the old
+    /// crane (itself included) to the first part of the new one with the same name.
+    void AlignCranes();
+};
+
+// [SECTION] SlowmoToggler
+
+/// Slow motion: time scale 0.25 on, 1 off.
+class SlowmoToggler : public Component {
+public:
+    static constexpr float kSlowScale = 0.25f;
+
+    static void Describe(Fields<SlowmoToggler>& f);
+
+    void Slowmo(bool slowmo);
+};
+
+// [SECTION] Test
+
+/// Scene component "Test": writes "trans：" and its local Euler angles to the log whenever it
+/// is shown.
+class TransLog : public Component {
+public:
+    static void Describe(Fields<TransLog>&) {}
+
+protected:
+    void OnShown() override;
+};
+
+}  // namespace hoist

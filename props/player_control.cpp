@@ -1,0 +1,82 @@
+#include "props/player_control.h"
+
+#include "level/game_manager.h"
+#include "platform/log.h"
+
+namespace hoist {
+
+void PlayerControl::Describe(Fields<PlayerControl>& f) {
+    f.Field("ani", &PlayerControl::ani).Field("isNeedCheckFail", &PlayerControl::isNeedCheckFail);
+    f.Method("DisableRigiAndCollider", &PlayerControl::DisableRigiAndCollider)
+        .Method("EnableRigiAndCollider", &PlayerControl::EnableRigiAndCollider)
+        .Method("SpeedAnimator", &PlayerControl::SpeedAnimator);
+}
+HOIST_COMPONENT(PlayerControl)
+
+const char* PlayerControl::TriggerName(AniType type) {
+    switch (type) {
+    case AniType::Idle: return "tri_idle";
+    case AniType::Walk: return "tri_walk";
+    case AniType::Win1: return "tri_win_1";
+    case AniType::Win2: return "tri_win_2";
+    default: return "";
+    }
+}
+
+Animator* PlayerControl::FindAnimator() {
+    if (!ani) ani = gameObject().GetComponentInChildren<Animator>(true);
+    return ani.get();
+}
+
+void PlayerControl::OnFirstFrame() { FindAnimator(); }
+
+void PlayerControl::PlayAni(AniType type) {
+    const char* trigger = TriggerName(type);
+    if (!*trigger) return;
+    if (Animator* animator = FindAnimator()) animator->SetTrigger(trigger);
+}
+
+void PlayerControl::SpeedAnimator(float speed) {
+    if (Animator* animator = FindAnimator()) animator->speed *= speed;
+}
+
+void PlayerControl::DisableRigiAndCollider() {
+    if (auto* body = gameObject().GetComponent<Rigidbody>()) body->isKinematic = true;
+    if (auto* collider = gameObject().GetComponent<Collider>()) collider->isTrigger = true;
+}
+
+void PlayerControl::EnableRigiAndCollider() {
+    if (auto* body = gameObject().GetComponent<Rigidbody>()) body->isKinematic = false;
+    if (auto* collider = gameObject().GetComponent<Collider>()) collider->isTrigger = false;
+}
+
+namespace {
+/// The tag that counts for a touch: the collider's own object, else its body's.
+bool Tagged(Collider& other, std::string_view tag) {
+    if (other.gameObject().CompareTag(tag)) return true;
+    Rigidbody* body = other.AttachedRigidbody();
+    return body && body->gameObject().CompareTag(tag);
+}
+}  // namespace
+
+void PlayerControl::OnTriggerEnter(Collider& other) {
+    if (!isNeedCheckFail) return;
+    if (Tagged(other, "kuang")) {
+        // Knocked over by the frame: it falls as a body from now on.
+        EnableRigiAndCollider();
+        isNeedCheckFail = false;
+        ReportFailure();
+    } else if (Tagged(other, "Death")) {
+        isNeedCheckFail = false;
+        ReportFailure();
+    }
+}
+
+void PlayerControl::ReportFailure() {
+    if (GameManager* gm = GameManager::Instance())
+        gm->OnFail_KuangziOrJiaZi();
+    else
+        log::Warning(gameObject().Path() + ": PlayerControl found no GameManager to report the failure to");
+}
+
+}  // namespace hoist

@@ -1,0 +1,494 @@
+// Crane levels in a small real scene: the crane's steering limits, the target judgement inside
+// and outside the markers, the put-down sequences on and off target (step 1, step change,
+// step 2, the clamp, the second pass), the crane success and the crane revive.
+//
+//   crane turret at the origin; the rope hangs from the arm tip (0, 6, 0) to the frame "Kuang"
+//   (kinematic until released, tag "kuang") at (0, 3, 0); its child 0 is the seat
+//   step-1 marker Tar_1 at (5, 0, 0) with the character Player on it; step-2 marker Tar_2 at
+//   (-4, 0, 2); a "Death" zone around (-4, 0, -4); the walk-out point /Out at (-5, 0, 2)
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "level/crane_control.h"
+#include "level/game_manager.h"
+#include "level/rope_rig.h"
+#include "platform/input.h"
+#include "platform/render.h"
+#include "platform/physics.h"
+#include "platform/rope.h"
+#include "profile/data_manager.h"
+#include "profile/game_data.h"
+#include "profile/global_date.h"
+#include "profile/my_tool.h"
+#include "props/player_control.h"
+#include "tests/level/level_controller_fixture.h"
+#include "tests/support/engine_fixture.h"
+
+namespace hoist::test {
+namespace {
+
+using State = GameManager::StateType;
+using Cue = GameManager::MyEventType;
+using Json = nlohmann::json;
+
+Json Obj(const std::string& name, Json pos, Json components = Json::array(), Json children = Json::array()) {
+    return {{"name", name}, {"position", pos}, {"components", components}, {"children", children}};
+}
+
+// [SECTION] The crane scene
+
+struct CraneScene {
+    Json gameManager = {{"type", "GameManager"},
+                        {"levelType", "KuangZi"},
+                        {"ropeList", {"/Rope"}},
+                        {"car_rigi", "/Kuang"},
+                        {"cameraPos_hang", "/Cams/Hang"},
+                        {"cameraPos_banlance", "/Cams/Balance"},
+                        {"tarPos_1", "/Targets/Tar_1"},
+                        {"tarPos_2", "/Targets/Tar_2"},
+                        {"playerControl", "/Player"},
+                        {"finalPos_playerOut", "/Out"},
+                        {"isNeedOut_point_1", true}};
+    bool clamp = false;       // a JiaZiControl on the load
+    bool stepExpand = false;  // a second pass with its own markers and character
+
+    std::string Text() const {
+        Json load = Obj("Kuang", {0, 3, 0},
+                        {{{"type", "Rigidbody"}, {"mass", 10}, {"isKinematic", true}, {"drag", 2}},
+                         {{"type", "SimRopeBodyAdapter"}},
+                         {{"type", "BoxCollider"}, {"center", {0, 0.05, 0}}, {"size", {1.2, 0.1, 1.2}}}},
+                        {Obj("Seat", {0, 0.15, 0}), Obj("Jaw_L", {-0.5, 0, 0}), Obj("Jaw_R", {0.5, 0, 0})});
+        load["tag"] = "kuang";
+        if (clamp)
+            load["components"].push_back(
+                {{"type", "JiaZiControl"}, {"trans_left", "/Kuang/Jaw_L"}, {"tran_right", "/Kuang/Jaw_R"}});
+        auto character = [](const std::string& name, Json pos) {
+            Json o = Obj(name, pos,
+                         {{{"type", "Rigidbody"}, {"isKinematic", true}},
+                          {{"type", "CapsuleCollider"}, {"center", {0, 0.45, 0}}, {"radius", 0.17}, {"height", 0.8},
+                           {"isTrigger", true}},
+                          {{"type", "PlayerControl"}}});
+            o["tag"] = "Player";
+            return o;
+        };
+        auto marker = [](const std::string& name, Json pos) { return Obj(name, pos, {{{"type", "SuckerPos"}}}); };
+        Json sea = Obj("Sea", {-4, 0, -4}, {{{"type", "BoxCollider"}, {"size", {3, 2, 3}}, {"isTrigger", true}}});
+        sea["tag"] = "Death";
+        Json objects = Json::array();
+        objects.push_back(Obj("Profile", {0, 0, 0}, {{{"type", "GameData"}}}));
+        objects.push_back(Obj("Level", {0, 0, 0}, {gameManager}));
+        objects.push_back(Obj("Crane", {0, 0, 0},
+                              {{{"type", "DiaoCarControl"},
+                                {"rotateTrans", "/Crane/Turret"},
+                                {"trans_stage_1", "/Crane/Turret/A1"},
+                                {"trans_stage_2", "/Crane/Turret/A1/A2"},
+                                {"trans_stage_3", "/Crane/Turret/A1/A2/A3"}}},
+                              {Obj("Turret", {0, 0, 0}, Json::array(),
+                                   {Obj("A1", {0, 0, 0}, Json::array(),
+                                        {Obj("A2", {0, 0, 0}, Json::array(),
+                                             {Obj("A3", {0, 0, 0}, Json::array(), {Obj("Tip", {0, 6, 0})})})})})}));
+        objects.push_back(Obj("Rope", {0, 6, 0},
+                              {{{"type", "SimRope"}, {"hangPoint", "/Crane/Turret/A1/A2/A3/Tip"},
+                                {"attachedTo", "/Kuang"}, {"attachPoint", {0, 1, 0}}},
+                               {{"type", "SimRopeCursor"}},
+                               {{"type", "Rope"}}}));
+        objects.push_back(load);
+        objects.push_back(Obj("Targets", {0, 0, 0}, Json::array(),
+                              {marker("Tar_1", {5, 0, 0}), marker("Tar_2", {-4, 0, 2}), marker("Tar_3", {0, 0, 5}),
+                               marker("Tar_4", {0, 0, -5})}));
+        objects.push_back(character("Player", {5, 0, 0}));
+        objects.push_back(character("Player_New", {0, 0, 5}));
+        objects.push_back(sea);
+        objects.push_back(Obj("Out", {-5, 0, 2}, Json::array(), {Obj("P1", {0, 0, 0}), Obj("Stand", {-1, 0, 0})}));
+        if (stepExpand)
+            objects.push_back(Obj("Expand", {0, 0, 0},
+                                  {{{"type", "StepExpand"}, {"tar_1", "/Targets/Tar_3"}, {"tar_2", "/Targets/Tar_4"},
+                                    {"trans_came_hang", "/Cams/Hang"}, {"trans_came_balance", "/Cams/Balance"},
+                                    {"playerControl_new", "/Player_New"}}}));
+        objects.push_back(Obj("Cams", {0, 0, 0}, Json::array(),
+                              {Obj("Hang", {0, 8, -12}), Obj("Balance", {0, 9, -12})}));
+        Json camera = Obj("Main Camera", {0, 8, -12}, {{{"type", "Camera"}}});
+        camera["tag"] = "MainCamera";
+        objects.push_back(camera);
+        Json effect = {{"name", "Effect"}, {"active", false}};
+        Json lever = {{{"type", "BoxCollider"}, {"size", {0.3, 0.3, 0.3}}}};
+        Json button = Obj("Button", {0.6, 0, 0}, lever);
+        button["tag"] = "Btn";
+        objects.push_back(Obj("OptionFloor", {50, 0, 0},
+                              {{{"type", "OptionFloor"},
+                                {"optionSelectTransList", {"/OptionFloor/Desk/Lever"}},
+                                {"buttonTrans", "/OptionFloor/Desk/Button"}}},
+                              {Obj("Desk", {0, 0, 0}, Json::array(), {Obj("Lever", {-0.4, 0, 0}, lever), button}),
+                               Obj("CamObj", {0, 0, -4}, {{{"type", "Camera"}}}, {effect})}));
+        for (auto& o : objects.back()["children"][0]["children"]) o["layer"] = "OptionFloor";
+        Json over = {{"name", "OverPanel"}, {"active", false}};
+        Json mainPanel = {{"name", "MainPanel"}, {"active", false}};
+        objects.push_back(Obj("UIRoot", {0, 0, 0}, {{{"type", "UIManager"}}}, {mainPanel, over}));
+        objects.push_back(Obj("Input", {0, 0, 0}, {{{"type", "InputManager"}}}));
+        return Json{{"objects", objects}}.dump();
+    }
+};
+
+class CraneLevelTest : public LevelControllerTest {
+protected:
+
+    GameManager& Load(const CraneScene& level = {}, bool start = true) {
+        Scene("Scene_1", level.Text());
+        Start(R"({"scenes": ["Boot", "Loading", "Scene_1"],
+                  "layers": {"8": "Sucker", "9": "SuckerPos", "10": "Bg", "11": "OptionFloor"}})");
+        EXPECT_TRUE(engine->LoadSceneNow(2)) << (engine->SceneErrors().empty() ? "" : engine->SceneErrors()[0]);
+        GameManager::GameStateChangeEvent.Add([this](State s) { states.push_back(s); });
+        GameManager::CalProcessHandleEvent.Add([this](float p) { progress.push_back(p); });
+        GameManager::MyEvent.Add([this](Cue c) { cues.push_back(c); });
+        Frames(2);
+        player = engine->FindByPath("/Player")->GetComponent<PlayerControl>();
+        if (start) {
+            Gm().TriggerStartBtn();
+            Frames(60);  // the load is released into its rope
+        }
+        return Gm();
+    }
+
+    GameManager& Gm() { return *GameManager::Instance(); }
+    Transform& T(const std::string& path) { return engine->FindByPath(path)->transform(); }
+    DiaoCarControl& Crane() { return *DiaoCarControl::Instance(); }
+    /// The first character (found wherever it rides now), or another one by its path.
+    PlayerControl& Player(const std::string& path = "") {
+        return path.empty() ? *player : *engine->FindByPath(path)->GetComponent<PlayerControl>();
+    }
+    Rigidbody& PlayerBody() { return *player->gameObject().GetComponent<Rigidbody>(); }
+    Rigidbody& Body(const std::string& path) { return *engine->FindByPath(path)->GetComponent<Rigidbody>(); }
+    void Seconds(float s) { Frames(static_cast<int>(std::lround(s * 60))); }
+    int Count(Cue c) const { return static_cast<int>(std::count(cues.begin(), cues.end(), c)); }
+
+    /// Holds the load at a world point, the arm tip 3 units above it (the rope just taut), and
+    /// runs one judged frame of steering with the crane at rest.
+    void JudgeAt(Vec3 p) {
+        Body("/Kuang").isKinematic = true;
+        T("/Crane/Turret").SetPosition({p.x, p.y - 3, p.z});
+        T("/Kuang").SetPosition(p);
+        Gm().rotate_diao_para = 0;
+        Gm().length_diao_para = 0;
+        Gm().SetCurrentOptionSelectState(true, &T("/OptionFloor/Desk/Lever"));
+        Frames(1);
+        Gm().SetCurrentOptionSelectState(false, nullptr);
+    }
+    /// Load over `p` (judged), then the put-down button.
+    void PutDownAt(Vec3 p) {
+        JudgeAt(p);
+        Gm().OnClickBtn();
+    }
+    /// Runs frames until the state is `s` (at most `seconds`); true when it got there.
+    bool WaitFor(State s, float seconds) {
+        for (int i = 0; i < static_cast<int>(seconds * 60) && Gm().GameState() != s; ++i) Frames(1);
+        return Gm().GameState() == s;
+    }
+    /// A completed, on-target step 1 (ends in step 2's OptionFloor); a clamp closes for 1 s more.
+    void CompleteStep1(bool clamp = false) {
+        PutDownAt({5, 3, 0});
+        Seconds(4.2f + 1.2f + (clamp ? 1 : 0));
+        ASSERT_EQ(Gm().GameState(), State::OptionFloor);
+        ASSERT_TRUE(Gm().isInState_Step_2);
+    }
+
+    Ref<PlayerControl> player;
+    std::vector<State> states;
+    std::vector<float> progress;
+    std::vector<Cue> cues;
+};
+
+// [SECTION] Steering
+
+TEST_F(CraneLevelTest, FullSidewaysLeverForTwoSecondsTurnsTheArmTenDegrees) {
+    GameManager& gm = Load();
+    gm.SetCurrentOptionSelectState(true, &T("/OptionFloor/Desk/Lever"));
+    gm.rotate_diao_para = 1;
+    Seconds(2);
+    gm.SetCurrentOptionSelectState(false, nullptr);
+    EXPECT_NEAR(T("/Crane/Turret").LocalEulerAngles().y, 10, 0.05f);
+    // Lifting the finger freezes the crane.
+    Seconds(1);
+    EXPECT_NEAR(T("/Crane/Turret").LocalEulerAngles().y, 10, 0.05f);
+}
+
+TEST_F(CraneLevelTest, TelescopeMovesTheSectionsInOrderAndStopsAtTheirLimits) {
+    GameManager& gm = Load();
+    auto z = [&](const char* path) { return T(path).LocalPosition().z; };
+    gm.SetCurrentOptionSelectState(true, &T("/OptionFloor/Desk/Lever"));
+    gm.length_diao_para = 1;
+    Seconds(1);  // 2 units of section 1
+    EXPECT_NEAR(z("/Crane/Turret/A1"), -2, 0.05f);
+    EXPECT_FLOAT_EQ(z("/Crane/Turret/A1/A2"), 0);
+    Seconds(3);  // section 1 reaches -3 (overshooting by at most one frame), then section 2 moves
+    EXPECT_NEAR(z("/Crane/Turret/A1"), -3, 2.0f / 60 + 1e-4f);
+    EXPECT_LT(z("/Crane/Turret/A1/A2"), -2);
+    Seconds(6);  // every section at its limit: nothing moves any more
+    const float a3 = z("/Crane/Turret/A1/A2/A3");
+    EXPECT_NEAR(a3, -3, 2.0f / 60 + 1e-4f);
+    Seconds(1);
+    EXPECT_FLOAT_EQ(z("/Crane/Turret/A1/A2/A3"), a3);
+    // Back again: section 1 first.
+    gm.length_diao_para = -1;
+    Seconds(0.5f);
+    EXPECT_GT(z("/Crane/Turret/A1"), -2.2f);
+    EXPECT_NEAR(z("/Crane/Turret/A1/A2"), -3, 2.0f / 60 + 1e-4f);
+    EXPECT_TRUE(Crane().isCanChangeLong_1);
+    EXPECT_FALSE(Crane().isCanChangeLong_3);
+}
+
+// [SECTION] Target judgement
+
+TEST_F(CraneLevelTest, MarkerLightsInsideTheToleranceAndGoesDarkOutside) {
+    GameManager& gm = Load({}, false);
+    T("/Kuang").SetPosition({0, 3, 0});
+    gm.TriggerStartBtn();
+    // Mean x/z gap 2.5 to Tar_1 at the start, tolerance 1.
+    EXPECT_FLOAT_EQ(gm.offset_init_angle, 1.5f);
+    Frames(60);
+    struct Case {
+        Vec3 at;
+        bool lit;
+        float process;
+    };
+    const Case kCases[] = {
+        {{3, 3, 0}, true, 1},                          // gap 1: exactly at the tolerance lights it
+        {{2, 3, 0}, false, 1 - (1.5f - 1) / 1.5f},     // gap 1.5: dark again
+        {{5, 9, 0.5f}, true, 1 - (0.25f - 1) / 1.5f}, // height does not count; progress not capped
+        {{-1, 3, 0}, false, 1 - (3.0f - 1) / 1.5f},    // beyond the start: negative progress
+    };
+    for (const Case& c : kCases) {
+        const std::size_t before = cues.size();
+        JudgeAt(c.at);
+        EXPECT_EQ(gm.isCurrProgressSuccess, c.lit) << FormatVec3(c.at);
+        EXPECT_EQ(gm.isShowingTip_step1, c.lit);
+        EXPECT_NEAR(progress.back(), c.process, 1e-4f) << FormatVec3(c.at);
+        ASSERT_EQ(cues.size(), before + 1);
+        EXPECT_EQ(cues.back(), c.lit ? Cue::EnterBtnState : Cue::OutBtnState);
+    }
+    // Lifting the finger keeps the last colour: nothing is judged without a lever.
+    T("/Kuang").SetPosition({5, 3, 0});
+    Frames(10);
+    EXPECT_FALSE(gm.isCurrProgressSuccess);
+}
+
+TEST_F(CraneLevelTest, StartInsideTheToleranceCountsAsReachedWithoutDividingByZero) {
+    GameManager& gm = Load({}, false);
+    T("/Kuang").SetPosition({5, 3, 0.5f});
+    gm.TriggerStartBtn();
+    EXPECT_LE(gm.offset_init_angle, 0);
+    Frames(30);
+    JudgeAt({5, 3, 0.5f});
+    EXPECT_TRUE(gm.isCurrProgressSuccess);
+    EXPECT_FLOAT_EQ(progress.back(), 1);
+    JudgeAt({0, 3, 0});
+    EXPECT_FALSE(gm.isCurrProgressSuccess);
+    EXPECT_FLOAT_EQ(progress.back(), 0);
+}
+
+TEST_F(CraneLevelTest, WaterLevelCountsStepTwoAsReachedOutsideTheDeathZones) {
+    CraneScene level;
+    level.gameManager["isNeedCheckInWater"] = true;
+    GameManager& gm = Load(level);
+    CompleteStep1();
+    gm.IsIsinfailState = false;
+    JudgeAt({20, 3, 20});
+    EXPECT_TRUE(gm.isCurrProgressSuccess);
+    EXPECT_FLOAT_EQ(progress.back(), 1);
+    gm.IsIsinfailState = true;
+    JudgeAt({20, 3, 20});
+    EXPECT_FALSE(gm.isCurrProgressSuccess);
+}
+
+// [SECTION] Put-down sequences
+
+TEST_F(CraneLevelTest, StepOneOnTargetSeatsTheCharacterAndEntersStepTwo) {
+    GameManager& gm = Load();
+    PutDownAt({5, 3, 0});
+    EXPECT_EQ(gm.GameState(), State::PutDown);
+    // 0.1 + 1.5 + 0.05 + 1 + 0.05 + 1.5 s before the step ends.
+    Seconds(4.1f);
+    EXPECT_EQ(gm.GameState(), State::PutDown);
+    Seconds(0.15f);
+    EXPECT_EQ(gm.GameState(), State::JustCompetePutDown_1);
+    EXPECT_TRUE(gm.isInState_Step_2) << "the step change starts at once";
+    Seconds(0.9f);
+    EXPECT_EQ(gm.GameState(), State::JustCompetePutDown_1) << "1 s of camera move first";
+    Seconds(0.15f);
+    EXPECT_EQ(gm.GameState(), State::OptionFloor);
+    EXPECT_TRUE(Player().transform().IsChildOf(&T("/Kuang/Seat")));
+    EXPECT_EQ(Count(Cue::ClickRightBtn), 1);
+    EXPECT_FALSE(Body("/Kuang").isKinematic);
+    EXPECT_FALSE(engine->FindByPath("/Targets/Tar_1")->ActiveSelf());
+    EXPECT_TRUE(engine->FindByPath("/Targets/Tar_2")->ActiveSelf());
+}
+
+TEST_F(CraneLevelTest, StepTwoOnTargetWalksTheCharacterOutAndWins) {
+    GameManager& gm = Load();
+    CompleteStep1();
+    PutDownAt({-4, 3, 2});
+    EXPECT_EQ(Count(Cue::SureOver), 0);
+    Seconds(0.2f);
+    EXPECT_EQ(Count(Cue::SureOver), 1);
+    Seconds(1.5f + 0.1f + 0.5f + 0.1f + 0.5f + 0.2f);
+    EXPECT_EQ(std::count(states.begin(), states.end(), State::JustCompetePutDown), 1);
+    EXPECT_EQ(gm.GameState(), State::Success);
+    EXPECT_TRUE(Player().transform().IsChildOf(&T("/Out/Stand")));
+    Seconds(4);
+    EXPECT_EQ(GameData::Instance()->levelId, 2);
+    EXPECT_TRUE(engine->FindByPath("/UIRoot/OverPanel")->ActiveSelf());
+}
+
+TEST_F(CraneLevelTest, OffTargetPutDownWithoutAHazardGivesControlBack) {
+    GameManager& gm = Load();
+    JudgeAt({0, 3, -3});
+    const Vec3 snapshot = T("/Kuang").Position();
+    gm.OnClickBtn();
+    Seconds(0.2f);
+    EXPECT_EQ(Count(Cue::ClickWrongBtn), 1);
+    EXPECT_TRUE(Player().isNeedCheckFail);
+    Seconds(1.42f);  // the lowering ends 1.6 s after the press, the return starts 0.05 s later
+    EXPECT_NEAR(T("/Kuang").Position().y, 0, 0.05f) << "lowered to the marker's height";
+    EXPECT_NEAR(engine->FindByPath("/Rope")->GetComponent<SimRope>()->RestLength(), 5, 0.05f)
+        << "the rope paid out by the distance lowered";
+    ASSERT_TRUE(WaitFor(State::OptionFloor, 2));
+    EXPECT_FALSE(gm.IsOutcomeDecided());
+    EXPECT_FALSE(Player().isNeedCheckFail);
+    EXPECT_LT(Vec3::Distance(T("/Kuang").Position(), snapshot), 0.1f);
+}
+
+TEST_F(CraneLevelTest, OffTargetPutDownOnTheCharacterFailsAndReturnsNothing) {
+    CraneScene level;
+    level.gameManager["offset_step_1"] = 0.3;
+    GameManager& gm = Load(level);
+    PutDownAt({5.5f, 3, 0.3f});  // gap 0.4 > 0.3: off target, but the frame comes down on the character
+    EXPECT_FALSE(gm.isCurrProgressSuccess);
+    Seconds(2);
+    EXPECT_EQ(gm.GameState(), State::Failed);
+    EXPECT_FALSE(PlayerBody().isKinematic) << "knocked over by the frame";
+    const Vec3 there = T("/Kuang").Position();
+    Seconds(2);
+    EXPECT_EQ(gm.GameState(), State::Failed);
+    EXPECT_LT(Vec3::Distance(T("/Kuang").Position(), there), 0.05f);
+    EXPECT_EQ(Count(Cue::SureOver), 1);
+}
+
+TEST_F(CraneLevelTest, StepTwoOffTargetIntoTheDeathZoneFails) {
+    GameManager& gm = Load();
+    CompleteStep1();
+    PutDownAt({-4, 3, -4});
+    Seconds(2);
+    EXPECT_EQ(gm.GameState(), State::Failed);
+    Seconds(2.5f);
+    EXPECT_TRUE(engine->FindByPath("/UIRoot/OverPanel")->ActiveSelf());
+    EXPECT_EQ(GameData::Instance()->levelId, 1);
+}
+
+TEST_F(CraneLevelTest, ClampLevelWrongStepTwoAlwaysFailsAfterTheJawsOpen) {
+    CraneScene level;
+    level.gameManager["levelType"] = "JiaZi";
+    level.clamp = true;
+    GameManager& gm = Load(level);
+    CompleteStep1(true);
+    EXPECT_NEAR(T("/Kuang/Jaw_R").LocalEulerAngles().z, 50, 0.01f) << "closed on the character in step 1";
+    PutDownAt({10, 3, 10});
+    Seconds(0.95f);
+    EXPECT_EQ(gm.GameState(), State::PutDown);
+    Seconds(0.1f);
+    EXPECT_EQ(gm.GameState(), State::Failed);
+    EXPECT_FALSE(PlayerBody().isKinematic);
+    EXPECT_NEAR(T("/Kuang/Jaw_R").LocalEulerAngles().z, 0, 0.01f);
+}
+
+TEST_F(CraneLevelTest, SecondPassTakesOverNewMarkersAndTheSecondStepTwoWins) {
+    CraneScene level;
+    level.stepExpand = true;
+    GameManager& gm = Load(level);
+    CompleteStep1();
+    PutDownAt({-4, 3, 2});
+    Seconds(5);
+    EXPECT_EQ(gm.GameState(), State::OptionFloor) << "the first step 2 starts the second pass";
+    EXPECT_FALSE(gm.isInState_Step_2);
+    EXPECT_EQ(gm.tarPos_1.get(), &T("/Targets/Tar_3"));
+    EXPECT_EQ(gm.playerControl.get(), &Player("/Player_New"));
+    EXPECT_FALSE(StepExpand::Instance()->IsFirstPlayStep2());
+    // The new step-1 marker lights even though the first pass left its flag set.
+    PutDownAt({0, 3, 5});
+    EXPECT_TRUE(gm.isCurrProgressSuccess);
+    Seconds(5.5f);
+    ASSERT_TRUE(gm.isInState_Step_2);
+    PutDownAt({0, 3, -5});
+    Seconds(5);
+    EXPECT_EQ(gm.GameState(), State::Success);
+}
+
+TEST_F(CraneLevelTest, PointerOnTheDeskSteersWithTheLeverAndPressesTheButton) {
+    GameManager& gm = Load();
+    Camera* desk = engine->FindByPath("/OptionFloor/CamObj")->GetComponent<Camera>();
+    auto screen = [&](const char* path) {
+        Vec3 s = desk->WorldToScreenPoint(T(path).Position());
+        return Vec2{s.x, s.y};
+    };
+    Input& in = engine->input();
+    const Vec2 lever = screen("/OptionFloor/Desk/Lever");
+    in.FeedPointerDown(lever);
+    Frames(1);
+    in.FeedPointerMove(lever + Vec2{200, 0});  // far to the right: full turn
+    Frames(61);
+    EXPECT_FLOAT_EQ(gm.rotate_diao_para, 1);
+    EXPECT_NEAR(T("/Crane/Turret").LocalEulerAngles().y, 5, 0.1f);
+    in.FeedPointerUp(lever + Vec2{200, 0});
+    Frames(1);
+    EXPECT_FLOAT_EQ(gm.rotate_diao_para, 0) << "the released lever springs back";
+    EXPECT_FALSE(gm.isUpdateHandRotateOrLength);
+
+    in.FeedPointerDown(screen("/OptionFloor/Desk/Button"));
+    Frames(1);
+    EXPECT_EQ(gm.GameState(), State::PutDown);
+    in.FeedPointerUp(screen("/OptionFloor/Desk/Button"));
+    Frames(1);
+    const float deskY = T("/OptionFloor/Desk").Position().y;
+    Seconds(1.6f);
+    EXPECT_NEAR(T("/OptionFloor/Desk").Position().y, deskY - 3, 0.01f) << "lowered 0.5 s after the release";
+}
+
+TEST_F(CraneLevelTest, ButtonActsOnlyInTheLeverPhase) {
+    GameManager& gm = Load({}, false);
+    gm.OnClickBtn();
+    EXPECT_EQ(gm.GameState(), State::BeforeStart);
+    gm.TriggerStartBtn();
+    Frames(30);
+    PutDownAt({5, 3, 0});
+    const std::size_t presses = states.size();
+    gm.OnClickBtn();  // a second press during the put-down
+    EXPECT_EQ(states.size(), presses);
+    EXPECT_EQ(gm.RunningSequences("WaitPlayStep_1_process"), 1);
+}
+
+TEST_F(CraneLevelTest, ReviveBringsTheLoadBackToTheLastPressAndGivesControlBack) {
+    GameManager& gm = Load();
+    CompleteStep1();
+    JudgeAt({-4, 3, -4});
+    const Vec3 snapshot = T("/Kuang").Position();
+    gm.OnClickBtn();
+    Seconds(2);
+    ASSERT_EQ(gm.GameState(), State::Failed);
+    gm.Revive();
+    EXPECT_EQ(gm.GameState(), State::ReviveState);
+    Seconds(1.55f);
+    EXPECT_EQ(gm.GameState(), State::ReviveState);
+    ASSERT_TRUE(WaitFor(State::OptionFloor, 0.2f));
+    EXPECT_LT(Vec3::Distance(T("/Kuang").Position(), snapshot), 0.15f);
+    EXPECT_TRUE(Player().transform().IsChildOf(&T("/Kuang")));
+    EXPECT_FALSE(gm.IsOutcomeDecided());
+    Seconds(3);
+    EXPECT_FALSE(engine->FindByPath("/UIRoot/OverPanel")->ActiveSelf()) << "the old failure panel never opens";
+}
+
+}  // namespace
+}  // namespace hoist::test
