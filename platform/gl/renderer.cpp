@@ -63,20 +63,19 @@ uniform vec3 uLightColor;
 uniform vec3 uAmbient;
 uniform float uShadowStrength;
 uniform int uShadows;
-uniform sampler2D uShadowMap;
+uniform highp sampler2DShadow uShadowMap;
 uniform vec2 uShadowTexel;
 out vec4 fragColor;
 float Lit(vec4 lightPos, float bias) {
     vec3 p = lightPos.xyz / lightPos.w * 0.5 + 0.5;
     if (p.z >= 1.0 || p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0) return 1.0;
-    // 5 x 5 percentage-closer filter: soft edges without a second pass.
+    // 3 x 3 taps of the sampler's bilinear depth compare: soft edges over a 4 x 4 texel
+    // footprint without a second pass, at a third of the lookups of a plain 5 x 5 filter.
     float lit = 0.0;
-    for (int x = -2; x <= 2; ++x)
-        for (int y = -2; y <= 2; ++y) {
-            float d = texture(uShadowMap, p.xy + vec2(float(x), float(y)) * uShadowTexel).r;
-            lit += p.z - bias > d ? 0.0 : 1.0;
-        }
-    return lit / 25.0;
+    for (int x = -1; x <= 1; ++x)
+        for (int y = -1; y <= 1; ++y)
+            lit += texture(uShadowMap, vec3(p.xy + vec2(float(x), float(y)) * uShadowTexel, p.z - bias));
+    return lit / 9.0;
 }
 void main() {
     if (uMode != 0) {
@@ -289,7 +288,9 @@ bool Renderer::Init(bool es, std::string& error) {
     gl_.glBindTexture(GL_TEXTURE_2D, shadowTex_);
     gl_.glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, shadowSize_, shadowSize_, 0, GL_DEPTH_COMPONENT,
                      GL_UNSIGNED_INT, nullptr);
-    SetTextureFilters(gl_, GL_NEAREST, GL_NEAREST);
+    SetTextureFilters(gl_, GL_LINEAR, GL_LINEAR);  // with the compare mode: filtered depth tests
+    gl_.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    gl_.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
     gl_.glGenFramebuffers(1, &shadowFbo_);
     gl_.glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
     gl_.glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex_, 0);
