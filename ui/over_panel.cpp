@@ -104,8 +104,10 @@ void OverPanel::OnShown() {
     // Hidden until the success sequence brings it in (its first step has run up to its first wait).
     SetActive(trans_awardLevelProgress.get(), false);
 
+    // A won (or skipped) level has already moved the level id on: report the level played.
     GameData* data = GameData::Instance();
-    if (NativeAdManger* ads = Ads()) ads->GameInfoTj(data ? data->levelId : 0, 0, isSuccess ? 1 : 0);
+    const int played = data ? data->levelId - (isSuccess ? 1 : 0) : 0;
+    if (NativeAdManger* ads = Ads()) ads->GameInfoTj(played, 0, isSuccess ? 1 : 0);
     if (GlobalDate::gameChannel == Channel::OPPO)
         if (NativeAdManger* ads = Ads()) ads->OpenPlaqueAd(isSuccess ? "extra_win" : "extra_fail", nullptr, true);
 }
