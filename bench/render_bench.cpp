@@ -15,6 +15,7 @@
 #include "platform/render.h"
 #include "platform/ui.h"
 #include "platform/window.h"
+#include "ui/ui_manager.h"
 
 namespace hoist {
 namespace {
@@ -187,6 +188,44 @@ void BM_RenderPanelFrame(benchmark::State& state) {
     log::SetStderrEnabled(true);
 }
 BENCHMARK(BM_RenderPanelFrame)->Unit(benchmark::kMillisecond);
+
+// The game's own screens from its assets: the heaviest rope level (Scene_4, three ropes) with
+// the level menu over it once the title has popped in (0), and with the result panel opened
+// over that (1). The profile lives in memory; the window is the phone-shaped default.
+void BM_RenderGameScreen(benchmark::State& state) {
+    log::SetStderrEnabled(false);
+    std::string error;
+    WindowOptions wo;
+    wo.vsync = false;
+    std::unique_ptr<Window> window = Window::Open(wo, error);
+    if (!window) {
+        state.SkipWithError(("no window: " + error).c_str());
+        return;
+    }
+    EngineOptions options;
+    options.assetsDir = HOIST_SOURCE_DIR "/assets";
+    options.inMemoryPrefs = true;
+    options.headless = false;
+    options.screenWidth = window->PixelWidth();
+    options.screenHeight = window->PixelHeight();
+    auto engine = std::make_unique<Engine>(options);
+    auto scene = engine->BuildIndexOf("Scene_4");
+    if (!scene || !engine->LoadSceneNow(*scene)) {
+        state.SkipWithError("Scene_4 did not load");
+        return;
+    }
+    for (int i = 0; i < 90; ++i) engine->Step(1.0f / 60.0f);
+    if (state.range(0) == 1) {
+        if (UIManager* ui = UIManager::Instance()) ui->ShowHidePanel("OverPanel", true, UIManager::kTweenStateDefault);
+        for (int i = 0; i < 150; ++i) engine->Step(1.0f / 60.0f);
+    }
+    RenderRig rig{std::move(window), std::move(engine), {}};
+    DrawFrames(state, rig);
+    state.counters["widgets"] = static_cast<double>(rig.engine->Service<UiService>().DrawList().size());
+    state.counters["triangles"] = rig.engine->Service<RenderService>().stats.triangles;
+    log::SetStderrEnabled(true);
+}
+BENCHMARK(BM_RenderGameScreen)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace hoist
