@@ -4,6 +4,8 @@
 
 #include "ui/over_panel.h"
 
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 
@@ -239,7 +241,17 @@ TEST_F(OverPanelTest, TheClawMachineIsDueButNotBuiltSoTheNextLevelComesWithAWarn
     // shown (toolNum 0) leaves the tool steps out but the row still decides.
     for (bool toolsLeft : {true, false}) {
         SCOPED_TRACE(toolsLeft ? "with tool progress" : "every tool shown");
-        Start(Profile{.levelId = 9});
+        // The game's assets with a build list that leaves the claw machine out.
+        namespace fs = std::filesystem;
+        fs::path dir = fs::temp_directory_path() / "hoist-tests" / "over-panel-no-wwj";
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        fs::create_directory_symlink(kGameAssets / "Resources", dir / "Resources");
+        fs::create_directory_symlink(kGameAssets / "Scenes", dir / "Scenes");
+        nlohmann::json project = nlohmann::json::parse(std::ifstream(kGameAssets / "project.json"));
+        std::erase(project["scenes"].get_ref<nlohmann::json::array_t&>(), "Game_wwj");
+        std::ofstream(dir / "project.json") << project.dump();
+        Start(Profile{.levelId = 9}, dir);
         Load("Scene_1");
         if (!toolsLeft) Data().toolNum = 0;
         WinByState();
@@ -262,11 +274,15 @@ TEST_F(OverPanelTest, TheClawMachineSceneLoadsWhenItIsBuilt) {
     fs::remove_all(dir);
     fs::create_directories(dir / "Scenes");
     fs::create_directory_symlink(kGameAssets / "Resources", dir / "Resources");
+    // The game's own claw-machine scene is left out (writing the small one through its link
+    // would overwrite it).
     for (const auto& entry : fs::directory_iterator(kGameAssets / "Scenes"))
-        fs::create_symlink(entry.path(), dir / "Scenes" / entry.path().filename());
+        if (entry.path().filename() != "Game_wwj.json")
+            fs::create_symlink(entry.path(), dir / "Scenes" / entry.path().filename());
     std::ofstream(dir / "Scenes/Game_wwj.json") << R"({"objects": [{"name": "ClawMachine"}]})";
     nlohmann::json project = nlohmann::json::parse(std::ifstream(kGameAssets / "project.json"));
-    project["scenes"].push_back("Game_wwj");
+    auto& scenes = project["scenes"].get_ref<nlohmann::json::array_t&>();
+    if (std::find(scenes.begin(), scenes.end(), "Game_wwj") == scenes.end()) scenes.push_back("Game_wwj");
     std::ofstream(dir / "project.json") << project.dump();
 
     Start(Profile{.levelId = 12}, dir);
@@ -292,11 +308,13 @@ TEST_F(OverPanelTest, TheHomeOfferComesOverLevelsTwoMoreThanAMultipleOfFiveAfter
         SCOPED_TRACE("levelId " + std::to_string(c.levelId) + (c.giftReady ? "" : ", gift_kwup not ready"));
         Start(Profile{.levelId = c.levelId});
         Load("Scene_1");
-        GameObject* home = engine->CreateObject("UnlockHomePanel", &Obj("/UIRoot")->transform());
-        home->SetActive(false);
+        GameObject* home = Obj("/UIRoot/UnlockHomePanel");
+        ASSERT_TRUE(home) << "the UI root carries the home unlock popup";
+        ASSERT_FALSE(home->ActiveSelf());
         Sdk().SetReady("gift_kwup", c.giftReady);
         Over().HidePanelAndChangeLevelScene();
         EXPECT_EQ(home->ActiveSelf(), c.offered);
+        home->SetActive(false);
         Frames(2);
         EXPECT_EQ(SceneName(), LevelScene(c.levelId));
     }

@@ -1,0 +1,121 @@
+#include "home/unlock_home_panel.h"
+
+#include <string>
+
+#include "ads/native_ad_manger.h"
+#include "flow/load_scene_manager.h"
+#include "platform/engine.h"
+#include "platform/log.h"
+#include "platform/publisher_sdk.h"
+#include "profile/audio_manager.h"
+#include "profile/game_data.h"
+#include "profile/global_date.h"
+
+namespace hoist {
+
+void UnlockHomePanel::Describe(Fields<UnlockHomePanel>& f) {
+    DescribeBase(f);
+    f.Field("image_skinIcon", &UnlockHomePanel::image_skinIcon)
+        .Field("atals_skin", &UnlockHomePanel::atals_skin)
+        .Field("btnUnlock", &UnlockHomePanel::btnUnlock)
+        .Field("btnLose", &UnlockHomePanel::btnLose)
+        .Field("mainPanel", &UnlockHomePanel::mainPanel);
+    f.Method("GetSkinReward", &UnlockHomePanel::GetSkinReward).Method("OnClickLose", &UnlockHomePanel::OnClickLose);
+}
+HOIST_COMPONENT(UnlockHomePanel)
+
+void UnlockHomePanel::OnShown() {
+    // The table may not have been asked for yet in this run.
+    DataManager::m_HouseDataManager.GetHouseData(0);
+    data = DataManager::m_HouseDataManager.GetRandomHouse();
+    if (!data) {
+        log::Info("UnlockHomePanel: every house style is unlocked; nothing to offer");
+        Hide();
+        return;
+    }
+
+    if (btnLose) {
+        btnLose->transform().SetLocalScale(Vec3{0, 1, 1});
+        btnLose->gameObject().SetActive(true);
+    }
+    if (btnUnlock) btnUnlock->gameObject().SetActive(true);
+    if (image_skinIcon) {
+        image_skinIcon->gameObject().SetActive(true);
+        const std::string name = data->KindsName() + "_" + std::to_string(data->ID_Small());
+        const Sprite* picture = atals_skin.atlas ? atals_skin.atlas->GetSprite(name) : nullptr;
+        if (picture)
+            image_skinIcon->SetSprite(picture);
+        else
+            log::Warning(gameObject().Path() + ": UnlockHomePanel.atals_skin has no sprite " + name);
+    }
+
+    if (NativeAdManger* ads = NativeAdManger::Instance()) {
+        ads->ClosePushView();
+        ads->OpenNativeAd(0);
+    }
+
+    // Real time: the decline button unfolds on schedule even while the game is paused.
+    if (btnLose) {
+        loseUnfold_.Kill();
+        loseUnfold_ = tween::ScaleX(btnLose->transform(), 1, kLoseUnfold)
+                          .SetDelay(kLoseDelay)
+                          .SetEase(Ease::OutBack)
+                          .SetUpdate(true)
+                          .SetOwner(this);
+    }
+}
+
+void UnlockHomePanel::GetSkinReward() {
+    if (AudioManager* audio = AudioManager::Instance()) audio->PlaySoundEffect_Coomon(SoundEffects::ClickBtnUI, 1);
+    if (!data) {
+        OnClickLose();
+        return;
+    }
+    if (!OnClickAdTime.TryClick()) return;
+    NativeAdManger* ads = NativeAdManger::Instance();
+    if (!ads) return;
+    Ref<UnlockHomePanel> self(this);
+    // The ids, not the row: the reward may come after the popup was shown again.
+    const int houseId = data->ID();
+    const int styleId = data->ID_Small();
+    ads->OpenAd(kPlacement, [self, houseId, styleId] {
+        if (UnlockHomePanel* panel = self.get()) panel->GiveStyle(houseId, styleId);
+    });
+}
+
+void UnlockHomePanel::GiveStyle(int houseId, int styleId) {
+    Prefs& prefs = engine().prefs();
+    prefs.Batch([&] {
+        prefs.SetInt(HouseDataManager::StyleLockKey(houseId, styleId), 1);
+        prefs.SetInt(StringManager::HouseCurrSelectKey(houseId), styleId);
+    });
+    GlobalDate::homeSelect = houseId;
+    const int count = GameData::AddStoredCount(StringManager::Unlockfurniture);
+    if (PublisherSdk* sdk = PublisherSdk::Current()) sdk->SendEventLabel("Unlockfurniture", std::to_string(count));
+    OnClickLose();
+
+    GlobalDate::gameState = GameState::SHOP;
+    prefs.SetInt(StringManager::Num_afterClickHome, -1);
+    if (UIManager* ui = UIManager::Instance()) ui->ShowHidePanel("MainPanel", false, UIManager::kTweenStateDefault);
+    if (LoadSceneManager* loader = LoadSceneManager::Instance())
+        loader->LoadSceneDirect(std::string(kHomeScene));
+    else
+        log::Error("UnlockHomePanel: no LoadSceneManager; the home cannot be opened");
+}
+
+void UnlockHomePanel::OnClickLose() {
+    if (AudioManager* audio = AudioManager::Instance()) audio->PlaySoundEffect_Coomon(SoundEffects::ClickBtnUI, 1);
+    if (btnUnlock) btnUnlock->gameObject().SetActive(false);
+    if (btnLose) btnLose->gameObject().SetActive(false);
+    if (NativeAdManger* ads = NativeAdManger::Instance()) ads->CloseNativeAd();
+    Hide();
+}
+
+void UnlockHomePanel::Hide() {
+    if (UIManager* ui = UIManager::Instance())
+        ui->ShowHidePanel("UnlockHomePanel", false, UIManager::kTweenStateDefault);
+    else
+        gameObject().SetActive(false);
+}
+
+}  // namespace hoist

@@ -1,0 +1,170 @@
+// The house style gift on the way out of a level: the offered style's picture, declining, the
+// reward that unlocks and selects the style and opens the home on it, and the popup hiding
+// itself once every style is unlocked.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "home/home_panel.h"
+#include "home/unlock_home_panel.h"
+#include "platform/engine.h"
+#include "platform/log.h"
+#include "platform/publisher_sdk.h"
+#include "platform/ui.h"
+#include "profile/data_manager.h"
+#include "profile/game_data.h"
+#include "profile/global_date.h"
+#include "profile/my_tool.h"
+#include "ui/ui_manager.h"
+
+namespace hoist {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kPopup = "/UIRoot/UnlockHomePanel";
+const char* const kAllStyles[] = {"HouseLock 00", "HouseLock 01", "HouseLock 02", "HouseLock 10",
+                                  "HouseLock 11", "HouseLock 12", "HouseLock 20", "HouseLock 21"};
+
+class UnlockHomePanelTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        log::SetStderrEnabled(false);
+        DataManager::ResetForTests();
+        GlobalDate::Reset();
+        MyTool::Reset();
+        PublisherSdk::UseStandIn();
+    }
+    void TearDown() override {
+        engine.reset();
+        DataManager::ResetForTests();
+        GlobalDate::Reset();
+        log::SetStderrEnabled(true);
+    }
+
+    /// The game's assets on a store `seed` fills, in the first level, the popup shown.
+    void Offer(const std::function<void(Prefs&)>& seed = {}) {
+        EngineOptions options;
+        options.assetsDir = fs::path(HOIST_SOURCE_DIR) / "assets";
+        options.inMemoryPrefs = true;
+        engine = std::make_unique<Engine>(options);
+        if (seed) seed(engine->prefs());
+        std::optional<int> index = engine->BuildIndexOf("Scene_1");
+        ASSERT_TRUE(index);
+        ASSERT_TRUE(engine->LoadSceneNow(*index)) << ::testing::PrintToString(engine->SceneErrors());
+        Frames(10);
+        // The popup is one of the UI root's panels; put it there when the root lacks it.
+        GameObject* root = engine->FindByPath("/UIRoot");
+        ASSERT_NE(root, nullptr);
+        if (!engine->FindByPath(kPopup)) {
+            GameObject* copy = engine->Instantiate(*engine->LoadTemplate("Prefab/Panel/UnlockHomePanel"), &root->transform());
+            ASSERT_NE(copy, nullptr);
+            copy->SetName("UnlockHomePanel");
+        }
+        UIManager::Instance()->ShowHidePanel("UnlockHomePanel", true, UIManager::kTweenStateDefault);
+        Frames(2);
+        popup = engine->FindByPath(kPopup)->GetComponent<UnlockHomePanel>();
+    }
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) engine->Step(1.0f / 60.0f);
+    }
+    void Click(const std::string& path) {
+        ASSERT_EQ(engine->Service<UiService>().ClickByPath(path), "") << path;
+        Frames(2);
+    }
+    bool Shown() { return UIManager::Instance()->panelHaveShow("UnlockHomePanel"); }
+    Prefs& Store() { return engine->prefs(); }
+    SdkStandInState& Sdk() { return SdkStandIn::State(*engine); }
+
+    std::unique_ptr<Engine> engine;
+    LogCapture logs;
+    UnlockHomePanel* popup = nullptr;
+};
+
+TEST_F(UnlockHomePanelTest, OffersALockedStyleWithItsPicture) {
+    // Everything but the lamp's video style and the rug's coin style is unlocked already.
+    Offer([](Prefs& p) {
+        for (const char* key : kAllStyles)
+            if (std::string(key) != "HouseLock 12" && std::string(key) != "HouseLock 20") p.SetInt(key, 1);
+    });
+    ASSERT_TRUE(Shown());
+    ASSERT_NE(popup->data, nullptr);
+    const std::string offered = std::to_string(popup->data->ID()) + std::to_string(popup->data->ID_Small());
+    EXPECT_TRUE(offered == "12" || offered == "20") << offered;
+    Image* icon = engine->FindByPath(kPopup + "/Frame/Icon")->GetComponent<Image>();
+    EXPECT_EQ(icon->GetSprite()->name, popup->data->KindsName() + "_" + std::to_string(popup->data->ID_Small()));
+    EXPECT_EQ(Sdk().Count("ShowWhenReady", "load_msg"), 1) << "the native ad is shown with the offer";
+    EXPECT_EQ(engine->FindByPath(kPopup + "/Frame/LoseBtn")->transform().LocalScale().x, 0.0f);
+    Frames(135);
+    EXPECT_NEAR(engine->FindByPath(kPopup + "/Frame/LoseBtn")->transform().LocalScale().x, 1.0f, 1e-4f)
+        << "the decline button unfolds after 2 s";
+}
+
+TEST_F(UnlockHomePanelTest, AcceptingUnlocksSelectsAndOpensTheHomeOnTheStyle) {
+    // Only the rug's video style is left: the offer is known.
+    Offer([](Prefs& p) {
+        for (const char* key : kAllStyles)
+            if (std::string(key) != "HouseLock 21") p.SetInt(key, 1);
+    });
+    ASSERT_NE(popup->data, nullptr);
+    Click(kPopup + "/Frame/UnlockBtn");
+    Frames(2);
+    EXPECT_EQ(Sdk().Count("Open", UnlockHomePanel::kPlacement), 1);
+    EXPECT_EQ(Store().GetInt("HouseLock 21"), 1);
+    EXPECT_EQ(Store().GetInt("HouseCurrSelect2"), 1);
+    EXPECT_EQ(Store().GetInt("Unlockfurniture"), 1);
+    EXPECT_EQ(Sdk().CallsOf("SendEvent", "Unlockfurniture").at(0).attributes.at("label"), "1");
+    EXPECT_EQ(Store().GetInt("Num_home"), -1);
+    EXPECT_EQ(GlobalDate::gameState, GameState::SHOP);
+    EXPECT_FALSE(Shown());
+    EXPECT_FALSE(UIManager::Instance()->panelHaveShow("MainPanel"));
+
+    Frames(15);
+    ASSERT_EQ(engine->ActiveScene().Name(), "Game_1");
+    HomePanel* home = engine->FindObjectOfType<HomePanel>();
+    ASSERT_NE(home, nullptr);
+    EXPECT_EQ(home->currentSelectHouseItemID, 2) << "the home opens on the gift's house item";
+    EXPECT_EQ(home->currentSelectStyleID, 1);
+    EXPECT_TRUE(engine->FindByPath("/HomeManager/Rug/Rug_1")->ActiveSelf());
+    EXPECT_FALSE(engine->FindByPath("/HomeManager/Rug/Rug_0")->ActiveSelf());
+    EXPECT_EQ(GlobalDate::homeSelect, -1);
+    EXPECT_TRUE(HomePanel::CheckIsAllUnlockedHomeAndSetState());
+}
+
+TEST_F(UnlockHomePanelTest, DecliningWritesNothing) {
+    Offer();
+    Frames(140);
+    Click(kPopup + "/Frame/LoseBtn");
+    EXPECT_FALSE(Shown());
+    EXPECT_EQ(Sdk().Count("Close", "load_msg"), 1) << "the native ad closes with the popup";
+    EXPECT_FALSE(Store().HasKey("Unlockfurniture"));
+    EXPECT_EQ(Store().GetInt("HouseLock 21"), 0);
+    EXPECT_EQ(GlobalDate::homeSelect, -1);
+    EXPECT_EQ(engine->ActiveScene().Name(), "Scene_1");
+}
+
+TEST_F(UnlockHomePanelTest, WithEveryStyleUnlockedThePopupHidesAtOnce) {
+    Offer([](Prefs& p) {
+        for (const char* key : kAllStyles) p.SetInt(key, 1);
+    });
+    EXPECT_FALSE(Shown());
+    EXPECT_EQ(popup->data, nullptr);
+    EXPECT_EQ(Sdk().Count("ShowWhenReady", "load_msg"), 0);
+}
+
+TEST_F(UnlockHomePanelTest, AFailedVideoGivesNothingAndKeepsTheOffer) {
+    Offer();
+    Sdk().SetNextResult(AdResult::kFailed);
+    Click(kPopup + "/Frame/UnlockBtn");
+    Frames(5);
+    EXPECT_TRUE(Shown());
+    EXPECT_FALSE(Store().HasKey("Unlockfurniture"));
+    EXPECT_EQ(engine->ActiveScene().Name(), "Scene_1");
+}
+
+}  // namespace
+}  // namespace hoist
