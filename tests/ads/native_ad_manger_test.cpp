@@ -50,6 +50,9 @@ protected:
         fs::create_directories(assets / "Resources/Prefab/common");
         fs::copy_file(kGameAssets / "Resources/Prefab/common/NativeAdManger.json",
                       assets / "Resources/Prefab/common/NativeAdManger.json");
+        // The debug panel is a child template of the facade.
+        fs::create_directories(assets / "Resources/Prefab/Panel");
+        fs::copy_file(kGameAssets / "Resources/Prefab/Panel/GMPanel.json", assets / "Resources/Prefab/Panel/GMPanel.json");
         fs::copy(kGameAssets / "Resources/UI", assets / "Resources/UI", fs::copy_options::recursive);
     }
     void TearDown() override {

@@ -1,0 +1,74 @@
+#include "profile/gm_panel.h"
+
+#include <sstream>
+#include <system_error>
+
+#include "ads/native_ad_manger.h"
+#include "platform/engine.h"
+#include "platform/log.h"
+#include "profile/audio_manager.h"
+
+namespace hoist {
+
+void GMPlanel::Describe(Fields<GMPlanel>& f) {
+    f.Field("level", &GMPlanel::level);
+    f.Method("CleanUp", &GMPlanel::CleanUp).Method("SkipLevel", &GMPlanel::SkipLevel).Method("AddCoin", &GMPlanel::AddCoin);
+}
+HOIST_COMPONENT(GMPlanel)
+
+void GMPlanel::OnShown() {
+    if (NativeAdManger* ads = NativeAdManger::Instance()) {
+        ads->ClosePushView();
+        pushHolder_ = ads;
+    }
+}
+
+void GMPlanel::OnHidden() {
+    // Only what this panel took: the facade may already be gone when the game shuts down.
+    if (NativeAdManger* ads = pushHolder_.get()) ads->OpenPushView();
+    pushHolder_.Reset();
+}
+
+void GMPlanel::ClickSound() {
+    if (AudioManager* audio = AudioManager::Instance()) audio->PlaySoundEffect_Coomon(SoundEffects::ClickBtnUI, 1);
+}
+
+std::filesystem::path GMPlanel::DataFolder() const {
+    const auto& dir = engine().options().dataDir;
+    return dir ? *dir : DefaultDataDir();
+}
+
+void GMPlanel::CleanUp() {
+    ClickSound();
+    engine().time().timeScale = 1;
+    const std::filesystem::path save = DataFolder() / kSaveFile;
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(save, ec)) {
+        if (std::filesystem::remove(save, ec)) {
+            std::ostringstream line;
+            line << engine().time().time << " Logic.DeleteFileSave";
+            log::Info(line.str());
+        } else {
+            log::Error("GMPlanel: cannot delete " + save.string() + ": " + ec.message());
+        }
+    }
+    engine().prefs().DeleteAll();
+    gameObject().SetActive(false);
+}
+
+void GMPlanel::SkipLevel() {
+    ClickSound();
+    // Empty or not a number counts as no level at all.
+    const std::optional<int> n = level ? level->IntValue() : std::nullopt;
+    if (!n || *n <= 0) {
+        if (NativeAdManger* ads = NativeAdManger::Instance())
+            ads->PopTip(kBadLevelTip);
+        else
+            log::Info(std::string("toast: ") + kBadLevelTip);
+        return;
+    }
+    engine().time().timeScale = 1;
+    gameObject().SetActive(false);
+}
+
+}  // namespace hoist
