@@ -29,6 +29,7 @@
 #include "platform/ui_widgets.h"
 #include "profile/game_data.h"
 #include "ui/ad_click_guard.h"
+#include "ui/coin_burst.h"
 #include "ui/ui_manager.h"
 
 namespace hoist {
@@ -39,7 +40,6 @@ public:
 
     static constexpr const char* kPlaysVideo = "dj_kwup";     ///< two more plays
     static constexpr const char* kDoubleVideo = "double_kwup";  ///< doubled coins
-    static constexpr int kBurstCoins = 16;                     ///< coin pictures of one burst
     static constexpr int kPlaysForVideo = 2;
 
     // [SECTION] Designer fields
@@ -88,10 +88,8 @@ public:
     /// Back to the current level's scene.
     void ChangeScene();
 
-    /// Share of copy `index` (0..15) of a burst of `num`.
-    static int BurstShare(int num, int index);
     /// Coins of running bursts not yet credited.
-    int CoinsInFlight() const { return pendingCoins_; }
+    int CoinsInFlight() const { return burst_.InFlight(); }
     /// True while a prize is on show and not yet taken.
     bool PrizeOpen() const { return prizeOpen_; }
 
@@ -112,8 +110,6 @@ private:
     Co WaitHideCoinAni();
     void GrantTwoPlays();
     void GrantSkin();
-    void FlyCoin(GameObject& clone, int share);
-    void CreditCoins(int share);
     Transform* RewardWindow() const;
     const Sprite* AtlasSprite(const std::string& name) const;
     void ShowPayButton(float delay = 0);
@@ -122,7 +118,7 @@ private:
     bool subscribed_ = false;
     bool prizeOpen_ = false;   ///< a prize is on show; the first collect takes it
     bool playing_ = false;     ///< a paid play is running (floor up until the prize)
-    int pendingCoins_ = 0;
+    CoinBurst burst_;
 };
 
 }  // namespace hoist

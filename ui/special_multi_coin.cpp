@@ -198,65 +198,11 @@ void SpecialMultiCoin::HandleEventCallBackEvent(CallBackType type, std::string /
 
 // [SECTION] Coin burst
 
-int SpecialMultiCoin::BurstShare(int num, int index) {
-    const int regular = num / (kBurstCoins - 1);
-    return index < kBurstCoins - 1 ? regular : num - (kBurstCoins - 1) * regular;
-}
-
-void SpecialMultiCoin::CreditCoins(int share) {
-    pendingCoins_ -= share;
-    if (GameData* data = GameData::Instance())
-        data->AddCoinAllNum(share);
-    else
-        log::Warning("coin burst: no profile; " + std::to_string(share) + " coins not credited");
-}
-
-void SpecialMultiCoin::FlyCoin(GameObject& clone, int share) {
-    Transform& t = clone.transform();
-    Random& random = engine().random();
-    const Vec3 jump = t.LocalPosition() + Vec3{static_cast<float>(random.Range(-300, 300)),
-                                              static_cast<float>(random.Range(0, 400)), 0};
-    const float flyTime = random.Range(0.2f, 0.5f);
-    const Vec3 to = diaFlyDestination ? diaFlyDestination->Position() : t.Position();
-    Tween up = tween::LocalMove(t, jump, 0.4f);
-    Tween fly = tween::Move(t, to, flyTime);
-    if (!aniCurve.Empty()) {
-        up.SetEase(aniCurve);
-        fly.SetEase(aniCurve);
-    }
-    pendingCoins_ += share;
-    Ref<GameObject> cloneRef(&clone);
-    // The coin flies on whatever happens to the panel (tweens play on hidden objects); its share
-    // is credited when it arrives.
-    TweenSequence flight = tween::NewSequence();
-    flight.Append(up).Insert(0.4f * 0.75f + 0.2f, fly).SetOwner(this).OnComplete([this, share, cloneRef] {
-        CreditCoins(share);
-        if (GameObject* c = cloneRef.get()) engine().Destroy(c, 0.05f);
-    });
-}
-
 void SpecialMultiCoin::PlayDiamondFlyAni(int num, Image* beClonedCoin) {
     getDiaNum = std::max(0, num);
     diaFlyDestination = coinIconTrans;
     PlaySound(SoundEffects::CoinExplore);
-    if (!beClonedCoin) {
-        // Nothing to fly: the coins are credited at once so none are lost.
-        log::Warning(gameObject().Path() + ": SpecialMultiCoin has no coin picture to clone; crediting " +
-                     std::to_string(getDiaNum) + " coins at once");
-        pendingCoins_ += getDiaNum;
-        CreditCoins(getDiaNum);
-    } else {
-        GameObject& original = beClonedCoin->gameObject();
-        Transform* parent = original.transform().Parent();
-        for (int i = 0; i < kBurstCoins; ++i) {
-            const int share = BurstShare(getDiaNum, i);
-            if (i == kBurstCoins - 1 && share <= 0) continue;  // the rest is empty: no coin for it
-            GameObject* clone = engine().Instantiate(original, parent);
-            clone->SetName(original.Name() + "_" + std::to_string(i));
-            clone->SetActive(true);
-            FlyCoin(*clone, share);
-        }
-    }
+    burst_.Play(*this, getDiaNum, beClonedCoin, diaFlyDestination.get(), aniCurve);
     StartSequence("PlayDiaFlyAni", PlayDiaFlyAni());
 }
 
@@ -278,7 +224,7 @@ Co SpecialMultiCoin::PlayDiaFlyAni() {
 
 void SpecialMultiCoin::OnDestroyed() {
     // Coins still in flight when the block goes (the end of the run) are credited all the same.
-    if (pendingCoins_ > 0) CreditCoins(pendingCoins_);
+    burst_.CreditInFlight();
 }
 
 // [SECTION] Bonus scheduling

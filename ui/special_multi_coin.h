@@ -33,6 +33,7 @@
 #include "platform/ui_rect.h"
 #include "platform/ui_widgets.h"
 #include "profile/game_data.h"
+#include "ui/coin_burst.h"
 
 namespace hoist {
 
@@ -42,7 +43,6 @@ class OverPanel;
 class SpecialMultiCoin : public Component, public LevelPacing {
 public:
     /// Coin pictures of one burst.
-    static constexpr int kBurstCoins = 16;
     /// Fixed window of the base-reward button (seconds).
     static constexpr float kBaseRewardClickWindow = 2.0f;
 
@@ -91,14 +91,12 @@ public:
 
     /// Multiplier of a pointer turned `degrees` about z (any angle; folded into 0..180).
     static int MultiplierForAngle(float degrees);
-    /// Share of clone `index` (0..15) of a burst of `num`: num / 15 for 0..14, the rest for 15.
-    static int BurstShare(int num, int index);
     /// The bonus level due after normal level `a` was won, with the pacing numbers of this block
     /// and A/B index `sorderIndex`: writes BonusLevelId and the bonus state of `data` as needed.
     void ScheduleBonusLevel(GameData& data, int a, int sorderIndex);
 
     /// Coins of running bursts not yet credited.
-    int PendingBurstCoins() const { return pendingCoins_; }
+    int PendingBurstCoins() const { return burst_.InFlight(); }
 
     static void Describe(Fields<SpecialMultiCoin>& f);
 
@@ -111,8 +109,6 @@ protected:
 private:
     Co WaitStartShowPanel();
     Co PlayDiaFlyAni();
-    void FlyCoin(GameObject& clone, int share);
-    void CreditCoins(int share);
     /// One click stamp for both buttons, with the window of the button clicked.
     bool TryAdClick(float windowSeconds);
     void SetAnimatorEnabled(bool enabled);
@@ -121,7 +117,7 @@ private:
     Transform* BaseRewardGroup() const;
 
     std::optional<double> OnClickAdTime;  ///< monotonic seconds of the last accepted click
-    int pendingCoins_ = 0;
+    CoinBurst burst_;
 };
 
 }  // namespace hoist

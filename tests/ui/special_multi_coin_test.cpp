@@ -86,10 +86,10 @@ TEST_F(SpecialMultiCoinTest, TheBurstCreditsExactlyTheRewardCoinByCoin) {
         EXPECT_EQ(Block().PendingBurstCoins(), 0);
         EXPECT_EQ(engine->prefs().GetString(StringManager::GameMainData), "2/" + std::to_string(50 + c.reward) + "/1");
     }
-    EXPECT_EQ(SpecialMultiCoin::BurstShare(2500, 0), 166);
-    EXPECT_EQ(SpecialMultiCoin::BurstShare(2500, 15), 10);
-    EXPECT_EQ(SpecialMultiCoin::BurstShare(500, 14), 33);
-    EXPECT_EQ(SpecialMultiCoin::BurstShare(500, 15), 5);
+    EXPECT_EQ(CoinBurst::Share(2500, 0), 166);
+    EXPECT_EQ(CoinBurst::Share(2500, 15), 10);
+    EXPECT_EQ(CoinBurst::Share(500, 14), 33);
+    EXPECT_EQ(CoinBurst::Share(500, 15), 5);
 }
 
 TEST_F(SpecialMultiCoinTest, TheBaseRewardRefusesAClickWithinTwoSecondsOfTheLastAccepted) {
