@@ -1,11 +1,9 @@
 #include "clawmachine/input_manager_wwj.h"
 
-#include <algorithm>
-
+#include "level/input_manager.h"
 #include "level/option_floor.h"
 #include "platform/engine.h"
 #include "platform/log.h"
-#include "profile/audio_manager.h"
 
 namespace hoist {
 
@@ -74,20 +72,7 @@ void InputManager_WWJ::ResetInitValue() {
 
 void InputManager_WWJ::HandleGameStateChangeEvent(StateType state) {
     gameState = state;
-    switch (state) {
-        case StateType::ReviveState:
-            currentOptionSelectTrans.Reset();
-            break;
-        case StateType::JustCompetePutDown_1:
-        case StateType::JustCompetePutDown:
-        case StateType::Success:
-        case StateType::Failed:
-            if (AudioManager* audio = AudioManager::Instance()) audio->PlaySoundEffect_OPtion(false);
-            if (currentOptionSelectTrans) currentOptionSelectTrans->SetLocalRotation(Quat::Identity());
-            break;
-        default:
-            break;
-    }
+    ReleaseLeverOnStateChange(state, currentOptionSelectTrans);
 }
 
 void InputManager_WWJ::OnFrame() {
@@ -143,17 +128,12 @@ void InputManager_WWJ::OnPress(Vec2 pointer) {
 
 void InputManager_WWJ::OnHold(Vec2 pointer) {
     if (currentOptionSelectTrans) {
-        const float mx = maxRotateAngle, k = screenOffsetToAnglePara;
+        const float mx = maxRotateAngle;
         Transform& lever = *currentOptionSelectTrans;
-        const Vec3 euler = lever.LocalEulerAngles();
-        float x = euler.x + (pointer.y - touchStartPos.y) * k;
-        if (x >= 180) x -= 360;
-        x = std::clamp(x, -mx, mx);
-        float z = euler.z - (pointer.x - touchStartPos.x) * k;
-        if (z >= 180) z -= 360;
-        z = std::clamp(z, -mx, mx);
-        if (WWJManager* m = Manager()) m->CalculateOptionRopeChangePara_Kunagzi_JiaZi_DiaoCar(z / mx, -x / mx);
-        lever.SetLocalEulerAngles({x, 0, z});
+        const Vec3 tilt =
+            TiltLeverEuler(lever.LocalEulerAngles(), pointer - touchStartPos, screenOffsetToAnglePara, mx, true);
+        if (WWJManager* m = Manager()) m->CalculateOptionRopeChangePara_Kunagzi_JiaZi_DiaoCar(tilt.z / mx, -tilt.x / mx);
+        lever.SetLocalEulerAngles(tilt);
     }
     touchStartPos = pointer;
 }

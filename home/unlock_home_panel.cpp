@@ -10,6 +10,7 @@
 #include "profile/audio_manager.h"
 #include "profile/game_data.h"
 #include "profile/global_date.h"
+#include "ui/unlock_popup.h"
 
 namespace hoist {
 
@@ -49,20 +50,7 @@ void UnlockHomePanel::OnShown() {
             log::Warning(gameObject().Path() + ": UnlockHomePanel.atals_skin has no sprite " + name);
     }
 
-    if (NativeAdManger* ads = NativeAdManger::Instance()) {
-        ads->ClosePushView();
-        ads->OpenNativeAd(0);
-    }
-
-    // Real time: the decline button unfolds on schedule even while the game is paused.
-    if (btnLose) {
-        loseUnfold_.Kill();
-        loseUnfold_ = tween::ScaleX(btnLose->transform(), 1, kLoseUnfold)
-                          .SetDelay(kLoseDelay)
-                          .SetEase(Ease::OutBack)
-                          .SetUpdate(true)
-                          .SetOwner(this);
-    }
+    unlock_popup::ShowAdsAndUnfoldDecline(*this, btnLose ? &btnLose->transform() : nullptr, loseUnfold_);
 }
 
 void UnlockHomePanel::GetSkinReward() {

@@ -26,9 +26,6 @@ public:
     static constexpr const char* kPlacement = "gift_kwup";
     /// The home scene the gift opens.
     static constexpr const char* kHomeScene = "Game_1";
-    /// Seconds before the decline button unfolds, and of the unfolding (real time).
-    static constexpr float kLoseDelay = 2;
-    static constexpr float kLoseUnfold = 0.1f;
 
     // Designer fields
     Ref<Image> image_skinIcon;        ///< picture of the offered style

@@ -89,23 +89,37 @@ void InputManager::ResetInitValue() {
     isMouseDown = false;
 }
 
-void InputManager::HandleGameStateChange(StateType state) {
-    gameState = static_cast<int>(state);
+Vec3 TiltLeverEuler(Vec3 euler, Vec2 drag, float degreesPerPixel, float maxAngle, bool twoAxis) {
+    auto turn = [&](float angle, float by) {
+        angle += by * degreesPerPixel;
+        if (angle >= 180) angle -= 360;
+        return std::clamp(angle, -maxAngle, maxAngle);
+    };
+    return {turn(euler.x, drag.y), 0, twoAxis ? turn(euler.z, -drag.x) : 0};
+}
+
+void ReleaseLeverOnStateChange(GameManager::StateType state, Ref<Transform>& lever) {
+    using StateType = GameManager::StateType;
     switch (state) {
     case StateType::ReviveState:
-        currentOptionSelectTrans.Reset();
+        lever.Reset();
         break;
     case StateType::JustCompetePutDown_1:
     case StateType::JustCompetePutDown:
     case StateType::Success:
     case StateType::Failed:
         if (AudioManager* audio = AudioManager::Instance()) audio->PlaySoundEffect_OPtion(false);
-        // The lever springs back but stays selected; the input no longer acts in these states.
-        if (currentOptionSelectTrans) currentOptionSelectTrans->SetLocalRotation(Quat::Identity());
+        // The input no longer acts in these states.
+        if (lever) lever->SetLocalRotation(Quat::Identity());
         break;
     default:
         break;
     }
+}
+
+void InputManager::HandleGameStateChange(StateType state) {
+    gameState = static_cast<int>(state);
+    ReleaseLeverOnStateChange(state, currentOptionSelectTrans);
 }
 
 void InputManager::OnFrame() {
@@ -229,26 +243,19 @@ void InputManager::OnRelease(Vec2 pointer) {
 
 void InputManager::TiltLever(Vec2 pointer) {
     const float m = maxRotateAngle;
-    const float k = screenOffsetToAnglePara;
     Transform& lever = *currentOptionSelectTrans;
-    Vec3 euler = lever.LocalEulerAngles();
-    float x = euler.x + (pointer.y - touchStartPos.y) * k;
-    if (x >= 180) x -= 360;
-    x = std::clamp(x, -m, m);
-    float z = 0;
-    GameManager* gm = Manager();
-    if (isKuangziJiaZi || isPlane) {
-        z = euler.z - (pointer.x - touchStartPos.x) * k;
-        if (z >= 180) z -= 360;
-        z = std::clamp(z, -m, m);
-        if (gm) {
-            gm->rotate_diao_para = z / m;
-            gm->length_diao_para = -x / m;
+    const bool twoAxis = isKuangziJiaZi || isPlane;
+    const Vec3 tilt =
+        TiltLeverEuler(lever.LocalEulerAngles(), pointer - touchStartPos, screenOffsetToAnglePara, m, twoAxis);
+    if (GameManager* gm = Manager()) {
+        if (twoAxis) {
+            gm->rotate_diao_para = tilt.z / m;
+            gm->length_diao_para = -tilt.x / m;
+        } else {
+            gm->ropeLengthChangePara = -tilt.x / m;
         }
-    } else if (gm) {
-        gm->ropeLengthChangePara = -x / m;
     }
-    lever.SetLocalEulerAngles({x, 0, z});
+    lever.SetLocalEulerAngles(tilt);
 }
 
 }  // namespace hoist

@@ -22,6 +22,14 @@
 
 namespace hoist {
 
+/// A lever dragged by `drag` pixels on screen: its local Euler angles turned `degreesPerPixel` a
+/// pixel, about x by the vertical travel and, for a two-axis lever, about z by the horizontal
+/// one (y stays 0), each read in -180..180 and held within +-maxAngle.
+Vec3 TiltLeverEuler(Vec3 euler, Vec2 drag, float degreesPerPixel, float maxAngle, bool twoAxis);
+/// The lever's part of a state change: a revive forgets the lever; a put-down's end or an
+/// outcome stops the lever sound and springs the lever back (it stays selected).
+void ReleaseLeverOnStateChange(GameManager::StateType state, Ref<Transform>& lever);
+
 class InputManager : public Singleton<InputManager> {
 public:
     static constexpr float kRayLength = 100;  ///< world units of every pick ray

@@ -11,6 +11,7 @@
 #include "profile/game_data.h"
 #include "profile/my_tool.h"
 #include "ui/main_panel.h"
+#include "ui/unlock_popup.h"
 
 namespace hoist {
 
@@ -47,20 +48,7 @@ void UnlockSkinPanel::OnShown() {
         if (picture) image_skinIcon->SetSprite(picture);
     }
 
-    if (NativeAdManger* ads = NativeAdManger::Instance()) {
-        ads->ClosePushView();
-        ads->OpenNativeAd(0);
-    }
-
-    // Real time: the decline button unfolds on schedule even while the game is paused.
-    if (btnLose) {
-        loseUnfold_.Kill();
-        loseUnfold_ = tween::ScaleX(btnLose->transform(), 1, kLoseUnfold)
-                          .SetDelay(kLoseDelay)
-                          .SetEase(Ease::OutBack)
-                          .SetUpdate(true)
-                          .SetOwner(this);
-    }
+    unlock_popup::ShowAdsAndUnfoldDecline(*this, btnLose ? &btnLose->transform() : nullptr, loseUnfold_);
 }
 
 void UnlockSkinPanel::GetSkinReward() {

@@ -29,9 +29,6 @@ class UnlockSkinPanel : public UIBase {
 public:
     /// Rewarded placement of the offer.
     static constexpr const char* kPlacement = "mission_kwup";
-    /// Seconds before the decline button unfolds, and of the unfolding (real time).
-    static constexpr float kLoseDelay = 2;
-    static constexpr float kLoseUnfold = 0.1f;
 
     // Designer fields
     Ref<Image> image_skinIcon;   ///< picture of the offered skin

@@ -42,7 +42,6 @@ class OverPanel;
 
 class SpecialMultiCoin : public Component, public LevelPacing {
 public:
-    /// Coin pictures of one burst.
     /// Fixed window of the base-reward button (seconds).
     static constexpr float kBaseRewardClickWindow = 2.0f;
 

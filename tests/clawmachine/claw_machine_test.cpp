@@ -29,6 +29,7 @@
 #include "profile/game_data.h"
 #include "profile/global_date.h"
 #include "profile/my_tool.h"
+#include "tests/support/game_scene_fixture.h"
 
 namespace hoist {
 namespace {
@@ -45,38 +46,20 @@ const std::string kDouble = kPanel + "/RewardWindow/CoinPrize/DoubleBtn";
 const std::string kCollectSkin = kPanel + "/RewardWindow/SkinPrize/CollectBtn";
 const std::string kGiveUpSkin = kPanel + "/RewardWindow/SkinPrize/GiveUpBtn";
 
-class ClawMachineTest : public ::testing::Test {
+class ClawMachineTest : public test::GameSceneTest {
 protected:
-    void SetUp() override {
-        log::SetStderrEnabled(false);
-        DataManager::ResetForTests();
-        GlobalDate::Reset();
-        MyTool::Reset();
-        PublisherSdk::UseStandIn();
-    }
-    void TearDown() override {
-        engine.reset();
-        DataManager::ResetForTests();
-        MyTool::Reset();
-        log::SetStderrEnabled(true);
-    }
-
     /// The game's own assets on a store holding `coins` (level `level`), started in the claw
     /// machine; runs until the heap has settled and the pay button is in.
     void Open(int coins = 100, int level = 5, const std::function<void(Engine&)>& before = {},
               std::pair<int, int> screen = {1080, 1920}, Language language = Language::English) {
         EngineOptions options;
-        options.assetsDir = fs::path(HOIST_SOURCE_DIR) / "assets";
-        options.inMemoryPrefs = true;
         options.screenWidth = screen.first;
         options.screenHeight = screen.second;
         options.language = language;
-        engine = std::make_unique<Engine>(options);
+        MakeEngine(options);
         engine->prefs().SetString("GameMainData_Velmora", std::to_string(level) + "/" + std::to_string(coins) + "/1");
         if (before) before(*engine);
-        std::optional<int> index = engine->BuildIndexOf("Game_wwj");
-        ASSERT_TRUE(index) << "Game_wwj is not in the build list";
-        ASSERT_TRUE(engine->LoadSceneNow(*index)) << ::testing::PrintToString(engine->SceneErrors());
+        LoadNow("Game_wwj");
         states.clear();
         WWJManager::GameStateChangeEvent.Add([this](State s) { states.push_back(s); }, engine->FindObjectOfType<WWJManager>());
         Seconds(4);
@@ -84,19 +67,6 @@ protected:
         panel = engine->FindObjectOfType<WWJPanel>();
         data = GameData::Instance();
         ASSERT_TRUE(machine && panel && data && CheckWWJ::Instance() && OptionFloor::Instance());
-    }
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i) engine->Step(1.0f / 60.0f);
-    }
-    void Seconds(float s) { Frames(static_cast<int>(s * 60 + 0.5f)); }
-    void Click(const std::string& path) {
-        ASSERT_EQ(engine->Service<UiService>().ClickByPath(path), "") << path;
-        Frames(2);
-    }
-    GameObject& Obj(const std::string& path) {
-        GameObject* o = engine->FindByPath(path);
-        EXPECT_NE(o, nullptr) << path;
-        return *o;
     }
     bool Shown(const std::string& path) { return Obj(path).ActiveInHierarchy(); }
     SdkStandInState& Sdk() { return SdkStandIn::State(*engine); }
@@ -163,7 +133,6 @@ protected:
     int Coins() { return data->coinAllNum; }
     void WaitCoins() { Seconds(2.5f); }
 
-    std::unique_ptr<Engine> engine;
     LogCapture logs;
     WWJManager* machine = nullptr;
     WWJPanel* panel = nullptr;

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -25,6 +24,7 @@
 #include "profile/game_data.h"
 #include "profile/global_date.h"
 #include "profile/my_tool.h"
+#include "tests/support/game_scene_fixture.h"
 #include "ui/ui_manager.h"
 
 namespace hoist {
@@ -46,38 +46,19 @@ constexpr int kSofa = 0, kLamp = 1, kRug = 2;
 constexpr int kSofaPrice1 = 200;
 const char* const kNames[] = {"Sofa", "Lamp", "Rug"};
 
-class HomeSceneTest : public ::testing::Test {
+class HomeSceneTest : public test::GameSceneTest {
 protected:
-    void SetUp() override {
-        log::SetStderrEnabled(false);
-        DataManager::ResetForTests();
-        GlobalDate::Reset();
-        MyTool::Reset();
-        PublisherSdk::UseStandIn();
-    }
-    void TearDown() override {
-        engine.reset();
-        DataManager::ResetForTests();
-        GlobalDate::Reset();
-        log::SetStderrEnabled(true);
-    }
-
     /// The game's own assets on an empty in-memory store that `seed` fills as an earlier run
     /// would have, started in the home; a quarter second runs.
     void OpenHome(const std::function<void(Prefs&)>& seed = {}, const std::function<void(Engine&)>& before = {}) {
-        EngineOptions options;
-        options.assetsDir = fs::path(HOIST_SOURCE_DIR) / "assets";
-        options.inMemoryPrefs = true;
-        engine = std::make_unique<Engine>(options);
+        MakeEngine();
         if (seed) seed(engine->prefs());
         if (before) before(*engine);
         LoadHome();
     }
     /// Loads the home scene (again) in the running engine.
     void LoadHome() {
-        std::optional<int> index = engine->BuildIndexOf("Game_1");
-        ASSERT_TRUE(index) << "Game_1 is not in the build list";
-        ASSERT_TRUE(engine->LoadSceneNow(*index)) << ::testing::PrintToString(engine->SceneErrors());
+        LoadNow("Game_1");
         Frames(15);
         panel = engine->FindObjectOfType<HomePanel>();
         home = HomeManager::Instance();
@@ -88,22 +69,9 @@ protected:
         return [coins](Prefs& p) { p.SetString("GameMainData_Velmora", "1/" + std::to_string(coins) + "/1"); };
     }
 
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i) engine->Step(1.0f / 60.0f);
-    }
-    void Seconds(float s) { Frames(static_cast<int>(std::lround(s * 60))); }
-    void Click(const std::string& path) {
-        ASSERT_EQ(engine->Service<UiService>().ClickByPath(path), "") << path;
-        Frames(2);
-    }
     Prefs& Store() { return engine->prefs(); }
     int Lock(int house, int style) { return Store().GetInt("HouseLock " + std::to_string(house) + std::to_string(style), 0); }
     int Selected(int house) { return Store().GetInt("HouseCurrSelect" + std::to_string(house), -1); }
-    GameObject& Obj(const std::string& path) {
-        GameObject* o = engine->FindByPath(path);
-        EXPECT_NE(o, nullptr) << path;
-        return *o;
-    }
     HouseStyleItem& Style(int i) { return *Obj(StylePath(i)).GetComponent<HouseStyleItem>(); }
     bool Mark(int i) { return Style(i).SelectIamge->gameObject().ActiveSelf(); }
     /// The active style children of a house object, by name.
@@ -133,7 +101,6 @@ protected:
     SdkStandInState& Sdk() { return SdkStandIn::State(*engine); }
     Transform& Camera() { return *home->trans_camera; }
 
-    std::unique_ptr<Engine> engine;
     LogCapture logs;
     HomePanel* panel = nullptr;
     HomeManager* home = nullptr;
@@ -505,12 +472,9 @@ TEST_F(HomeSceneTest, BackGoesToTheLevelTheProfileIsIn) {
 }
 
 TEST_F(HomeSceneTest, TheLevelsHomeButtonOpensTheHomeAndBackLeadsToTheSameLevel) {
-    EngineOptions options;
-    options.assetsDir = fs::path(HOIST_SOURCE_DIR) / "assets";
-    options.inMemoryPrefs = true;
-    engine = std::make_unique<Engine>(options);
+    MakeEngine();
     engine->prefs().SetString("GameMainData_Velmora", "2/300/1");  // level 2: the home button shows
-    ASSERT_TRUE(engine->LoadSceneNow(*engine->BuildIndexOf("Scene_1")));
+    LoadNow("Scene_1");
     Seconds(0.6f);
     Click("/UIRoot/MainPanel/HomeBtn");
     Frames(10);

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -19,68 +18,33 @@
 #include "profile/game_data.h"
 #include "profile/global_date.h"
 #include "profile/my_tool.h"
+#include "tests/support/game_scene_fixture.h"
 #include "ui/ui_manager.h"
 
 namespace hoist {
 namespace {
 
-namespace fs = std::filesystem;
-
 const std::string kPopup = "/UIRoot/UnlockHomePanel";
 const char* const kAllStyles[] = {"HouseLock 00", "HouseLock 01", "HouseLock 02", "HouseLock 10",
                                   "HouseLock 11", "HouseLock 12", "HouseLock 20", "HouseLock 21"};
 
-class UnlockHomePanelTest : public ::testing::Test {
+class UnlockHomePanelTest : public test::GameSceneTest {
 protected:
-    void SetUp() override {
-        log::SetStderrEnabled(false);
-        DataManager::ResetForTests();
-        GlobalDate::Reset();
-        MyTool::Reset();
-        PublisherSdk::UseStandIn();
-    }
-    void TearDown() override {
-        engine.reset();
-        DataManager::ResetForTests();
-        GlobalDate::Reset();
-        log::SetStderrEnabled(true);
-    }
-
     /// The game's assets on a store `seed` fills, in the first level, the popup shown.
     void Offer(const std::function<void(Prefs&)>& seed = {}) {
-        EngineOptions options;
-        options.assetsDir = fs::path(HOIST_SOURCE_DIR) / "assets";
-        options.inMemoryPrefs = true;
-        engine = std::make_unique<Engine>(options);
+        MakeEngine();
         if (seed) seed(engine->prefs());
-        std::optional<int> index = engine->BuildIndexOf("Scene_1");
-        ASSERT_TRUE(index);
-        ASSERT_TRUE(engine->LoadSceneNow(*index)) << ::testing::PrintToString(engine->SceneErrors());
+        LoadNow("Scene_1");
         Frames(10);
-        // The popup is one of the UI root's panels; put it there when the root lacks it.
-        GameObject* root = engine->FindByPath("/UIRoot");
-        ASSERT_NE(root, nullptr);
-        if (!engine->FindByPath(kPopup)) {
-            GameObject* copy = engine->Instantiate(*engine->LoadTemplate("Prefab/Panel/UnlockHomePanel"), &root->transform());
-            ASSERT_NE(copy, nullptr);
-            copy->SetName("UnlockHomePanel");
-        }
+        ASSERT_NE(engine->FindByPath(kPopup), nullptr) << "the home unlock popup is one of the UI root's panels";
         UIManager::Instance()->ShowHidePanel("UnlockHomePanel", true, UIManager::kTweenStateDefault);
         Frames(2);
         popup = engine->FindByPath(kPopup)->GetComponent<UnlockHomePanel>();
-    }
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i) engine->Step(1.0f / 60.0f);
-    }
-    void Click(const std::string& path) {
-        ASSERT_EQ(engine->Service<UiService>().ClickByPath(path), "") << path;
-        Frames(2);
     }
     bool Shown() { return UIManager::Instance()->panelHaveShow("UnlockHomePanel"); }
     Prefs& Store() { return engine->prefs(); }
     SdkStandInState& Sdk() { return SdkStandIn::State(*engine); }
 
-    std::unique_ptr<Engine> engine;
     LogCapture logs;
     UnlockHomePanel* popup = nullptr;
 };

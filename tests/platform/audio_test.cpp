@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/audio.h"
+#include "tests/support/asset_bytes.h"
 #include "tests/support/engine_fixture.h"
 
 namespace hoist {
@@ -21,28 +22,7 @@ constexpr double kShortSeconds = 0.2625;
 class AudioTest : public test::EngineTest {
 protected:
     void Wav(const std::string& path, std::uint32_t dataBytes) {
-        std::string w;
-        auto u32 = [&](std::uint32_t v) {
-            for (int i = 0; i < 4; ++i) w.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
-        };
-        auto u16 = [&](std::uint16_t v) {
-            w.push_back(static_cast<char>(v & 0xFF));
-            w.push_back(static_cast<char>(v >> 8));
-        };
-        w += "RIFF";
-        u32(36 + dataBytes);
-        w += "WAVEfmt ";
-        u32(16);
-        u16(1);  // PCM
-        u16(1);  // mono
-        u32(kBytesPerSecond);  // samples per second
-        u32(kBytesPerSecond);  // bytes per second
-        u16(1);  // block align
-        u16(8);  // bits per sample
-        w += "data";
-        u32(dataBytes);
-        w.append(dataBytes, static_cast<char>(0x80));
-        test::WriteFile(assets / "Resources" / (path + ".wav"), w);
+        test::WriteFile(assets / "Resources" / (path + ".wav"), test::SilentWav(dataBytes));
     }
 
     AudioService& Audio() { return engine->Service<AudioService>(); }

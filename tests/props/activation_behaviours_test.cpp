@@ -13,6 +13,7 @@
 #include "platform/ui.h"
 #include "profile/game_data.h"
 #include "props/level_effects.h"
+#include "tests/support/asset_bytes.h"
 #include "tests/support/engine_fixture.h"
 
 namespace hoist {
@@ -29,19 +30,7 @@ protected:
     }
     static Json With(Json components) { return {{"components", components}}; }
     void Wav(const std::string& path) {
-        const std::uint32_t bytes = 8000;
-        std::string w = "RIFF";
-        auto u32 = [&](std::uint32_t v) {
-            for (int i = 0; i < 4; ++i) w.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
-        };
-        auto u16 = [&](std::uint16_t v) { w.push_back(static_cast<char>(v & 0xFF)), w.push_back(static_cast<char>(v >> 8)); };
-        u32(36 + bytes);
-        w += "WAVEfmt ";
-        u32(16), u16(1), u16(1), u32(8000), u32(8000), u16(1), u16(8);
-        w += "data";
-        u32(bytes);
-        w.append(bytes, static_cast<char>(0x80));
-        test::WriteFile(assets / "Resources" / (path + ".wav"), w);
+        test::WriteFile(assets / "Resources" / (path + ".wav"), test::SilentWav());
     }
     /// Loads Scene_1 with a profile and `objects`, and runs `frames` frames.
     void Load(Json objects, int frames = 1, int screenWidth = 1080, int screenHeight = 1920) {

@@ -22,6 +22,7 @@
 #include "profile/game_data.h"
 #include "profile/global_date.h"
 #include "profile/my_tool.h"
+#include "tests/support/game_scene_fixture.h"
 #include "skins/skin_change_manager.h"
 #include "skins/skin_panel.h"
 
@@ -39,33 +40,15 @@ std::string ItemPath(int id) { return kPanel + "/List/Items/Item_" + std::to_str
 // Prices of the shipped skin table (Config/SkinData.xml): skin id -> coins.
 constexpr int kPrice1 = 300, kPrice4 = 1500;
 
-class SkinShopTest : public ::testing::Test {
+class SkinShopTest : public test::GameSceneTest {
 protected:
-    void SetUp() override {
-        log::SetStderrEnabled(false);
-        DataManager::ResetForTests();
-        GlobalDate::Reset();
-        MyTool::Reset();
-        PublisherSdk::UseStandIn();
-    }
-    void TearDown() override {
-        engine.reset();
-        DataManager::ResetForTests();
-        log::SetStderrEnabled(true);
-    }
-
     /// The game's own assets on an empty in-memory store that `seed` fills as an earlier run
     /// would have, started in the shop; a quarter second runs (the video button has popped in).
     void OpenShop(const std::function<void(Prefs&)>& seed = {}, const std::function<void(Engine&)>& before = {}) {
-        EngineOptions options;
-        options.assetsDir = fs::path(HOIST_SOURCE_DIR) / "assets";
-        options.inMemoryPrefs = true;
-        engine = std::make_unique<Engine>(options);
+        MakeEngine();
         if (seed) seed(engine->prefs());
         if (before) before(*engine);
-        std::optional<int> index = engine->BuildIndexOf("Game_2");
-        ASSERT_TRUE(index) << "Game_2 is not in the build list";
-        ASSERT_TRUE(engine->LoadSceneNow(*index)) << ::testing::PrintToString(engine->SceneErrors());
+        LoadNow("Game_2");
         Frames(15);
         panel = engine->FindObjectOfType<SkinPanel>();
         data = GameData::Instance();
@@ -78,19 +61,7 @@ protected:
         };
     }
 
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i) engine->Step(1.0f / 60.0f);
-    }
-    void Click(const std::string& path) {
-        ASSERT_EQ(engine->Service<UiService>().ClickByPath(path), "") << path;
-        Frames(2);
-    }
     Prefs& Store() { return engine->prefs(); }
-    GameObject& Obj(const std::string& path) {
-        GameObject* o = engine->FindByPath(path);
-        EXPECT_NE(o, nullptr) << path;
-        return *o;
-    }
     SkinItem& Item(int id) { return *Obj(ItemPath(id)).GetComponent<SkinItem>(); }
     std::string BuySprite() {
         const Sprite* s = Obj(kBuy).GetComponent<Image>()->GetSprite();
@@ -114,7 +85,6 @@ protected:
     }
     int Coins() { return data->coinAllNum; }
 
-    std::unique_ptr<Engine> engine;
     LogCapture logs;
     SkinPanel* panel = nullptr;
     GameData* data = nullptr;

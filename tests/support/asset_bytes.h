@@ -23,4 +23,31 @@ inline std::string PngHeader(std::uint32_t width, std::uint32_t height) {
     return s;
 }
 
+/// A silent 8-bit mono PCM WAV at 8000 samples per second, `dataBytes` samples long (one byte
+/// is 1/8000 s; the default is one second).
+inline std::string SilentWav(std::uint32_t dataBytes = 8000) {
+    std::string w;
+    auto u32 = [&](std::uint32_t v) {
+        for (int i = 0; i < 4; ++i) w.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+    };
+    auto u16 = [&](std::uint16_t v) {
+        w.push_back(static_cast<char>(v & 0xFF));
+        w.push_back(static_cast<char>(v >> 8));
+    };
+    w += "RIFF";
+    u32(36 + dataBytes);
+    w += "WAVEfmt ";
+    u32(16);
+    u16(1);     // PCM
+    u16(1);     // mono
+    u32(8000);  // samples per second
+    u32(8000);  // bytes per second
+    u16(1);     // block align
+    u16(8);     // bits per sample
+    w += "data";
+    u32(dataBytes);
+    w.append(dataBytes, static_cast<char>(0x80));
+    return w;
+}
+
 }  // namespace hoist::test
