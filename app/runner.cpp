@@ -3,6 +3,7 @@
 #include "app/profile_command.h"
 #include "app/validate_command.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <iostream>
 #include <optional>
@@ -36,6 +37,7 @@ constexpr const char* kUsage =
     "  --trace-hash            headless: print the scene state hash after every frame\n"
     "  --window WxH            window size (default 540x960); without --headless\n"
     "  --screenshot FILE       window: after --frames N frames write a PNG of the window and exit\n"
+    "                          (only the last frames before it are drawn)\n"
     "  (without --headless a window opens; with --frames it steps 1/60 s per frame like headless\n"
     "   runs, plays --input, prints the exit line and closes)\n";
 
@@ -192,6 +194,9 @@ int RunHeadless(Options& o) {
     return engine.QuitRequested().value_or(0);
 }
 
+// Frames a screenshot run draws before it takes the picture.
+constexpr int kScreenshotDrawnFrames = 3;
+
 // The window build: the same frames as headless, drawn after each step.
 int RunWindowed(Options& o) {
     if (o.screenshot && (!o.framesGiven || o.frames < 1))
@@ -224,11 +229,16 @@ int RunWindowed(Options& o) {
     std::vector<std::string> scriptErrors;
     PlayScript(engine, script, scriptErrors);
     // A run of a given number of frames is a replay: fixed steps, so it ends where headless does.
+    // A screenshot run fast-forwards: drawing changes nothing in the game, so only the last few
+    // frames before the picture are drawn (software GL spends nearly all the time of such a run
+    // on frames nobody sees).
+    const int firstDrawn = o.screenshot ? std::max(0, o.frames - kScreenshotDrawnFrames) : 0;
     for (int frame = 0; (!o.framesGiven || frame < o.frames) && !engine.QuitRequested(); ++frame) {
         if (!window->PumpEvents(engine)) break;
         float dt = window->FrameSeconds();
         engine.Step(o.framesGiven ? 1.0f / 60.0f : dt);
         if (ReportScriptErrors(scriptErrors)) return 2;
+        if (frame < firstDrawn) continue;
         window->Render(engine);
         if (o.screenshot && frame + 1 == o.frames && !window->SaveScreenshot(*o.screenshot, error)) {
             std::cerr << "hoist: " << error << "\n";
