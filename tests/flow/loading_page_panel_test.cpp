@@ -58,7 +58,7 @@ TEST_F(BootScreenTest, SliderNeverRunsAheadOfTheLoadAndTheSwitchWaitsForBoth) {
             Seen now{slider->Value(), page->async_AsyncMessage->Progress()};
             const float loadShown = Clamp01(page->m_LoadingCurve.Evaluate(now.progress / 0.9f));
             EXPECT_LE(now.value, loadShown + 1e-5f) << "frame " << frames << ": ahead of the load";
-            if (c.heldByLoad) EXPECT_NEAR(now.value, loadShown, 1e-5f) << frames;
+            if (c.heldByLoad) { EXPECT_NEAR(now.value, loadShown, 1e-5f) << frames; }
             if (now.progress >= 0.9f && now.value < 1) loadWaitedForSlider = true;
             beforeLast = last;
             last = now;

@@ -51,7 +51,7 @@ TEST_F(LevelTriggerTest, TiltWatcherFailsBeyondFortyFiveDegreesWithTheToolsKeepi
         EXPECT_EQ(w->isNeedCheck, c.watching);
         EXPECT_EQ(gm->GameState() == StateType::Failed, c.fails);
         EXPECT_EQ(T("/Alarm").gameObject().ActiveSelf(), c.fails);
-        if (c.fails) EXPECT_EQ(gm->GameState(), StateType::Failed);
+        if (c.fails) { EXPECT_EQ(gm->GameState(), StateType::Failed); }
     }
 }
 

@@ -172,8 +172,8 @@ TEST_F(SequenceTest, DeactivationAndDestructionStopAllButDisablingDoesNot) {
         Frames(10);  // stopped frames are freed without resuming (ASan checks the rest)
         if (what != "destroy component") {
             EXPECT_EQ(r->RunningSequences(), c.stops ? 0 : 2);
-            if (!c.stops) EXPECT_GT(r->marks.size(), 2u);
-            if (c.stops) EXPECT_EQ(r->marks.size(), 2u);
+            if (!c.stops) { EXPECT_GT(r->marks.size(), 2u); }
+            if (c.stops) { EXPECT_EQ(r->marks.size(), 2u); }
         }
         engine.reset();
     }

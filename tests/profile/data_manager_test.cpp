@@ -167,7 +167,7 @@ TEST_F(LevelDataManagerTest, MissingOrEmptyDocumentsLeaveTheTableEmpty) {
         Start();
         EXPECT_EQ(levels.GetLevelData(1), nullptr) << c.name;
         EXPECT_TRUE(levels.m_LevelDataDic.empty()) << c.name;
-        if (c.line) EXPECT_TRUE(logs.Contains(c.line)) << c.name;
+        if (c.line) { EXPECT_TRUE(logs.Contains(c.line)) << c.name; }
     }
 }
 

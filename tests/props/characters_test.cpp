@@ -142,7 +142,7 @@ TEST_F(CharactersTest, ArmedCharacterFailsTheLevelOnceOnTheFrameOrADeathZone) {
         EXPECT_EQ(GameManager::Instance()->GameState() == State::Failed, c.failures > 0);
         EXPECT_EQ(!Body("/Player").isKinematic, c.knockedOver);
         EXPECT_EQ(!engine->FindByPath("/Player")->GetComponent<Collider>()->isTrigger, c.knockedOver);
-        if (c.failures) EXPECT_FALSE(Player().isNeedCheckFail);
+        if (c.failures) { EXPECT_FALSE(Player().isNeedCheckFail); }
     }
 }
 

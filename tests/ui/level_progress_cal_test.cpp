@@ -125,7 +125,7 @@ TEST_F(LevelProgressTest, ItemsConnectorsAndTheClawMachineDecision) {
         EXPECT_FLOAT_EQ(frame.LocalScale().x, 1);
         EXPECT_EQ(cal.IsNeedEnterWWJScene(), c.claw);
         EXPECT_EQ(AddProgressSounds(), c.mainPanel ? 0 : 1);
-        if (!c.mainPanel) EXPECT_NEAR(peak, P == N ? 1.0f : 1.05f, 0.02f);
+        if (!c.mainPanel) { EXPECT_NEAR(peak, P == N ? 1.0f : 1.05f, 0.02f); }
 
         // The last N slots are the items; slots 0 and 1 keep the spacing d = 140.
         const float d = 140;
