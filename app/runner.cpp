@@ -3,6 +3,7 @@
 #include "app/profile_command.h"
 #include "app/validate_command.h"
 
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -16,6 +17,7 @@
 #include "platform/input_record.h"
 #include "platform/input_script.h"
 #include "platform/log.h"
+#include "platform/scene_reload.h"
 #include "platform/text.h"
 #include "platform/window.h"
 
@@ -43,6 +45,8 @@ constexpr const char* kUsage =
     "  --record FILE           window: write what the player does as an input script (steps 1/60 s)\n"
     "  --feed FILE             window: push a script's pointer and back-key events through the\n"
     "                          window's event queue as a player's hand would (tests of --record)\n"
+    "  (the window reloads the scene when its file, a template, an animation file or a sprite\n"
+    "   changes, or on F5; not with --input or --record)\n"
     "  (without --headless a window opens; with --frames it steps 1/60 s per frame like headless\n"
     "   runs, plays --input, prints the exit line and closes)\n";
 
@@ -281,6 +285,24 @@ void PrintExitLine(Engine& engine) {
     std::cout << exit.dump() << std::endl;
 }
 
+// Live reload between frames: a changed scene file, template, animation file or sprite (or F5)
+// rebuilds the scene at the start of the next frame; files with errors leave it running and
+// put their error lines on screen.
+void LiveReload(SceneReloader& reloader, Window& window, Engine& engine) {
+    const bool asked = window.TakeReloadRequest();
+    const double now = std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    if (!reloader.Changed(now) && !asked) return;
+    if (reloader.Reload()) {
+        window.ForgetPictures();
+        window.ShowNotice({});
+        return;
+    }
+    std::vector<std::string> lines = {"Scenes/" + engine.ActiveScene().Name() +
+                                      ".json does not build; the running scene stays (save a fix or press F5):"};
+    lines.insert(lines.end(), reloader.Errors().begin(), reloader.Errors().end());
+    window.ShowNotice(std::move(lines));
+}
+
 void PrintFrameHash(Engine& engine) {
     std::cout << "{\"frame\":" << engine.time().frameCount << ",\"hash\":\"" << headless::StateHash(engine) << "\"}"
               << std::endl;  // whole lines: the log writes to stderr in between
@@ -339,6 +361,9 @@ int RunWindowed(Options& o) {
     PlayScript(engine, script, scriptErrors);
     std::unique_ptr<InputRecorder> recorder;
     if (o.record && !(recorder = StartRecording(engine, o, *window))) return 2;
+    // Scripts and recordings must play as the files stood when they began: no reload then.
+    std::unique_ptr<SceneReloader> reloader;
+    if (!script && !recorder) reloader = std::make_unique<SceneReloader>(engine);
     // A run of a given number of frames is a replay, and a recording is to become one: fixed
     // steps, so either ends where headless does.
     const bool fixedSteps = o.framesGiven || recorder;
@@ -347,6 +372,7 @@ int RunWindowed(Options& o) {
             for (auto [it, end] = feed->equal_range(engine.time().frameCount + 1); it != end; ++it)
                 window->QueueEvent(it->second);
         if (!window->PumpEvents(engine)) break;
+        if (reloader) LiveReload(*reloader, *window, engine);
         // Written before the frame runs: a crash inside it still leaves what led there.
         if (recorder && !recorder->EndFrame()) {
             log::Error(recorder->Error());

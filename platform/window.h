@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/input.h"
 
@@ -60,6 +61,11 @@ public:
     /// event queue, as the player's hand would; `position` in drawable pixels with y up. The next
     /// PumpEvents hands it on like any other event (tests of the recorder drive the window so).
     void QueueEvent(const FedInput& event);
+    /// Lines shown over the top of every frame until replaced ({} for none): the live
+    /// reload's errors.
+    void ShowNotice(std::vector<std::string> lines);
+    /// Sprite pictures are read again from their files when next drawn (live reload).
+    void ForgetPictures();
     /// True once after F5 was pressed (the player asks for the scene files to be read again).
     bool TakeReloadRequest();
     /// Real seconds since the previous call (the first call: 1/60).

@@ -217,6 +217,10 @@ void Window::QueueEvent(const FedInput& event) {
     s.sdl->SDL_PushEvent(&e);
 }
 
+void Window::ShowNotice(std::vector<std::string> lines) { state_->renderer->SetNotice(std::move(lines)); }
+
+void Window::ForgetPictures() { state_->renderer->ForgetPictures(); }
+
 bool Window::TakeReloadRequest() {
     bool asked = state_->reloadAsked;
     state_->reloadAsked = false;
