@@ -3,6 +3,7 @@
 #include "app/profile_command.h"
 #include "app/validate_command.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -42,6 +43,7 @@ constexpr const char* kUsage =
     "  --trace-hash            print the scene state hash after every frame\n"
     "  --window WxH            window size (default 540x960); without --headless\n"
     "  --screenshot FILE       window: after --frames N frames write a PNG of the window and exit\n"
+    "                          (only the last frames before it are drawn)\n"
     "  --record FILE           window: write what the player does as an input script (steps 1/60 s)\n"
     "  --feed FILE             window: push a script's pointer and back-key events through the\n"
     "                          window's event queue as a player's hand would (tests of --record)\n"
@@ -325,6 +327,9 @@ int RunHeadless(Options& o) {
     return engine.QuitRequested().value_or(0);
 }
 
+// Frames a screenshot run draws before it takes the picture.
+constexpr int kScreenshotDrawnFrames = 3;
+
 // The window build: the same frames as headless, drawn after each step.
 int RunWindowed(Options& o) {
     if (o.screenshot && (!o.framesGiven || o.frames < 1))
@@ -367,6 +372,10 @@ int RunWindowed(Options& o) {
     // A run of a given number of frames is a replay, and a recording is to become one: fixed
     // steps, so either ends where headless does.
     const bool fixedSteps = o.framesGiven || recorder;
+    // A screenshot run fast-forwards: drawing changes nothing in the game, so only the last few
+    // frames before the picture are drawn (software GL spends nearly all the time of such a run
+    // on frames nobody sees).
+    const int firstDrawn = o.screenshot ? std::max(0, o.frames - kScreenshotDrawnFrames) : 0;
     for (int frame = 0; (!o.framesGiven || frame < o.frames) && !engine.QuitRequested(); ++frame) {
         if (feed)
             for (auto [it, end] = feed->equal_range(engine.time().frameCount + 1); it != end; ++it)
@@ -383,6 +392,7 @@ int RunWindowed(Options& o) {
         engine.Step(fixedSteps ? 1.0f / 60.0f : dt);
         if (ReportScriptErrors(scriptErrors)) return 2;
         if (o.traceHash) PrintFrameHash(engine);
+        if (frame < firstDrawn) continue;
         window->Render(engine);
         if (o.screenshot && frame + 1 == o.frames && !window->SaveScreenshot(*o.screenshot, error)) {
             std::cerr << "hoist: " << error << "\n";
