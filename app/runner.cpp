@@ -4,16 +4,21 @@
 #include "app/validate_command.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <iostream>
+#include <map>
 #include <optional>
 
 #include "platform/audio.h"
 #include "platform/desktop_backends.h"
 #include "platform/engine.h"
 #include "platform/headless.h"
+#include "platform/input_record.h"
 #include "platform/input_script.h"
 #include "platform/log.h"
+#include "platform/scene_reload.h"
 #include "platform/text.h"
 #include "platform/window.h"
 
@@ -27,17 +32,23 @@ constexpr const char* kUsage =
     "  --headless              run without a window at a fixed 1/60 s per frame\n"
     "  --scene NAME            start in this scene (default: the boot scene)\n"
     "  --frames N              headless: frames to run, then print the exit line\n"
-    "  --input FILE            headless: a JSON-lines input script\n"
+    "  --input FILE            a JSON-lines input script; a recording's header also gives the\n"
+    "                          scene, seed, language, screen size and frame count left unsaid\n"
     "  --seed N                random seed (default 1)\n"
     "  --lang zh|en            language (default: from the locale)\n"
     "  --channel NAME          distribution channel the stand-in ad SDK reports (default csj)\n"
     "  --data-dir DIR          where the profile is stored\n"
     "  --assets DIR            the assets folder (default: beside the executable)\n"
     "  --screen WxH            screen size in pixels (default 1080x1920)\n"
-    "  --trace-hash            headless: print the scene state hash after every frame\n"
+    "  --trace-hash            print the scene state hash after every frame\n"
     "  --window WxH            window size (default 540x960); without --headless\n"
     "  --screenshot FILE       window: after --frames N frames write a PNG of the window and exit\n"
     "                          (only the last frames before it are drawn)\n"
+    "  --record FILE           window: write what the player does as an input script (steps 1/60 s)\n"
+    "  --feed FILE             window: push a script's pointer and back-key events through the\n"
+    "                          window's event queue as a player's hand would (tests of --record)\n"
+    "  (the window reloads the scene when its file, a template, an animation file or a sprite\n"
+    "   changes, or on F5; not with --input or --record)\n"
     "  (without --headless a window opens; with --frames it steps 1/60 s per frame like headless\n"
     "   runs, plays --input, prints the exit line and closes)\n";
 
@@ -53,6 +64,11 @@ struct Options {
     bool framesGiven = false;
     bool windowGiven = false;
     bool traceHash = false;
+    bool seedGiven = false;
+    bool screenGiven = false;
+    std::optional<std::string> record;
+    std::optional<std::string> feed;
+    bool recorded = false;  // --input is a recording: its header filled in the run
 };
 
 int Usage(const std::string& problem) {
@@ -77,11 +93,13 @@ std::optional<int> ParseOptions(const std::vector<std::string>& args, Options& o
             return 0;
         } else if (a == "--scene" || a == "--input" || a == "--data-dir" || a == "--assets" || a == "--frames" ||
                    a == "--seed" || a == "--lang" || a == "--screen" || a == "--window" || a == "--screenshot" ||
-                   a == "--channel") {
+                   a == "--channel" || a == "--record" || a == "--feed") {
             auto v = value();
             if (!v) return Usage(a + " needs a value");
             if (a == "--scene") o.scene = *v;
             if (a == "--input") o.input = *v;
+            if (a == "--record") o.record = *v;
+            if (a == "--feed") o.feed = *v;
             if (a == "--data-dir") o.engine.dataDir = *v;
             if (a == "--assets") o.assets = *v;
             if (a == "--frames") {
@@ -94,6 +112,7 @@ std::optional<int> ParseOptions(const std::vector<std::string>& args, Options& o
                 auto n = ParseInt(*v);
                 if (!n || *n < 0) return Usage("--seed takes a whole number from 0");
                 o.engine.seed = static_cast<std::uint64_t>(*n);
+                o.seedGiven = true;
             }
             if (a == "--lang") {
                 auto lang = ParseLanguage(*v);
@@ -114,6 +133,7 @@ std::optional<int> ParseOptions(const std::vector<std::string>& args, Options& o
                 if (!size) return Usage("--screen takes a size such as 1080x1920");
                 o.engine.screenWidth = size->first;
                 o.engine.screenHeight = size->second;
+                o.screenGiven = true;
             }
         } else {
             return Usage("unknown option '" + a + "'");
@@ -122,13 +142,105 @@ std::optional<int> ParseOptions(const std::vector<std::string>& args, Options& o
     return std::nullopt;
 }
 
-// Loads --input if given. False (with the errors printed) if it cannot be used.
-bool LoadScript(const Options& o, std::optional<InputScript>& script) {
+// A recording's header starts the run the way it was recorded wherever the command line says
+// nothing else. Returns an exit code when the header is malformed.
+std::optional<int> ApplyRecordingHeader(Options& o) {
+    if (!o.input) return std::nullopt;
+    std::string error;
+    auto header = ReadRecordingHeader(*o.input, error);
+    if (!error.empty()) {
+        std::cerr << "hoist: " << error << "\n";
+        return 2;
+    }
+    if (!header) return std::nullopt;
+    o.recorded = true;
+    if (!o.scene) o.scene = header->scene;
+    if (!o.seedGiven) o.engine.seed = header->seed;
+    if (!o.engine.language) o.engine.language = header->language;
+    if (!o.screenGiven) {
+        o.engine.screenWidth = header->screenWidth;
+        o.engine.screenHeight = header->screenHeight;
+    }
+    if (!o.framesGiven && header->frames) {
+        o.frames = static_cast<int>(std::min<std::int64_t>(*header->frames, 1 << 30));
+        o.framesGiven = true;
+    }
+    return std::nullopt;
+}
+
+// Loads --input if given. False (with the errors printed) if it cannot be used. A recording cut
+// short (no closing line) runs to its last event.
+bool LoadScript(Options& o, std::optional<InputScript>& script) {
     if (!o.input) return true;
     std::vector<std::string> errors;
     script = InputScript::Load(*o.input, errors);
     for (const auto& e : errors) std::cerr << "hoist: " << e << "\n";
+    if (script && o.recorded && !o.framesGiven) {
+        o.frames = static_cast<int>(std::min<std::int64_t>(script->LastFrame(), 1 << 30));
+        o.framesGiven = true;
+    }
     return script.has_value();
+}
+
+// --feed: pointer and back-key events by frame, for the window's own event queue.
+using Feed = std::multimap<std::int64_t, FedInput>;
+
+std::optional<Feed> LoadFeed(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        std::cerr << "hoist: " << file << ": cannot be read\n";
+        return std::nullopt;
+    }
+    Feed feed;
+    std::string line;
+    for (int number = 1; std::getline(in, line); ++number) {
+        auto first = line.find_first_not_of(" \t\r");
+        if (first == std::string::npos || line[first] == '#') continue;
+        auto j = nlohmann::json::parse(line, nullptr, false);
+        auto point = [&](const char* key) {
+            const auto& p = j[key];
+            return p.is_array() && p.size() == 2 && p[0].is_number() && p[1].is_number();
+        };
+        std::optional<FedInput> event;
+        if (j.is_object() && j.contains("frame") && j["frame"].is_number_integer() && j["frame"].get<long long>() >= 1) {
+            if (j.contains("down") && point("down"))
+                event = FedInput{FedInput::Kind::Down, {j["down"][0].get<float>(), j["down"][1].get<float>()}};
+            else if (j.contains("move") && point("move"))
+                event = FedInput{FedInput::Kind::Move, {j["move"][0].get<float>(), j["move"][1].get<float>()}};
+            else if (j.contains("up") && point("up"))
+                event = FedInput{FedInput::Kind::Up, {j["up"][0].get<float>(), j["up"][1].get<float>()}};
+            else if (j.contains("back") && j["back"] == true)
+                event = FedInput{FedInput::Kind::Back, {}};
+        }
+        if (!event) {
+            std::cerr << "hoist: " << file << ":" << number
+                      << ": --feed takes {\"frame\": N} with \"down\", \"move\" or \"up\" [x, y], or \"back\": true\n";
+            return std::nullopt;
+        }
+        feed.emplace(j["frame"].get<std::int64_t>(), *event);
+    }
+    return feed;
+}
+
+// --record: the recorder, its header from the run as it starts, listening to every event the
+// window hands to Input. Null with the reason printed if the file cannot be written.
+std::unique_ptr<InputRecorder> StartRecording(Engine& engine, const Options& o, const Window& window) {
+    RecordingHeader header;
+    header.scene = engine.ActiveScene().Name();
+    header.seed = o.engine.seed;
+    header.language = engine.device().language;
+    header.screenWidth = window.PixelWidth();
+    header.screenHeight = window.PixelHeight();
+    std::string error;
+    auto recorder = InputRecorder::Open(*o.record, header, error);
+    if (!recorder) {
+        std::cerr << "hoist: " << error << "\n";
+        return nullptr;
+    }
+    InputRecorder* r = recorder.get();
+    engine.input().onFeed = [r, &engine](const FedInput& e) { r->Feed(engine.time().frameCount + 1, e); };
+    log::Info("recording to " + *o.record);
+    return recorder;
 }
 
 // Starts --scene, or the boot scene. False (with the reason printed) if it cannot start.
@@ -175,6 +287,29 @@ void PrintExitLine(Engine& engine) {
     std::cout << exit.dump() << std::endl;
 }
 
+// Live reload between frames: a changed scene file, template, animation file or sprite (or F5)
+// rebuilds the scene at the start of the next frame; files with errors leave it running and
+// put their error lines on screen.
+void LiveReload(SceneReloader& reloader, Window& window, Engine& engine) {
+    const bool asked = window.TakeReloadRequest();
+    const double now = std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    if (!reloader.Changed(now) && !asked) return;
+    if (reloader.Reload()) {
+        window.ForgetPictures();
+        window.ShowNotice({});
+        return;
+    }
+    std::vector<std::string> lines = {"Scenes/" + engine.ActiveScene().Name() +
+                                      ".json does not build; the running scene stays (save a fix or press F5):"};
+    lines.insert(lines.end(), reloader.Errors().begin(), reloader.Errors().end());
+    window.ShowNotice(std::move(lines));
+}
+
+void PrintFrameHash(Engine& engine) {
+    std::cout << "{\"frame\":" << engine.time().frameCount << ",\"hash\":\"" << headless::StateHash(engine) << "\"}"
+              << std::endl;  // whole lines: the log writes to stderr in between
+}
+
 int RunHeadless(Options& o) {
     std::optional<InputScript> script;
     if (!LoadScript(o, script)) return 2;
@@ -185,9 +320,7 @@ int RunHeadless(Options& o) {
     // The game may end the run itself (the exit panel's quit button).
     for (int frame = 0; frame < o.frames && scriptErrors.empty() && !engine.QuitRequested(); ++frame) {
         engine.Step(1.0f / 60.0f);
-        if (o.traceHash)
-            std::cout << "{\"frame\":" << engine.time().frameCount << ",\"hash\":\"" << headless::StateHash(engine)
-                      << "\"}" << std::endl;  // whole lines: the log writes to stderr in between
+        if (o.traceHash) PrintFrameHash(engine);
     }
     if (ReportScriptErrors(scriptErrors)) return 2;
     PrintExitLine(engine);
@@ -203,8 +336,11 @@ int RunWindowed(Options& o) {
         return Usage("--screenshot needs --frames N (N from 1): the frame to take the picture after");
     std::optional<InputScript> script;
     if (!LoadScript(o, script)) return 2;
+    std::optional<Feed> feed;
+    if (o.feed && !(feed = LoadFeed(*o.feed))) return 2;
     std::string error;
-    o.window.allowOffscreen = o.framesGiven;  // a replay or screenshot may run without a display
+    o.window.allowOffscreen = o.framesGiven;
+    o.window.resizable = !o.record;  // a recording plays back at the one screen size its header gives  // a replay or screenshot may run without a display
     // Scripts and raw-pixel rules (the aim offset, the lever's degrees per pixel) are in screen
     // pixels, so a replay plays on a window of the headless screen size unless told otherwise.
     if (o.framesGiven && !o.windowGiven) {
@@ -228,16 +364,34 @@ int RunWindowed(Options& o) {
     if (!StartFirstScene(engine, o)) return 2;
     std::vector<std::string> scriptErrors;
     PlayScript(engine, script, scriptErrors);
-    // A run of a given number of frames is a replay: fixed steps, so it ends where headless does.
+    std::unique_ptr<InputRecorder> recorder;
+    if (o.record && !(recorder = StartRecording(engine, o, *window))) return 2;
+    // Scripts and recordings must play as the files stood when they began: no reload then.
+    std::unique_ptr<SceneReloader> reloader;
+    if (!script && !recorder) reloader = std::make_unique<SceneReloader>(engine);
+    // A run of a given number of frames is a replay, and a recording is to become one: fixed
+    // steps, so either ends where headless does.
+    const bool fixedSteps = o.framesGiven || recorder;
     // A screenshot run fast-forwards: drawing changes nothing in the game, so only the last few
     // frames before the picture are drawn (software GL spends nearly all the time of such a run
     // on frames nobody sees).
     const int firstDrawn = o.screenshot ? std::max(0, o.frames - kScreenshotDrawnFrames) : 0;
     for (int frame = 0; (!o.framesGiven || frame < o.frames) && !engine.QuitRequested(); ++frame) {
+        if (feed)
+            for (auto [it, end] = feed->equal_range(engine.time().frameCount + 1); it != end; ++it)
+                window->QueueEvent(it->second);
         if (!window->PumpEvents(engine)) break;
+        if (reloader) LiveReload(*reloader, *window, engine);
+        // Written before the frame runs: a crash inside it still leaves what led there.
+        if (recorder && !recorder->EndFrame()) {
+            log::Error(recorder->Error());
+            engine.input().onFeed = nullptr;
+            recorder.reset();
+        }
         float dt = window->FrameSeconds();
-        engine.Step(o.framesGiven ? 1.0f / 60.0f : dt);
+        engine.Step(fixedSteps ? 1.0f / 60.0f : dt);
         if (ReportScriptErrors(scriptErrors)) return 2;
+        if (o.traceHash) PrintFrameHash(engine);
         if (frame < firstDrawn) continue;
         window->Render(engine);
         if (o.screenshot && frame + 1 == o.frames && !window->SaveScreenshot(*o.screenshot, error)) {
@@ -245,6 +399,10 @@ int RunWindowed(Options& o) {
             return 2;
         }
         window->Present();
+    }
+    if (recorder) {
+        recorder->Finish(engine.time().frameCount);
+        engine.input().onFeed = nullptr;
     }
     if (o.framesGiven) PrintExitLine(engine);
     return engine.QuitRequested().value_or(0);
@@ -261,6 +419,11 @@ int RunMain(const std::vector<std::string>& args) {
                                   : (std::cerr << "hoist: this build has no validate command\n", 2);
     Options o;
     if (auto code = ParseOptions(args, o)) return *code;
+    if ((o.record || o.feed) && o.headless)
+        return Usage(std::string(o.record ? "--record" : "--feed") + " is for the window build; leave out --headless");
+    if ((o.record || o.feed) && o.input)
+        return Usage(std::string(o.record ? "--record" : "--feed") + " and --input do not go together");
+    if (auto code = ApplyRecordingHeader(o)) return *code;
     auto assets = FindAssetsDir(o.assets);
     if (!assets) {
         std::cerr << "hoist: no assets folder found" << (o.assets ? " at " + o.assets->string() : std::string())

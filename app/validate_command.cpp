@@ -12,15 +12,18 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: hoist validate [--assets DIR]\n"
+    "       hoist validate --rules\n"
     "  checks every scene of the build list, every template under Resources and the content\n"
     "  tables against the level rules; one line per finding; exit 1 on any error\n"
-    "  --assets DIR  the assets folder (default: beside the executable)\n";
+    "  --assets DIR  the assets folder (default: beside the executable)\n"
+    "  --rules       list the rules instead: id, E (error) or W (warning), what each asks\n";
 
 // Option names of the game's command line that take a value, so that a value spelled
 // "validate" (a scene, a folder) is not the command word.
 bool TakesValue(const std::string& a) {
     return a == "--data-dir" || a == "--assets" || a == "--scene" || a == "--input" || a == "--frames" ||
-           a == "--seed" || a == "--lang" || a == "--screen" || a == "--window" || a == "--screenshot";
+           a == "--seed" || a == "--lang" || a == "--screen" || a == "--window" || a == "--screenshot" ||
+           a == "--channel" || a == "--record" || a == "--feed";
 }
 
 }  // namespace
@@ -38,7 +41,7 @@ bool IsValidateCommand(const std::vector<std::string>& args) {
 
 int RunValidateCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     std::optional<std::filesystem::path> assetsOption;
-    bool seenCommand = false;
+    bool seenCommand = false, listRules = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         if (a == "validate" && !seenCommand) {
@@ -49,6 +52,8 @@ int RunValidateCommand(const std::vector<std::string>& args, std::ostream& out, 
                 return 2;
             }
             assetsOption = args[++i];
+        } else if (a == "--rules") {
+            listRules = true;
         } else if (a == "--help" || a == "-h") {
             out << kUsage;
             return 0;
@@ -56,6 +61,10 @@ int RunValidateCommand(const std::vector<std::string>& args, std::ostream& out, 
             err << "hoist validate: unknown option '" << a << "'\n" << kUsage;
             return 2;
         }
+    }
+    if (listRules) {
+        for (const auto& rule : validate::Rules()) out << validate::FormatRule(rule) << "\n";
+        return 0;
     }
     auto assets = FindAssetsDir(assetsOption);
     if (!assets) {

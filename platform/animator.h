@@ -239,6 +239,9 @@ public:
     /// The animation file at a resource path, loaded and checked once and held. Null on
     /// errors, which are appended to `errors` (one line each, starting with the file name).
     AnimControllerRef LoadController(std::string_view resourcePath, std::vector<std::string>& errors);
+    /// Forgets the loaded animation files, so the next load reads them again (live reload);
+    /// animators already playing keep theirs.
+    void ForgetFiles() { files_.clear(); }
     /// Animators advancing now, in the order they were shown.
     int ActiveCount() const;
 

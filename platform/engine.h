@@ -142,6 +142,9 @@ public:
     /// The template at a resource path ("Prefab/GZT_1"), loaded once and held, or null
     /// (its errors are logged). Clone it with Instantiate.
     GameObject* LoadTemplate(std::string_view resourcePath);
+    /// Forgets the loaded templates, so the next LoadTemplate reads each file again (live
+    /// reload). The old prototypes stay alive: objects may still hold references to them.
+    void ForgetTemplates() { prototypes_.clear(); }
 
     // [SECTION] Scenes
     Scene& ActiveScene() { return *activeScene_; }

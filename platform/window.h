@@ -20,6 +20,9 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
+
+#include "platform/input.h"
 
 namespace hoist {
 
@@ -32,6 +35,7 @@ struct WindowOptions {
     bool gles = false;        ///< an OpenGL ES 3.0 context (as phones have) instead of desktop GL 3.3 core;
                               ///< also set by the environment variable HOIST_GL=es
     bool allowOffscreen = false;  ///< with no display, draw off screen instead of failing (screenshots, benchmarks)
+    bool resizable = true;        ///< false while recording: a recording plays back at one screen size
     std::string title = "Hoist";
 };
 
@@ -53,6 +57,17 @@ public:
     /// Hands pending window events to engine.input() and engine.device(). False once the
     /// player closed the window.
     bool PumpEvents(Engine& engine);
+    /// Puts a pointer press (`Down`), move, release or a back-key press into the window's own
+    /// event queue, as the player's hand would; `position` in drawable pixels with y up. The next
+    /// PumpEvents hands it on like any other event (tests of the recorder drive the window so).
+    void QueueEvent(const FedInput& event);
+    /// Lines shown over the top of every frame until replaced ({} for none): the live
+    /// reload's errors.
+    void ShowNotice(std::vector<std::string> lines);
+    /// Sprite pictures are read again from their files when next drawn (live reload).
+    void ForgetPictures();
+    /// True once after F5 was pressed (the player asks for the scene files to be read again).
+    bool TakeReloadRequest();
     /// Real seconds since the previous call (the first call: 1/60).
     float FrameSeconds();
     /// Draws every camera of the engine into the back buffer.

@@ -9,6 +9,10 @@
 
 namespace hoist::validate {
 
+/// What rule `id` asks of the content, in a designer's words (rule_summaries.cpp); null for an
+/// id without a line there.
+const char* RuleSummary(int id);
+
 /// The findings sink of one rule on one file: knows the rule id, its usual severity and the file.
 class RuleOut {
 public:

@@ -650,6 +650,12 @@ std::string Squash(const std::string& s) {
 
 }  // namespace
 
+std::vector<std::pair<int, Severity>> SceneRuleIds() {
+    std::vector<std::pair<int, Severity>> ids;
+    for (const SceneRule& rule : kSceneRules) ids.emplace_back(rule.id, rule.severity);
+    return ids;
+}
+
 bool IsLevelSceneName(const std::string& sceneName) {
     for (const std::string prefix : {"Scene_", "Bonus_"}) {
         if (sceneName.rfind(prefix, 0) != 0 || sceneName.size() == prefix.size()) continue;

@@ -2,6 +2,7 @@
 // Level rules on one built scene or template file (V01, V03, V20-V39, V52-V54).
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "level/validate/validate.h"
@@ -20,6 +21,9 @@ struct BuiltScene {
     std::string sceneName;            ///< "Scene_1"
     std::vector<GameObject*> roots;   ///< the file's root objects, in file order
 };
+
+/// The level rules' ids and usual severities, in table order.
+std::vector<std::pair<int, Severity>> SceneRuleIds();
 
 /// True for the names of level scenes: "Scene_N" and "Bonus_N" (N decimal).
 bool IsLevelSceneName(const std::string& sceneName);

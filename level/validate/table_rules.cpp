@@ -309,8 +309,17 @@ const TableRule kTableRules[] = {
     {90, RuleOrderIds},   {91, RuleOrderTargets}, {94, RuleTitleLanguages},
     {95, RuleSkinIds},    {96, RuleHouses},       {98, RuleSkinTemplates},
 };
+// Ids reported by the checks above besides their own (RuleOrderTargets: V92, V93 and V97).
+const int kAlsoReported[] = {92, 93, 97};
 
 }  // namespace
+
+std::vector<int> TableRuleIds() {
+    std::vector<int> ids;
+    for (const TableRule& rule : kTableRules) ids.push_back(rule.id);
+    ids.insert(ids.end(), std::begin(kAlsoReported), std::end(kAlsoReported));
+    return ids;
+}
 
 void CheckTables(const std::filesystem::path& assetsDir, const std::vector<std::string>& buildList,
                  const TemplateLookup& templates, std::vector<Finding>& out) {

@@ -19,6 +19,9 @@ namespace hoist::validate {
 /// does not build.
 using TemplateLookup = std::function<const GameObject*(const std::string& resourcePath)>;
 
+/// The table rules' ids (all errors), in table order, with the ids their checks also report.
+std::vector<int> TableRuleIds();
+
 /// Reads the XML documents under `assetsDir`/Resources/Config and checks them against each other,
 /// against the build list and against the templates.
 void CheckTables(const std::filesystem::path& assetsDir, const std::vector<std::string>& buildList,

@@ -56,12 +56,33 @@ std::vector<std::filesystem::path> TemplateFiles(const std::filesystem::path& re
     return files;
 }
 
+// "V07 E": the id with two digits at least, and the severity.
+std::string RuleLabel(int rule, Severity severity) {
+    std::string id = std::to_string(rule);
+    if (id.size() < 2) id.insert(0, 2 - id.size(), '0');
+    return "V" + id + (severity == Severity::Error ? " E" : " W");
+}
+
 }  // namespace
 
+std::vector<RuleInfo> Rules() {
+    // V00 (the file builds) and V02 (the project's layers) are checked here; V01's spelling part
+    // runs on every file and its level part sits in the scene table.
+    std::map<int, Severity> ids = {{0, Severity::Error}, {2, Severity::Error}};
+    for (const auto& [id, severity] : SceneRuleIds()) ids.emplace(id, severity);
+    for (int id : TableRuleIds()) ids.emplace(id, Severity::Error);
+    std::vector<RuleInfo> rules;
+    for (const auto& [id, severity] : ids) {
+        const char* summary = RuleSummary(id);
+        rules.push_back({id, severity, summary ? summary : "(no summary yet: add one in level/validate/rule_summaries.cpp)"});
+    }
+    return rules;
+}
+
+std::string FormatRule(const RuleInfo& rule) { return RuleLabel(rule.rule, rule.severity) + "  " + rule.summary; }
+
 std::string Format(const Finding& f) {
-    std::string id = std::to_string(f.rule);
-    if (id.size() < 2) id.insert(0, 2 - id.size(), '0');
-    std::string line = "V" + id + (f.severity == Severity::Error ? " E " : " W ") + f.file + ": ";
+    std::string line = RuleLabel(f.rule, f.severity) + " " + f.file + ": ";
     if (!f.path.empty()) line += f.path + ": ";
     if (!f.field.empty()) line += f.field + ": ";
     return line + f.message;

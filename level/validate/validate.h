@@ -37,6 +37,18 @@ std::string Format(const Finding& finding);
 /// Number of error findings (warnings do not count).
 int ErrorCount(const std::vector<Finding>& findings);
 
+/// One rule the checker runs: its id, its usual severity (some rules warn in part) and what it
+/// asks of the content.
+struct RuleInfo {
+    int rule = 0;
+    Severity severity = Severity::Error;
+    std::string summary;
+};
+/// Every rule the checker runs, by id, gathered from the rule tables.
+std::vector<RuleInfo> Rules();
+/// "V23 E  car_rigi names the load's Rigidbody, kinematic in the scene file".
+std::string FormatRule(const RuleInfo& rule);
+
 /// Checks everything under `assetsDir` (project.json, Scenes/, Resources/). Findings come in a
 /// fixed order: project, scenes in build-list order, templates by path, tables.
 std::vector<Finding> ValidateAssets(const std::filesystem::path& assetsDir);

@@ -661,7 +661,9 @@ bool Renderer::InitUi(bool es, std::string& error) {
 }
 
 void Renderer::DrawUi(Engine& engine, int width, int height) {
-    if (ui_) ui_->Draw(engine, width, height, engine.Service<RenderService>().stats);
+    if (!ui_) return;
+    ui_->Draw(engine, width, height, engine.Service<RenderService>().stats);
+    if (!notice_.empty()) ui_->DrawNotice(notice_, width, height, engine.Service<RenderService>().stats);
 }
 
 std::vector<std::uint8_t> Renderer::ReadPixels(int width, int height) const {

@@ -32,6 +32,12 @@ public:
     /// Draws the engine's cameras into the bound framebuffer of width × height pixels and
     /// writes the RenderService's stats.
     void Render(Engine& engine, int width, int height);
+    /// Lines drawn over everything at the top of each frame until replaced; {} for none.
+    void SetNotice(std::vector<std::string> lines) { notice_ = std::move(lines); }
+    /// Sprite pictures are read again from their files when next drawn.
+    void ForgetPictures() {
+        if (ui_) ui_->ForgetSprites();
+    }
     /// The bound framebuffer's pixels, RGBA, rows from the top.
     std::vector<std::uint8_t> ReadPixels(int width, int height) const;
 
@@ -93,6 +99,7 @@ private:
     int shadowSize_ = 2048;
     std::vector<Item> items_;
     std::vector<float> scratch_;
+    std::vector<std::string> notice_;
     std::unique_ptr<UiDrawer> ui_;  // declared last: its GL objects go first
 };
 

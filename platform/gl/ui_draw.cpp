@@ -545,6 +545,61 @@ void UiDrawer::Draw(Engine& engine, int width, int height, RenderStats& stats) {
     Flush(width, height, stats);
 }
 
+void UiDrawer::DrawNotice(const std::vector<std::string>& lines, int width, int height, RenderStats& stats) {
+    if (lines.empty() || width < 1 || height < 1) return;
+    vertices_.clear();
+    indices_.clear();
+    runs_.clear();
+    const int pixels = std::clamp(height / 40, 10, 24);
+    Face* face = textsOff_ ? nullptr : FaceFor(pixels);
+    const float skip = static_cast<float>(face ? face->lineSkip : pixels + 2), margin = 4;
+    const float w = static_cast<float>(width), top = static_cast<float>(height);
+    // Laid out first (wrapped at the right edge), so the band behind can fit the rows.
+    struct Placed {
+        const Glyph* glyph;
+        float x, y;  // pen position, y of the row's top
+    };
+    std::vector<Placed> placed;
+    float y = top - margin;
+    for (const std::string& line : lines) {
+        float x = margin;
+        const auto* s = reinterpret_cast<const unsigned char*>(line.data());
+        for (std::size_t i = 0, n = line.size(); i < n && face;) {
+            // UTF-8, one code point at a time; a broken byte shows as '?'.
+            char32_t c = s[i];
+            int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
+            if (extra) c &= 0x3F >> extra;
+            if (extra && i + static_cast<std::size_t>(extra) >= n) c = U'?', extra = 0;
+            for (int k = 1; k <= extra; ++k) c = (c << 6) | (s[i + static_cast<std::size_t>(k)] & 0x3F);
+            i += 1 + static_cast<std::size_t>(extra);
+            const Glyph& g = GlyphFor(pixels, c);
+            if (x + static_cast<float>(g.advance) > w - margin && x > margin) {
+                x = margin + 2 * static_cast<float>(pixels);  // continued rows stand in a little
+                y -= skip;
+            }
+            placed.push_back({&g, x, y});
+            x += static_cast<float>(g.advance);
+        }
+        y -= skip;
+        if (y < skip) break;  // no room for more rows
+    }
+    const float bottom = std::max(0.0f, y - margin);
+    const float band[4][2] = {{0, bottom}, {0, top}, {w, top}, {w, bottom}};
+    const float cu = (white_.u0 + white_.u1) / 2, cv = (white_.v0 + white_.v1) / 2;
+    AddQuad(band, white_, cu, cv, cu, cv, PackTint({0.35f, 0.02f, 0.02f, 0.85f}, 1));
+    const std::uint32_t tint = PackTint({1, 1, 1, 1}, 1);
+    for (const Placed& p : placed) {
+        const Region& r = p.glyph->region;
+        if (r.page < 0 || p.y - static_cast<float>(r.height) < 0) continue;
+        float left = std::round(p.x) + static_cast<float>(p.glyph->offsetX), right = left + static_cast<float>(r.width);
+        float gy = std::round(p.y), gb = gy - static_cast<float>(r.height);
+        const float q[4][2] = {{left, gb}, {left, gy}, {right, gy}, {right, gb}};
+        float hu = 0.5f / kPageSize;
+        AddQuad(q, r, r.u0 - hu, r.v0 - hu, r.u1 + hu, r.v1 + hu, tint);
+    }
+    Flush(width, height, stats);
+}
+
 void UiDrawer::Flush(int width, int height, RenderStats& stats) {
     if (indices_.empty()) return;
     for (Page& p : pages_)

@@ -49,6 +49,12 @@ public:
     /// its draw calls and triangles to `stats`. Nothing without a UiService.
     void Draw(Engine& engine, int width, int height, RenderStats& stats);
 
+    /// Lines over the top of the picture on a dark band (the live reload's errors): white
+    /// letters a line each, cut at the right edge.
+    void DrawNotice(const std::vector<std::string>& lines, int width, int height, RenderStats& stats);
+    /// Forgets every sprite picture, so each is read from its PNG again when next drawn.
+    void ForgetSprites() { sprites_.clear(); }
+
     /// Texture pages in use (1 until the sprites and glyphs overflow the first).
     int PageCount() const { return static_cast<int>(pages_.size()); }
 

@@ -1,6 +1,7 @@
 #include "platform/window.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <string_view>
 #include <set>
@@ -25,6 +26,7 @@ struct Window::State {
     bool pace = false;              // vsync asked for but refused: hold frames to 60 per second ourselves
     std::uint64_t lastPresent = 0;
     std::string driver;
+    bool reloadAsked = false;
 
     ~State() {
         renderer.reset();  // its GL objects go while the context is still there
@@ -34,6 +36,15 @@ struct Window::State {
     }
 
     void UpdateSize() { sdl->SDL_GL_GetDrawableSize(window, &pixelWidth, &pixelHeight); }
+
+    // Drawable pixels (y up) to window points (y down), whole points as SDL's mouse events carry.
+    void ToPoints(Vec2 p, int& x, int& y) const {
+        int w = 1, h = 1;
+        sdl->SDL_GetWindowSize(window, &w, &h);
+        x = static_cast<int>(std::lround(p.x * static_cast<float>(w) / static_cast<float>(std::max(pixelWidth, 1))));
+        y = static_cast<int>(std::lround((static_cast<float>(pixelHeight) - p.y) * static_cast<float>(h) /
+                                         static_cast<float>(std::max(pixelHeight, 1))));
+    }
 
     // Window points (y down) to drawable pixels (y up).
     Vec2 ToPixels(float x, float y) const {
@@ -83,7 +94,8 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& asked, std::string& er
     sdl->SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     sdl->SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 1);
     sdl->SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, 4);
-    auto flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (options.resizable) flags |= SDL_WINDOW_RESIZABLE;
     int w = std::clamp(options.width, 1, 16384), h = std::clamp(options.height, 1, 16384);
     s->window = sdl->SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
     if (!s->window) {
@@ -163,6 +175,7 @@ bool Window::PumpEvents(Engine& engine) {
             case SDL_KEYDOWN:
                 if (!e.key.repeat && (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK))
                     input.FeedBackKey();
+                if (!e.key.repeat && e.key.keysym.sym == SDLK_F5) s.reloadAsked = true;
                 break;
             default:
                 break;
@@ -171,6 +184,47 @@ bool Window::PumpEvents(Engine& engine) {
     engine.device().screenWidth = std::max(s.pixelWidth, 1);
     engine.device().screenHeight = std::max(s.pixelHeight, 1);
     return open;
+}
+
+void Window::QueueEvent(const FedInput& event) {
+    State& s = *state_;
+    SDL_Event e{};
+    int x = 0, y = 0;
+    s.ToPoints(event.position, x, y);
+    switch (event.kind) {
+        case FedInput::Kind::Down:
+        case FedInput::Kind::Up:
+            e.type = event.kind == FedInput::Kind::Down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+            e.button.button = SDL_BUTTON_LEFT;
+            e.button.state = event.kind == FedInput::Kind::Down ? SDL_PRESSED : SDL_RELEASED;
+            e.button.clicks = 1;
+            e.button.x = x;
+            e.button.y = y;
+            break;
+        case FedInput::Kind::Move:
+            e.type = SDL_MOUSEMOTION;
+            e.motion.x = x;
+            e.motion.y = y;
+            break;
+        case FedInput::Kind::Back:
+            e.type = SDL_KEYDOWN;
+            e.key.state = SDL_PRESSED;
+            e.key.keysym.sym = SDLK_ESCAPE;
+            break;
+        case FedInput::Kind::Touches:
+            return;  // fingers come from the touch screen itself; nothing to stand in for them here
+    }
+    s.sdl->SDL_PushEvent(&e);
+}
+
+void Window::ShowNotice(std::vector<std::string> lines) { state_->renderer->SetNotice(std::move(lines)); }
+
+void Window::ForgetPictures() { state_->renderer->ForgetPictures(); }
+
+bool Window::TakeReloadRequest() {
+    bool asked = state_->reloadAsked;
+    state_->reloadAsked = false;
+    return asked;
 }
 
 float Window::FrameSeconds() {

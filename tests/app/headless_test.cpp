@@ -61,5 +61,51 @@ TEST(Headless, BadCommandLinesExitWithCodeTwoAndSayWhy) {
     EXPECT_EQ(ok.exitCode, 0) << ok.out;
 }
 
+TEST(Headless, ARecordingStartsTheRunItsHeaderDescribesWhereTheCommandLineSaysNothingElse) {
+    auto dir = test::MakeScratchDir("recording");
+    const std::string events = "{\"frame\":10,\"down\":[10,20]}\n{\"frame\":12,\"up\":[10,20]}\n";
+    const std::string head = "# record: {\"scene\":\"Sandbox\",\"seed\":7,\"lang\":\"en\",\"screen\":[90,160]}\n";
+    test::WriteFile(dir / "whole.jsonl", head + events + "# end: {\"frames\":150}\n");
+    test::WriteFile(dir / "cut.jsonl", head + events);  // the game died before the closing line
+    auto run = [&](const std::string& args) {
+        return test::RunHoist("--headless " + args + " --data-dir " + (dir / "data").string());
+    };
+    auto recorded = run("--input " + (dir / "whole.jsonl").string());
+    ASSERT_EQ(recorded.exitCode, 0) << recorded.out;
+    auto spelled = run("--scene Sandbox --seed 7 --lang en --screen 90x160 --frames 150 --input " +
+                       (dir / "whole.jsonl").string());
+    EXPECT_EQ(test::ExitLine(recorded.out), test::ExitLine(spelled.out));
+    EXPECT_EQ(nlohmann::json::parse(test::ExitLine(recorded.out))["frames"], 150);
+    // The command line wins; a cut recording runs to its last event.
+    auto shorter = run("--frames 20 --input " + (dir / "whole.jsonl").string());
+    EXPECT_EQ(nlohmann::json::parse(test::ExitLine(shorter.out))["frames"], 20) << shorter.out;
+    auto cut = run("--input " + (dir / "cut.jsonl").string());
+    EXPECT_EQ(nlohmann::json::parse(test::ExitLine(cut.out))["frames"], 12) << cut.out;
+}
+
+TEST(Headless, RecordingOptionsOutsideTheWindowBuildAndMalformedHeadersAreRefused) {
+    auto dir = test::MakeScratchDir("recording-bad");
+    test::WriteFile(dir / "bad.jsonl", "# record: {\"seed\": 3}\n{\"frame\": 1, \"down\": [1, 2]}\n");
+    test::WriteFile(dir / "good.jsonl", "{\"frame\": 1, \"down\": [1, 2]}\n");
+    const BadRun kCases[] = {
+        {"record headless", "--headless --scene Sandbox --record " + (dir / "r.jsonl").string(),
+         "--record is for the window build"},
+        {"feed headless", "--headless --scene Sandbox --feed " + (dir / "good.jsonl").string(),
+         "--feed is for the window build"},
+        {"record with input", "--scene Sandbox --record " + (dir / "r.jsonl").string() + " --input " +
+                                  (dir / "good.jsonl").string(),
+         "--record and --input do not go together"},
+        {"malformed header", "--headless --input " + (dir / "bad.jsonl").string(),
+         "bad.jsonl:1: record header: needs \"scene\""},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.what);
+        auto run = test::RunHoist(c.args + " --data-dir " + dir.string());
+        EXPECT_EQ(run.exitCode, 2) << run.out;
+        EXPECT_NE(run.out.find(c.expected), std::string::npos) << run.out;
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir / "r.jsonl")) << "a refused run records nothing";
+}
+
 }  // namespace
 }  // namespace hoist

@@ -1,0 +1,96 @@
+// What each rule asks of the content, in a level designer's words: the text `hoist validate
+// --rules` prints and docs/levels.md carries. Ids not yet checked are written here too, so a
+// rule added to a rule table later already has its line.
+
+#include <map>
+
+#include "level/validate/rule_output.h"
+
+namespace hoist::validate {
+
+const char* RuleSummary(int id) {
+    static const std::map<int, const char*> kSummaries = {
+        {0, "the file builds: known components, fields and keys, right value types, references that resolve"},
+        {1, "tags are spelled exactly (\"Player\", \"Death\", \"kuang\", \"Btn\", \"WWJ\"); a level has a main camera"},
+        {2, "project.json names the layers \"Sucker\", \"SuckerPos\", \"Bg\" and \"OptionFloor\""},
+        {3, "tools, targets, \"Bg\" scenery, levers and button lie within 100 units of their picking camera"},
+        {4, "GameBridge.sDK_Event names an SDK_Event on a kept object"},
+        {5, "AudioManager.commonAudioClipList has 12 clips and bgm_MainPanel is set"},
+        {6, "NativeAdManger sits in the boot scene with exitPanel, GM, p_tip, tip_txt, ysPlane and m_push"},
+        {7, "the kept UI root keeps itself and holds each panel once under its exact name"},
+        {8, "MainPanel.soundParentTrans has children 0 and 1, each with a child 0 (the off mark)"},
+        {9, "the home and skin buttons have child 0 -> child 1 (the notice dot) with an image"},
+        {10, "every UIBase lists as many texts in textList as in textContentList"},
+        {11, "the multi-coin blocks: result panel videoCallBackType 0 with overPanel, reward panel 4 under it"},
+        {12, "each progress row has exactly 6 slots"},
+        {13, "each progress slot has children 0 (with a filled connector), 1 and 2"},
+        {14, "UnlockSkinPanel.mainPanel is set"},
+        {15, "\"BuildPanel\" is under the kept UI root"},
+        {20, "a level scene has exactly one GameManager, one InputManager and one OptionFloor"},
+        {21, "GameManager.levelType is XiPan 1, GouZi 2, KuangZi 3, JiaZi 4 or Plane 5"},
+        {22, "cameraPos_hang and cameraPos_banlance are set (finalCameraPos too with isNeedFinalCamera_after123)"},
+        {23, "car_rigi names the load's Rigidbody, kinematic in the scene file"},
+        {24, "ropeList has a rope or more, each with a length cursor and a Rope component"},
+        {25, "with isNeedDirect: direct_1 is set (rope and Plane levels) and direct_2 (rope levels)"},
+        {26, "OptionFloor children: 0 the desk, 1 the desk camera with an inactive child 0; trans_wrong_right 0 and 1"},
+        {27, "transParent_360 is active in crane and Plane levels only; the lever stand and levers have their parts"},
+        {28, "levers and the button have colliders on \"OptionFloor\"; the button is tagged \"Btn\" with two parts"},
+        {29, "rope levels: optionSelectTransList has one lever per rope (at most 3), in rope order"},
+        {30, "rope and Plane levels: suckerTransList has one tool per rope"},
+        {31, "each tool has Sucker, a Rigidbody, the rope's body adapter and a collider on \"Sucker\""},
+        {32, "target points: at least one per tool, one common parent, SuckerPos, a mesh and a \"SuckerPos\" collider"},
+        {33, "\"Bg\" colliders lie under the whole drag area, around every target point too"},
+        {34, "rope levels: the put-down button cannot be picked and the unused levers are hidden"},
+        {35, "XiPan: the load starts tilted by more than successParaOffset"},
+        {36, "with isNeedSetSuckerPosInit: suckerPosInitBaseTransList has one start point per tool"},
+        {37, "wrong points: the three lists and the two loose-part lists match in length; indices valid, distinct"},
+        {38, "at most one TargetXiPanPos, its first child holding SuckerPos markers"},
+        {39, "GouZi: moveTarPosTrans is set and the load starts farther than moveToTarPosOffsetPara from it"},
+        {40, "crane and Plane levels: one DiaoCarControl with rotateTrans and trans_stage_1 ... _3"},
+        {41, "crane levels: a rope or more, the first hanging the load"},
+        {42, "crane levels: the load's child 0 is the seat"},
+        {43, "KuangZi: the frame's colliders are tagged \"kuang\""},
+        {44, "KuangZi and JiaZi: tarPos_1 and tarPos_2 are set, each with SuckerPos"},
+        {45, "playerControl is set (crane, Plane) with the four animator triggers, a Rigidbody and a trigger"},
+        {46, "finalPos_playerOut, when set, has children 0 and 1"},
+        {47, "crane and Plane levels: the put-down button is active and tagged \"Btn\""},
+        {48, "with isNeedCheckInWater: HelpCheckIsInGround on the load and a \"Death\" trigger zone"},
+        {49, "StepExpand (at most one) has tar_1, tar_2 with SuckerPos, both camera poses and playerControl_new"},
+        {50, "JiaZi: JiaZiControl on the load with both jaws"},
+        {51, "Plane: tarPos_2 with SuckerPos, playerControl, and the tools of V30 to V32"},
+        {52, "HelpMagnetFunc is active in the scene file; caught items are named like its children"},
+        {53, "HelpCheckIsFailed has trans_isNeedActive (else it never fails the level)"},
+        {54, "ExploreAct.TntTrans has a child 0 (the explosion)"},
+        {60, "\"Game_1\": one HomeManager with trans_pos_1"},
+        {61, "the home camera's yaw range does not wrap through 0 degrees"},
+        {62, "every HouseData KindsName is a child of HomeManager with one child per style"},
+        {63, "presses on the 3D home reach HomeManager"},
+        {64, "\"1_Role\" style children carry WatchEvent with ani"},
+        {65, "HomePanel references are set; the style template's text_coinNum has a parent"},
+        {66, "SkinPanel references are set; text_unlockNum and text_video have grandparents"},
+        {67, "the SkinChangeManager console template carries an OptionFloor laid out as V27 and V28 ask"},
+        {70, "\"Game_wwj\": one WWJManager with every scene field set"},
+        {71, "claw corners: trans_point_start.z below trans_point_start_another.z and .x above"},
+        {72, "claw head: a Rigidbody, children 0 to 3 the fingers, the grab point not among them"},
+        {73, "commonBallList has at least 3 ball templates"},
+        {74, "the claw's option floor can be picked through the main camera on \"OptionFloor\""},
+        {75, "every \"WWJ\" object has WWJBall, a collider, a Rigidbody and an \"_Outline\" material"},
+        {76, "the gift box: child 2 -> child 0 -> children 0 and 1"},
+        {77, "WWJPanel containers and coinBgTrans have their child layout"},
+        {80, "building scene: BuildManager parents, camera poses, carTrans and unlock prices"},
+        {90, "every level-side table is there with ID 1; order tables number their rows 1 ... count"},
+        {91, "level order rows name a \"Scene_N\" in the build list, titled in both languages"},
+        {92, "bonus order rows name a \"Bonus_N\" in the build list, titled in both languages"},
+        {93, "tool order rows are titled in both languages"},
+        {94, "each title table and its \"_zh\" twin have the same ids"},
+        {95, "SkinData ids run 0 ... K-1, skin 0 has PrefabName 0, a skin above 0 has SkinType 0"},
+        {96, "HouseData ids and styles run 0, 1, 2 ... below 10; DefaultSelectID a style; UnlockType 1 or 2"},
+        {97, "V91 to V93 hold for the \"_New\" order tables as well"},
+        {98, "each console look above 0 has its six templates; lever and button looks have two children"},
+        {99, "\"Prefab/common/APPReview\" and \"Prefab/common/Somke\" exist"},
+    };
+    auto it = kSummaries.find(id);
+    return it == kSummaries.end() ? nullptr : it->second;
+}
+
+}  // namespace hoist::validate
