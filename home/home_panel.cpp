@@ -389,6 +389,8 @@ void HomePanel::OnClickDecorateItem(HouseStyleItem* item) {
         ChangeRealHouseAndStyleItem(index, false);
         return;
     }
+    // Paid for and stored already, shown when its unlock wait ends: a second tap charges nothing.
+    if (GetStyleLockState(currentSelectHouseItemID, index) == 1) return;
     if (item->UnLockType() == 2) {
         if (!OnClickAdTime.TryClick()) return;
         NativeAdManger* ads = NativeAdManger::Instance();
