@@ -216,6 +216,21 @@ TEST_F(HomeSceneTest, BuyingWithCoins) {
     }
 }
 
+TEST_F(HomeSceneTest, ASecondTapDuringTheUnlockWaitChargesNothing) {
+    // Coins for two purchases: a second charge would go through if the tap counted.
+    OpenHome(Coins(2 * kSofaPrice1));
+    Click(StylePath(1));  // two frames: well inside the 0.2 s wait
+    Click(StylePath(1));
+    Seconds(0.3f);
+    Click(StylePath(1));  // now it is the selected style
+    Seconds(0.3f);
+    EXPECT_EQ(data->CoinAllNum(), kSofaPrice1);
+    EXPECT_EQ(Store().GetInt("Unlockfurniture"), 1);
+    EXPECT_EQ(Sdk().Count("SendEvent", "Unlockfurniture"), 1);
+    EXPECT_EQ(Selected(kSofa), 1);
+    EXPECT_EQ(Puffs(kSofa, 1), 1);
+}
+
 TEST_F(HomeSceneTest, ShortOfCoinsShowsOnePopUpAtATime) {
     OpenHome(Coins(kSofaPrice1 - 1));
     Click(StylePath(1));
