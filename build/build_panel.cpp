@@ -23,10 +23,6 @@ constexpr int kPlaceBuild = 14;
 
 namespace {
 
-void PlayClick() {
-    if (AudioManager* audio = AudioManager::Instance()) audio->PlaySoundEffect_Coomon(SoundEffects::ClickBtnUI, 1);
-}
-
 void SetActive(const Ref<Transform>& t, bool on) {
     if (t && t->gameObject().ActiveSelf() != on) t->gameObject().SetActive(on);
 }
@@ -140,7 +136,7 @@ Co BuildPanel::WaitCircleCheckAds() {
 // [SECTION] Buttons
 
 void BuildPanel::OnClickBtn(int btnIndex) {
-    PlayClick();
+    AudioManager::PlayButtonClick();
     switch (btnIndex) {
         case 1:
             SDK_Event::Report(kReportLeaveBuild, RunningLevel(), kPlaceBuild);

@@ -34,17 +34,13 @@ void GMPlanel::OnHidden() {
     pushHolder_.Reset();
 }
 
-void GMPlanel::ClickSound() {
-    if (AudioManager* audio = AudioManager::Instance()) audio->PlaySoundEffect_Coomon(SoundEffects::ClickBtnUI, 1);
-}
-
 std::filesystem::path GMPlanel::DataFolder() const {
     const auto& dir = engine().options().dataDir;
     return dir ? *dir : DefaultDataDir();
 }
 
 void GMPlanel::CleanUp() {
-    ClickSound();
+    AudioManager::PlayButtonClick();
     engine().time().timeScale = 1;
     const std::filesystem::path save = DataFolder() / kSaveFile;
     std::error_code ec;
@@ -63,7 +59,7 @@ void GMPlanel::CleanUp() {
 }
 
 void GMPlanel::SkipLevel() {
-    ClickSound();
+    AudioManager::PlayButtonClick();
     // Empty or not a number counts as no level at all.
     const std::optional<int> n = level ? level->IntValue() : std::nullopt;
     if (!n || *n <= 0) {
@@ -82,7 +78,7 @@ void GMPlanel::SkipLevel() {
 namespace hoist {
 
 void GMPlanel::OpenBuild() {
-    ClickSound();
+    AudioManager::PlayButtonClick();
     if (!engine().BuildIndexOf(kBuildScene)) {
         log::Warning(std::string("GMPlanel: scene '") + kBuildScene + "' is not in the build list");
         return;

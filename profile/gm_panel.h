@@ -54,7 +54,6 @@ protected:
     void OnHidden() override;
 
 private:
-    void ClickSound();
     Ref<NativeAdManger> pushHolder_;  ///< the facade whose push view this panel holds closed
 };
 

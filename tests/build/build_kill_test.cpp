@@ -22,6 +22,7 @@
 #include "profile/data_manager.h"
 #include "profile/global_date.h"
 #include "profile/my_tool.h"
+#include "tests/support/child_process.h"
 
 namespace hoist {
 namespace {
@@ -38,17 +39,7 @@ int Paid(int from, int to) {
     return sum;
 }
 
-struct Child {
-    pid_t pid = -1;
-    int status = 0;
-    void KillAndReap() {
-        if (pid <= 0) return;
-        kill(pid, SIGKILL);
-        waitpid(pid, &status, 0);
-        pid = -1;
-    }
-    ~Child() { KillAndReap(); }
-};
+using test::Child;
 
 /// The child: the building on the store in `dir`, the upgrade pressed whenever it can be, until
 /// frame `stopFrame`; then it reports and waits to be killed.
