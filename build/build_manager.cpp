@@ -79,6 +79,11 @@ void BuildManager::OnFirstFrame() {
         log::Error(gameObject().Path() + ": BuildManager: no UIManager; \"BuildPanel\" cannot be shown");
 }
 
+void BuildManager::OnDestroyed() {
+    if (!started_) return;
+    if (UIManager* ui = UIManager::Instance()) ui->ShowHidePanel("BuildPanel", false, UIManager::kTweenStateDefault);
+}
+
 // [SECTION] Idle swing
 
 void BuildManager::OnFrame() {

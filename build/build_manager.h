@@ -100,6 +100,8 @@ public:
 protected:
     void OnFirstFrame() override;
     void OnFrame() override;
+    /// The panel belongs to this scene: it hides when the scene goes, however it was left.
+    void OnDestroyed() override;
 
 private:
     /// The reveal of part `index` (already counted and stored).

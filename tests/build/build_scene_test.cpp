@@ -312,6 +312,15 @@ TEST_F(BuildSceneTest, FromALevelsMenuIntoTheBuildingTwoUpgradesAndBack) {
     EXPECT_EQ(engine->prefs().GetInt("LevelUpgrade", 0), 2);
 }
 
+TEST_F(BuildSceneTest, LeavingTheSceneAnotherWayHidesThePanelToo) {
+    Open(100, 0);
+    ASSERT_TRUE(UIManager::Instance()->panelHaveShow("BuildPanel"));
+    LoadNow("Scene_1");
+    Frames(5);
+    EXPECT_FALSE(UIManager::Instance()->panelHaveShow("BuildPanel"));
+    EXPECT_TRUE(UIManager::Instance()->panelHaveShow("MainPanel"));
+}
+
 TEST_F(BuildSceneTest, TheDebugPanelOpensTheBuilding) {
     MakeEngine();
     LoadNow("Scene_1");
