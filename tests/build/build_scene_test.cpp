@@ -114,7 +114,9 @@ TEST_F(BuildSceneTest, ButtonStatesAndUpgradesByCoinsAndProgress) {
             EXPECT_EQ(Active(kGroup + "/BuildWhite"), c.highlight);
             EXPECT_EQ(Active(kGroup + "/Price"), c.coinMode);
             EXPECT_EQ(Active(kGroup + "/Coin"), c.coinMode);
-            if (c.coinMode) EXPECT_EQ(Price(), c.price);
+            if (c.coinMode) {
+                EXPECT_EQ(Price(), c.price);
+            }
             if (!c.coinMode) {
                 EXPECT_TRUE(Active(kGroup + "/Video")) << "the stand-in's video is ready at once";
                 EXPECT_FALSE(Active(kGroup + "/Loading"));
@@ -131,7 +133,9 @@ TEST_F(BuildSceneTest, ButtonStatesAndUpgradesByCoinsAndProgress) {
         EXPECT_EQ(Coins(), c.coinsAfter);
         EXPECT_FALSE(manager->IsUpgrading());
         EXPECT_EQ(Active(kGroup), c.parts < kPartCount);
-        if (c.parts < kPartCount) EXPECT_EQ(Obj(kGroup).transform().LocalScale().x, 1.0f) << "grown back";
+        if (c.parts < kPartCount) {
+            EXPECT_EQ(Obj(kGroup).transform().LocalScale().x, 1.0f) << "grown back";
+        }
     }
 }
 
