@@ -32,10 +32,6 @@ constexpr int kPlaceHome = 14;
 
 namespace {
 
-void PlayClick() {
-    if (AudioManager* audio = AudioManager::Instance()) audio->PlaySoundEffect_Coomon(SoundEffects::ClickBtnUI, 1);
-}
-
 HouseDataManager& Houses() { return DataManager::m_HouseDataManager; }
 
 /// Loads the house table on first use; the number of house items.
@@ -358,7 +354,7 @@ int HomePanel::GetUnlockItemIndex() {
 
 void HomePanel::OnClickItem_HouseItem(HouseItem* item) {
     if (!item) return;
-    PlayClick();
+    AudioManager::PlayButtonClick();
     item->PlayClickAni();
     const int id = item->ItemIndex();
     if (id != currentSelectHouseItemID) {
@@ -381,7 +377,7 @@ void HomePanel::OnClickDecorateItem(HouseStyleItem* item) {
     if (!item) return;
     if (HomeManager* home = HomeManager::Instance()) home->TarCameraTrans(RealHouseItem(currentSelectHouseItemID));
     item->OnPointEnter();
-    PlayClick();
+    AudioManager::PlayButtonClick();
 
     const int index = item->ItemIndex();
     if (index == currentSelectStyleID) return;
@@ -389,6 +385,8 @@ void HomePanel::OnClickDecorateItem(HouseStyleItem* item) {
         ChangeRealHouseAndStyleItem(index, false);
         return;
     }
+    // Paid for and stored already, shown when its unlock wait ends: a second tap charges nothing.
+    if (GetStyleLockState(currentSelectHouseItemID, index) == 1) return;
     if (item->UnLockType() == 2) {
         if (!OnClickAdTime.TryClick()) return;
         NativeAdManger* ads = NativeAdManger::Instance();
@@ -519,7 +517,7 @@ Co HomePanel::WaitPlayCoinNotEnoughAni(int houseStyleIndex, Vec3 position, int i
 // [SECTION] Buttons
 
 void HomePanel::OnClickBtn(int btnIndex) {
-    PlayClick();
+    AudioManager::PlayButtonClick();
     switch (btnIndex) {
         case 1: {
             GameData* data = GameData::Instance();

@@ -121,4 +121,8 @@ void AudioManager::HandleGameDataChange(GameDataType type) {
 
 HOIST_COMPONENT(AudioManager)
 
+void AudioManager::PlayButtonClick() {
+    if (AudioManager* audio = Instance()) audio->PlaySoundEffect_Coomon(SoundEffects::ClickBtnUI, 1);
+}
+
 }  // namespace hoist

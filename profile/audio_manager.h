@@ -46,6 +46,9 @@ public:
     /// Plays one effect at soundEffectsVolume × `volume` (a factor, 0..1) on the next effect source.
     /// Nothing with sound effects off, or when the list has no clip for it.
     void PlaySoundEffect_Coomon(SoundEffects effect, float volume = 1.0f);
+    /// The click every panel button plays first: ClickBtnUI at volume 1 through the one audio
+    /// manager; nothing while there is none.
+    static void PlayButtonClick();
     /// Starts (with sound effects on) or stops (always) the looping option hum.
     void PlaySoundEffect_OPtion(bool isStart);
     /// Vibrates with a haptic of `type` when vibration is on.

@@ -274,6 +274,19 @@ void GameData::TriggerGameDataChangeEvent(GameDataType type) { GameDataChangeEve
 
 void GameData::Batch(const std::function<void()>& fn) { Store().Batch(fn); }
 
+void GameData::ResetToNewProfile() {
+    Store().Batch([&] {
+        ReadMainData();
+        ReadMusicData();
+        ReadSkinData();
+    });
+    currentIsInBonusState = Store().GetInt(StringManager::BonusState, 0) == 1;
+    cloth_lock_list.clear();
+    TriggerGameDataChangeEvent(GameDataType::Diamond);
+    TriggerGameDataChangeEvent(GameDataType::Level);
+    TriggerGameDataChangeEvent(GameDataType::Music);
+}
+
 int GameData::AddStoredCount(std::string_view key, int delta) {
     Prefs& prefs = Store();
     int value = SaturatingAdd(prefs.GetInt(key, 0), delta);

@@ -185,6 +185,10 @@ public:
     void SaveClothLockListData();
     /// Raises GameDataChangeEvent(type).
     void TriggerGameDataChangeEvent(GameDataType type);
+    /// Back to a new profile in memory after the store was cleared: the values a first start
+    /// reads from an empty store, the main and music records written as then (the skin record
+    /// is not), and Diamond, Level and Music raised.
+    void ResetToNewProfile();
     /// Runs `fn` with all its store writes in one transaction (a purchase: coins + ownership +
     /// selection); events still fire as the setters run.
     void Batch(const std::function<void()>& fn);

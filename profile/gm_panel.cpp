@@ -6,13 +6,18 @@
 #include "ads/native_ad_manger.h"
 #include "platform/engine.h"
 #include "platform/log.h"
+#include "flow/load_scene_manager.h"
 #include "profile/audio_manager.h"
+#include "profile/game_data.h"
+#include "profile/global_date.h"
+#include "ui/ui_manager.h"
 
 namespace hoist {
 
 void GMPlanel::Describe(Fields<GMPlanel>& f) {
     f.Field("level", &GMPlanel::level);
-    f.Method("CleanUp", &GMPlanel::CleanUp).Method("SkipLevel", &GMPlanel::SkipLevel).Method("AddCoin", &GMPlanel::AddCoin);
+    f.Method("CleanUp", &GMPlanel::CleanUp).Method("SkipLevel", &GMPlanel::SkipLevel).Method("AddCoin", &GMPlanel::AddCoin)
+        .Method("OpenBuild", &GMPlanel::OpenBuild);
 }
 HOIST_COMPONENT(GMPlanel)
 
@@ -29,17 +34,13 @@ void GMPlanel::OnHidden() {
     pushHolder_.Reset();
 }
 
-void GMPlanel::ClickSound() {
-    if (AudioManager* audio = AudioManager::Instance()) audio->PlaySoundEffect_Coomon(SoundEffects::ClickBtnUI, 1);
-}
-
 std::filesystem::path GMPlanel::DataFolder() const {
     const auto& dir = engine().options().dataDir;
     return dir ? *dir : DefaultDataDir();
 }
 
 void GMPlanel::CleanUp() {
-    ClickSound();
+    AudioManager::PlayButtonClick();
     engine().time().timeScale = 1;
     const std::filesystem::path save = DataFolder() / kSaveFile;
     std::error_code ec;
@@ -53,11 +54,12 @@ void GMPlanel::CleanUp() {
         }
     }
     engine().prefs().DeleteAll();
+    if (GameData* data = GameData::Instance()) data->ResetToNewProfile();
     gameObject().SetActive(false);
 }
 
 void GMPlanel::SkipLevel() {
-    ClickSound();
+    AudioManager::PlayButtonClick();
     // Empty or not a number counts as no level at all.
     const std::optional<int> n = level ? level->IntValue() : std::nullopt;
     if (!n || *n <= 0) {
@@ -68,6 +70,26 @@ void GMPlanel::SkipLevel() {
         return;
     }
     engine().time().timeScale = 1;
+    gameObject().SetActive(false);
+}
+
+}  // namespace hoist
+
+namespace hoist {
+
+void GMPlanel::OpenBuild() {
+    AudioManager::PlayButtonClick();
+    if (!engine().BuildIndexOf(kBuildScene)) {
+        log::Warning(std::string("GMPlanel: scene '") + kBuildScene + "' is not in the build list");
+        return;
+    }
+    engine().time().timeScale = 1;
+    if (UIManager* ui = UIManager::Instance()) ui->ShowHidePanel("MainPanel", false, UIManager::kTweenStateDefault);
+    GlobalDate::gameState = GameState::SHOP;
+    if (LoadSceneManager* loader = LoadSceneManager::Instance())
+        loader->LoadSceneDirect(std::string(kBuildScene));
+    else
+        engine().LoadScene(kBuildScene);
     gameObject().SetActive(false);
 }
 

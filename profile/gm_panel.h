@@ -6,12 +6,15 @@
 // Buttons (each plays ClickBtnUI first):
 //   CleanUp    game speed 1; deletes <data folder>/Save/Save.save if present (logging
 //              "<game time> Logic.DeleteFileSave"); deletes every key of the preferences store;
-//              hides the panel. The profile in memory is left as it is: the reset is meant for
-//              the next start of the game.
+//              puts the profile in memory back to a new profile and writes its main and music
+//              records as a first start does (so nothing of the old profile is written back
+//              later); hides the panel.
 //   SkipLevel  the typed level number must be a whole number of 1 or more, else the toast
 //              "输入关卡数需要大于1" and the panel stays; when it is, game speed 1 and the panel
 //              hides. The number is only checked, never applied to the profile.
 //   AddCoin    does nothing.
+//   OpenBuild  game speed 1; hides the panel and the level's menu and opens the building scene
+//              "Game_3" (when it is in the build list; else a warning and the panel stays).
 //
 //   {"type": "GMPlanel", "level": "/GMPanel/Frame/Level"}
 
@@ -39,6 +42,9 @@ public:
     void CleanUp();
     void SkipLevel();
     void AddCoin() {}
+    void OpenBuild();
+    /// The scene OpenBuild opens.
+    static constexpr const char* kBuildScene = "Game_3";
 
     /// The game's data folder: the engine's dataDir option, else the default one.
     std::filesystem::path DataFolder() const;
@@ -48,7 +54,6 @@ protected:
     void OnHidden() override;
 
 private:
-    void ClickSound();
     Ref<NativeAdManger> pushHolder_;  ///< the facade whose push view this panel holds closed
 };
 

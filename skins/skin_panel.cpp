@@ -40,10 +40,6 @@ constexpr float kVideoButtonScale = 1.05f, kVideoButtonPop = 0.1f, kVideoButtonB
 
 namespace {
 
-void PlayClick() {
-    if (AudioManager* audio = AudioManager::Instance()) audio->PlaySoundEffect_Coomon(SoundEffects::ClickBtnUI, 1);
-}
-
 void PlaySound(SoundEffects effect) {
     if (AudioManager* audio = AudioManager::Instance()) audio->PlaySoundEffect_Coomon(effect, 1);
 }
@@ -213,7 +209,7 @@ void SkinPanel::ShowCoins() {
 
 void SkinPanel::OnClickSkinItem(SkinItem* item) {
     if (!isCanClick || !item) return;
-    PlayClick();
+    AudioManager::PlayButtonClick();
     if (item->ItemIndex() == currentSkinIndex) return;
     item->PlayItemClickAni();
     GameData* data = GameData::Instance();
@@ -244,7 +240,7 @@ void SkinPanel::OnClickSkinItem(SkinItem* item) {
 // [SECTION] Buttons
 
 void SkinPanel::OnClickBtn(int btnIndex) {
-    PlayClick();
+    AudioManager::PlayButtonClick();
     switch (btnIndex) {
         case 1: {
             GameData* data = GameData::Instance();

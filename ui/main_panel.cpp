@@ -59,6 +59,7 @@ void MainPanel::Describe(Fields<MainPanel>& f) {
         .Field("ima_processBar", &MainPanel::ima_processBar)
         .Field("homeBtnTrans", &MainPanel::homeBtnTrans)
         .Field("skinBtnTrans", &MainPanel::skinBtnTrans)
+        .Field("buildBtnTrans", &MainPanel::buildBtnTrans)
         .Field("skipBtnTrans", &MainPanel::skipBtnTrans)
         .Field("btn_receiveAwardBtn", &MainPanel::btn_receiveAwardBtn)
         .Field("btn_refuseAwardBtn", &MainPanel::btn_refuseAwardBtn)
@@ -174,6 +175,17 @@ void MainPanel::OnClickBtn(int btnIndex) {
             ShowPanel("MainPanel", false);
             break;
         }
+        case 13:
+            if (!InBuildList(kBuildScene)) {
+                log::Warning(std::string("MainPanel: scene '") + kBuildScene + "' is not in the build list; the building button does nothing");
+                return;
+            }
+            GlobalDate::gameState = GameState::SHOP;
+            if (ads) ads->ClosePushView();
+            ShowProgressRow(false);
+            LoadScene(kBuildScene);
+            ShowPanel("MainPanel", false);
+            break;
         case 12: {
             if (!OnClickAdTime.TryClick()) return;
             if (!ads) return;
@@ -191,7 +203,7 @@ void MainPanel::OnClickBtn(int btnIndex) {
             break;
         }
         default:
-            break;  // 8, 13: the click sound only
+            break;  // 8: the click sound only
     }
 }
 
@@ -228,7 +240,9 @@ void MainPanel::OnClickStartBtn() {
     if (isCanHideTittle && tittle_bg_image) tween::Scale(tittle_bg_image->transform(), 0, 0.2f).SetOwner(this);
     if (homeBtnTrans) tween::Kill(*homeBtnTrans);
     if (skinBtnTrans) tween::Kill(*skinBtnTrans);
+    if (buildBtnTrans) tween::Kill(*buildBtnTrans);
     SlideX(homeBtnTrans, localPos_home_btn, -kSlideOut, 0.2f);
+    SlideX(buildBtnTrans, localPos_build_btn, -kSlideOut, 0.2f);
     SlideX(skinBtnTrans, localPos_skin_btn, kSlideOut, 0.2f);
     if (NativeAdManger* ads = NativeAdManger::Instance())
         if (GameData* data = GameData::Instance()) ads->StartGameInfoTj(data->levelId);
@@ -438,6 +452,7 @@ void MainPanel::OnCreated() {
     if (homeBtnTrans) localPos_home_btn = homeBtnTrans->LocalPosition();
     if (skipBtnTrans) localPos_skip_btn = skipBtnTrans->LocalPosition();
     if (skinBtnTrans) localPos_skin_btn = skinBtnTrans->LocalPosition();
+    if (buildBtnTrans) localPos_build_btn = buildBtnTrans->LocalPosition();
 }
 
 void MainPanel::OnShown() {
@@ -452,7 +467,9 @@ void MainPanel::OnShown() {
     if (homeBtnTrans) tween::Kill(*homeBtnTrans);
     if (skinBtnTrans) tween::Kill(*skinBtnTrans);
     if (skipBtnTrans) tween::Kill(*skipBtnTrans);
+    if (buildBtnTrans) tween::Kill(*buildBtnTrans);
     PlaceX(homeBtnTrans, localPos_home_btn, -kSlideOut);
+    PlaceX(buildBtnTrans, localPos_build_btn, -kSlideOut);
     PlaceX(skinBtnTrans, localPos_skin_btn, kSlideOut);
     PlaceX(skipBtnTrans, localPos_skip_btn, kSlideOut);
 
@@ -609,6 +626,7 @@ void MainPanel::ShowHomeSkinButtons(bool show) {
     };
     apply(homeBtnTrans, show && InBuildList(kHomeScene));
     apply(skinBtnTrans, show && InBuildList(kSkinScene));
+    apply(buildBtnTrans, show && InBuildList(kBuildScene));
 }
 
 void MainPanel::ShowTestButtons() {
@@ -650,6 +668,7 @@ Co MainPanel::WaitShowTittle() {
         if (state != StateType::Game && state != StateType::OptionFloor) {
             SlideX(homeBtnTrans, localPos_home_btn, 0, 0.15f);
             SlideX(skinBtnTrans, localPos_skin_btn, 0, 0.15f);
+            SlideX(buildBtnTrans, localPos_build_btn, 0, 0.15f);
         }
     } else {
         isNeedShowHomeBtn = true;

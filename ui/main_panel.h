@@ -14,11 +14,11 @@
 //    1 start          2 settings       3 sound toggle   4 vibration toggle
 //    5 previous level (test)            6 next level (test)
 //    7 restart        9 accept bonus   10 refuse bonus  11 home          12 skip by video
-//   14 skins          8, 13: the click sound only
+//   13 building      14 skins          8: the click sound only
 // OnClickSTHBtn(11 / 12): the hidden taps that open the about panel or the test buttons.
 //
-// The home ("Game_1") and skin ("Game_2") buttons show only while their scene is in the build
-// list; without it they stay hidden and their clicks do nothing.
+// The home ("Game_1"), skin ("Game_2") and building ("Game_3") buttons show only while their
+// scene is in the build list; without it they stay hidden and their clicks do nothing.
 //
 // Notice dots: "Num_skin" / "Num_home" count the recomputations (one per level showing from
 // level 2 on) since the player last pressed the button; a dot may light only once the count has
@@ -58,6 +58,7 @@ public:
     /// Scenes of the home and skin buttons.
     static constexpr const char* kHomeScene = "Game_1";
     static constexpr const char* kSkinScene = "Game_2";
+    static constexpr const char* kBuildScene = "Game_3";
     /// 16:9, and the span from 16:9 to 19.5:9 over which the lower guide hands move.
     static constexpr float kRatio16x9 = 1.7777778f;
     static constexpr float kTallRatioSpan = 0.38888896f;
@@ -73,6 +74,7 @@ public:
     Ref<Transform> restarBtn;
     Ref<Image> ima_processBar;        ///< judgement progress (Filled image); its parent is the frame
     Ref<Transform> homeBtnTrans, skinBtnTrans, skipBtnTrans;  ///< sliding buttons
+    Ref<Transform> buildBtnTrans;  ///< the building's button; slides with the home button
     Ref<Transform> btn_receiveAwardBtn, btn_refuseAwardBtn;   ///< bonus level accept / refuse
     Ref<Transform> awardTittle;       ///< bonus title, shown instead of the level number
     Ref<LevelProgressCal> awardLevelInterval;  ///< the row of coming levels
@@ -107,7 +109,7 @@ public:
     int currentToolType = 0;          ///< the level's ToolType, copied when it has guide hands
     int cl_l = 0, cl_c = 0;           ///< taps of the hidden sequence
     AdClickGuard OnClickAdTime;       ///< the skip button's ad click guard
-    Vec3 localPos_home_btn, localPos_skin_btn, localPos_skip_btn;  ///< laid-out local positions
+    Vec3 localPos_home_btn, localPos_skin_btn, localPos_skip_btn, localPos_build_btn;  ///< laid-out local positions
     Vec2 ori_setBg_size;              ///< laid-out size of the settings background
 
     // [SECTION] Buttons

@@ -11,6 +11,7 @@
 #include "level/option_floor.h"
 #include "level/rope_rig.h"
 #include "level/validate/rule_output.h"
+#include "props/director_control.h"
 #include "platform/engine.h"
 #include "platform/physics.h"
 #include "platform/render.h"
@@ -268,6 +269,9 @@ void RuleTutorial(const Level& level, RuleOut& out) {
         out.Report(PathOf(gm), "GameManager.direct_1", "isNeedDirect is on but the attaching pointer is not set");
     if (level.RopeLevel() && !gm->direct_2)
         out.Report(PathOf(gm), "GameManager.direct_2", "isNeedDirect is on but the lever pointer is not set");
+    for (auto [field, pointer] : {std::pair{"GameManager.direct_1", gm->direct_1.get()}, std::pair{"GameManager.direct_2", gm->direct_2.get()}})
+        if (pointer && !pointer->GetComponent<DirectorControl>())
+            out.Report(PathOf(gm), field, "the tutorial pointer carries no DirectorControl: the panel shows nothing");
 }
 
 // [SECTION] Option floor
@@ -607,7 +611,6 @@ struct SceneRule {
 };
 
 // Rules that cannot be checked yet, with what they wait for:
-//   V25 (part)  direct_1/direct_2 being DirectorControl objects: the guide pointer component is not written yet.
 //   V52 (part)  "activated later by some reaction": SuccessResponse and BehaviorAfterActive are not written.
 //   V54         ExploreAct.TntTrans child 0: ExploreAct is not written.
 // V01's spelling part runs on every file (CheckTagSpelling); V02 is a project rule (validate.cpp).

@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "level/validate/meta_rules.h"
 #include "level/validate/rule_output.h"
 #include "level/validate/scene_rules.h"
 #include "level/validate/table_rules.h"
@@ -113,7 +114,11 @@ std::vector<Finding> ValidateAssets(const std::filesystem::path& assetsDir) {
         std::vector<std::string> errors;
         std::vector<GameObject*> roots = BuildSceneFile(engine, assetsDir / file, holder, errors);
         AddBuildErrors(file, errors, out);
-        if (errors.empty()) CheckScene(BuiltScene{&engine, file, name, roots}, out);
+        if (errors.empty()) {
+            const BuiltScene built{&engine, file, name, roots};
+            CheckScene(built, out);
+            CheckMetaScene(built, name == engine.BuildList().front(), assetsDir, out);
+        }
         for (GameObject* root : roots) engine.DestroyImmediate(root);
     }
 
@@ -128,6 +133,7 @@ std::vector<Finding> ValidateAssets(const std::filesystem::path& assetsDir) {
         AddBuildErrors(file, errors, out);
         if (!root) continue;
         CheckTagSpelling(file, {root}, out);
+        CheckUiRootTemplate(file, *root, out);
         templates[key] = root;
     }
     CheckTables(assetsDir, engine.BuildList(),

@@ -409,6 +409,9 @@ TEST_F(ClawMachineTest, TheGiftBoxWinsTheSkinOnShow) {
     EXPECT_EQ(machine->GetBallType(), 100);
     ASSERT_TRUE(Shown(kPanel + "/RewardWindow/SkinPrize"));
     EXPECT_FALSE(Shown(kPanel + "/RewardWindow/CoinPrize"));
+    // The large picture of the prize skin, not the small one standing in.
+    EXPECT_EQ(Obj(kPanel + "/RewardWindow/SkinPrize").transform().GetChild(0)->gameObject().GetComponent<Image>()->GetSprite()->name,
+              "skinIndex_big_1");
     Click(kCollectSkin);
     Click(kCollectSkin);  // once only
     EXPECT_EQ(Store().GetString("Cloth_LockInfoID"), "1/1/0/0/0");

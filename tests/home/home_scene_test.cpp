@@ -18,7 +18,10 @@
 #include "platform/host_messages.h"
 #include "platform/log.h"
 #include "platform/publisher_sdk.h"
+#include "platform/animator.h"
 #include "platform/render.h"
+#include "props/activation_behaviours.h"
+#include "ui/ani_collection.h"
 #include "platform/ui.h"
 #include "profile/data_manager.h"
 #include "profile/game_data.h"
@@ -41,10 +44,10 @@ std::string StylePath(int i) { return kLists + "/Styles/Style_" + std::to_string
 
 // The shipped house table (Config/HouseData.xml): 0 Sofa (default 0; style 1 200 coins, style 2
 // video), 1 Lamp (default 0; style 1 150 coins, style 2 video), 2 Rug (no default; style 0 100
-// coins, style 1 video).
-constexpr int kSofa = 0, kLamp = 1, kRug = 2;
+// coins, style 1 video), 3 the housemate "1_Role" (default 0; style 1 300 coins, style 2 video).
+constexpr int kSofa = 0, kLamp = 1, kRug = 2, kRole = 3;
 constexpr int kSofaPrice1 = 200;
-const char* const kNames[] = {"Sofa", "Lamp", "Rug"};
+const char* const kNames[] = {"Sofa", "Lamp", "Rug", "1_Role"};
 
 class HomeSceneTest : public test::GameSceneTest {
 protected:
@@ -114,8 +117,8 @@ bool StartsWith(const std::string& s, const std::string& prefix) { return s.rfin
 TEST_F(HomeSceneTest, FirstStartUnlocksAndShowsTheDefaultStyles) {
     OpenHome(Coins(50));
     for (const LogLine& line : logs.Lines()) EXPECT_NE(line.level, LogLevel::Error) << line.text;
-    ASSERT_EQ(panel->houseItemList.size(), 3u);
-    for (int id = 0; id < 3; ++id) {
+    ASSERT_EQ(panel->houseItemList.size(), 4u);
+    for (int id = 0; id < 4; ++id) {
         SCOPED_TRACE(id);
         HouseItem& item = *panel->houseItemList[static_cast<std::size_t>(id)];
         EXPECT_EQ(item.ItemIndex(), id);
@@ -214,6 +217,34 @@ TEST_F(HomeSceneTest, BuyingWithCoins) {
             EXPECT_EQ(Sdk().CallsOf("SendEvent", "Unlockfurniture")[0].attributes.at("label"), "1");
         }
     }
+}
+
+TEST_F(HomeSceneTest, ASecondTapDuringTheUnlockWaitChargesNothing) {
+    // Coins for two purchases: a second charge would go through if the tap counted.
+    OpenHome(Coins(2 * kSofaPrice1));
+    Click(StylePath(1));  // two frames: well inside the 0.2 s wait
+    Click(StylePath(1));
+    Seconds(0.3f);
+    Click(StylePath(1));  // now it is the selected style
+    Seconds(0.3f);
+    EXPECT_EQ(data->CoinAllNum(), kSofaPrice1);
+    EXPECT_EQ(Store().GetInt("Unlockfurniture"), 1);
+    EXPECT_EQ(Sdk().Count("SendEvent", "Unlockfurniture"), 1);
+    EXPECT_EQ(Selected(kSofa), 1);
+    EXPECT_EQ(Puffs(kSofa, 1), 1);
+}
+
+TEST_F(HomeSceneTest, TheHousemateCheersWhenPickedAndWhenTapped) {
+    OpenHome();
+    Animator& ani = *Obj("/HomeManager/1_Role/1_Role_0").GetComponent<Animator>();
+    EXPECT_EQ(ani.CurrentState(), "idle");
+    Click(HousePath(kRole));
+    Frames(2);
+    EXPECT_EQ(ani.CurrentState(), "win_1") << "the camera-watch trigger";
+    EXPECT_EQ(ShownStyles(kRole), std::vector<std::string>{"1_Role_0"});
+    // The decorations around the house: a strip to drag and a rocking plant.
+    EXPECT_NE(Obj(kPanel + "/Bunting").GetComponent<MyKindsOfEvent>(), nullptr);
+    EXPECT_NE(Obj("/HomeManager/Room/Plant").GetComponent<AniCollect2>(), nullptr);
 }
 
 TEST_F(HomeSceneTest, ShortOfCoinsShowsOnePopUpAtATime) {
@@ -345,7 +376,7 @@ TEST_F(HomeSceneTest, AllUnlockedOnlyWhenEveryStyleIs) {
     EXPECT_FALSE(HomePanel::CheckIsAllUnlockedHomeAndSetState());
     EXPECT_TRUE(HomePanel::JudgeHouseItemIsUnlock(kRug));
     for (const char* key : {"HouseLock 00", "HouseLock 01", "HouseLock 02", "HouseLock 10", "HouseLock 11",
-                            "HouseLock 12", "HouseLock 20", "HouseLock 21"})
+                            "HouseLock 12", "HouseLock 20", "HouseLock 21", "HouseLock 31", "HouseLock 32"})
         Store().SetInt(key, 1);
     EXPECT_TRUE(HomePanel::CheckIsAllUnlockedHomeAndSetState());
     EXPECT_FALSE(HomePanel::JudgeHouseItemIsUnlock(kRug));

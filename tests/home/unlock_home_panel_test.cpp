@@ -26,7 +26,8 @@ namespace {
 
 const std::string kPopup = "/UIRoot/UnlockHomePanel";
 const char* const kAllStyles[] = {"HouseLock 00", "HouseLock 01", "HouseLock 02", "HouseLock 10",
-                                  "HouseLock 11", "HouseLock 12", "HouseLock 20", "HouseLock 21"};
+                                  "HouseLock 11", "HouseLock 12", "HouseLock 20", "HouseLock 21",
+                                  "HouseLock 30", "HouseLock 31", "HouseLock 32"};
 
 class UnlockHomePanelTest : public test::GameSceneTest {
 protected:

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "platform/log.h"
+#include "tests/support/child_process.h"
 
 namespace hoist {
 namespace {
@@ -579,18 +580,7 @@ TEST_F(PrefsFile, UnwritableLocationRunsInMemoryWithAnError) {
 
 // [SECTION] Killed writer
 
-// Kills the child on every way out of the test, so a failed assertion never leaves it running.
-struct Child {
-    pid_t pid = -1;
-    int status = 0;
-    void KillAndReap() {
-        if (pid <= 0) return;
-        kill(pid, SIGKILL);
-        waitpid(pid, &status, 0);
-        pid = -1;
-    }
-    ~Child() { KillAndReap(); }
-};
+using test::Child;
 
 // The child writes as fast as it can and reports each write that has returned; it is killed at
 // an arbitrary point in its burst. Every reported write must be in the file, the writes that made

@@ -407,7 +407,7 @@ TEST_F(ShippedTablesTest, SkinsAndHouses) {
 
     HouseDataManager& houses = DataManager::m_HouseDataManager;
     ASSERT_NE(houses.GetHouseData(0), nullptr);
-    EXPECT_EQ(houses.m_HouseDataDic.size(), 3u);
+    EXPECT_EQ(houses.m_HouseDataDic.size(), 4u);
     std::set<std::string> keys;
     std::size_t styles = 0;
     for (const auto& [id, house] : houses.m_HouseDataDic)
@@ -418,7 +418,7 @@ TEST_F(ShippedTablesTest, SkinsAndHouses) {
             EXPECT_TRUE(style.UnlockType() == 1 || style.UnlockType() == 2);
             keys.insert(HouseDataManager::StyleLockKey(id, small));
         }
-    EXPECT_EQ(styles, 8u);
+    EXPECT_EQ(styles, 11u);
     EXPECT_EQ(keys.size(), styles);  // no two styles share an unlock key
     EXPECT_FALSE(logs.Contains("数据有误"));
 }

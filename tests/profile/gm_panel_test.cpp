@@ -84,6 +84,8 @@ TEST_F(GMPanelTest, CleanUpDeletesEveryKeyAndTheOldSaveFile) {
         SCOPED_TRACE(saveFile);
         Seed([](Prefs& p) {
             p.SetString("Music", "False/True/True");
+            p.SetString("GameMainData_Velmora", "9/700/2");
+            p.SetString("Skin_SelectedID", "2/0");
             p.SetInt("Tj_EnterLevel", 7);
             p.SetString("Skin_3", "True");
         });
@@ -96,9 +98,19 @@ TEST_F(GMPanelTest, CleanUpDeletesEveryKeyAndTheOldSaveFile) {
         EXPECT_FLOAT_EQ(engine->time().timeScale, 1);
         EXPECT_FALSE(fs::exists(SaveFile()));
         EXPECT_EQ(logs.Contains(" Logic.DeleteFileSave"), saveFile);
-        for (const char* key : {"Music", "Tj_EnterLevel", "Skin_3"}) EXPECT_FALSE(Store().HasKey(key)) << key;
-        // The profile in memory stays as it was until the next start; the next start is a new player.
-        EXPECT_FALSE(GameData::Instance()->IsCanPlayBgm());
+        for (const char* key : {"Tj_EnterLevel", "Skin_3", "Skin_SelectedID"}) EXPECT_FALSE(Store().HasKey(key)) << key;
+        // The profile in memory is a new player's at once, with the two records a first start
+        // writes, so nothing of the old profile is written back by a later setter.
+        GameData& now = *GameData::Instance();
+        EXPECT_TRUE(now.IsCanPlayBgm());
+        EXPECT_EQ(now.LevelID(), 1);
+        EXPECT_EQ(now.CoinAllNum(), 50);
+        EXPECT_EQ(Store().GetString("Music"), "True/True/True");
+        EXPECT_EQ(Store().GetString("GameMainData_Velmora"), "1/50/1");
+        now.SetIsCanShake(false);
+        EXPECT_EQ(Store().GetString("Music"), "True/True/False");
+        EXPECT_EQ(Store().GetString("GameMainData_Velmora"), "1/50/1");
+        now.SetIsCanShake(true);
         engine.reset();
         GameData& fresh = Boot();
         EXPECT_TRUE(fresh.IsCanPlayBgm());

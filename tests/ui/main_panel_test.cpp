@@ -80,13 +80,15 @@ TEST_F(MainPanelTest, HomeAndSkinButtonsShowFromLevelTwoWhenTheirScenesAreBuilt)
     struct Case {
         std::vector<std::string> scenes;
         int level;
-        bool home, skin;
+        bool home, skin, build = false;
     };
     const Case kCases[] = {
         {{"Game_1", "Game_2"}, 2, true, true},
         {{"Game_2"}, 2, false, true},
         {{}, 2, false, false},
         {{"Game_1", "Game_2"}, 1, false, false},
+        {{"Game_3"}, 2, false, false, true},
+        {{"Game_1", "Game_2", "Game_3"}, 1, false, false, false},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE("level " + std::to_string(c.level) + ", scenes " + ::testing::PrintToString(c.scenes));
@@ -94,9 +96,11 @@ TEST_F(MainPanelTest, HomeAndSkinButtonsShowFromLevelTwoWhenTheirScenesAreBuilt)
         LoadLevel("Scene_1", {.level = c.level});
         EXPECT_EQ(ButtonShown("/HomeBtn"), c.home);
         EXPECT_EQ(ButtonShown("/SkinBtn"), c.skin);
+        EXPECT_EQ(ButtonShown("/BuildBtn"), c.build);
         // They slide in with the title.
         Seconds(0.5f);
         EXPECT_EQ(Of("/HomeBtn")->transform().LocalPosition(), Panel()->localPos_home_btn);
+        EXPECT_EQ(Of("/BuildBtn")->transform().LocalPosition(), Panel()->localPos_build_btn);
     }
 }
 
