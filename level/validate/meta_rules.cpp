@@ -570,6 +570,20 @@ void Run(const MetaRule (&rules)[N], const Meta& m, const std::string& file, std
 
 }  // namespace
 
+std::vector<std::pair<int, Severity>> MetaRuleIds() {
+    std::vector<std::pair<int, Severity>> ids;
+    auto add = [&](const auto& rules) {
+        for (const MetaRule& rule : rules) ids.emplace_back(rule.id, rule.severity);
+    };
+    add(kBootRules);
+    add(kUiRootRules);
+    add(kHomeRules);
+    add(kSkinRules);
+    add(kClawRules);
+    add(kBuildRules);
+    return ids;
+}
+
 void CheckMetaScene(const BuiltScene& scene, bool bootScene, const std::filesystem::path& assetsDir,
                     std::vector<Finding>& out) {
     Meta m;

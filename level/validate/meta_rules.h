@@ -3,11 +3,15 @@
 // the panels under the kept UI root, the home, skin, claw-machine and building scenes.
 
 #include <filesystem>
+#include <utility>
 #include <vector>
 
 #include "level/validate/scene_rules.h"
 
 namespace hoist::validate {
+
+/// The id and severity of every rule here, for the rule list.
+std::vector<std::pair<int, Severity>> MetaRuleIds();
 
 /// The boot-scene rules for the first scene of the build list, and the home, skin, claw-machine
 /// and building rules for scenes of those names or holding their controller. The house table is

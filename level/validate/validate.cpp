@@ -71,6 +71,7 @@ std::vector<RuleInfo> Rules() {
     // runs on every file and its level part sits in the scene table.
     std::map<int, Severity> ids = {{0, Severity::Error}, {2, Severity::Error}};
     for (const auto& [id, severity] : SceneRuleIds()) ids.emplace(id, severity);
+    for (const auto& [id, severity] : MetaRuleIds()) ids.emplace(id, severity);
     for (int id : TableRuleIds()) ids.emplace(id, Severity::Error);
     std::vector<RuleInfo> rules;
     for (const auto& [id, severity] : ids) {
