@@ -842,6 +842,20 @@ struct PhysicsService::Impl {
         }
     }
 
+    /// Brings one body up to date before a per-body call (velocity, force): its settings and
+    /// its transform, nothing else. Only a body not in the world yet needs the whole sync,
+    /// which finds its colliders; that happens once.
+    void SyncOne(Rigidbody& rb) {
+        BodyRec* b = rb.rec_;
+        if (!b || !b->body) {
+            Sync();
+            return;
+        }
+        if (!rb.IsActiveAndEnabled() || rb.IsDestroyPending()) return;
+        ApplySettings(*b, false);
+        FollowTransform(*b);
+    }
+
     void SyncJoints() {
         for (auto& j : joints) {
             FixedJoint& fj = *j->comp;
@@ -1229,7 +1243,7 @@ Vec3 Rigidbody::Velocity() const {
     return b ? FromBt(b->getLinearVelocity()) : Vec3{};
 }
 void Rigidbody::SetVelocity(Vec3 v) {
-    engine().Service<PhysicsService>().SyncTransforms();
+    engine().Service<PhysicsService>().impl_->SyncOne(*this);
     if (btRigidBody* b = BuiltRigidBody(rec_)) {
         b->setLinearVelocity(ToBt(v));
         b->activate(true);
@@ -1240,14 +1254,14 @@ Vec3 Rigidbody::AngularVelocity() const {
     return b ? FromBt(b->getAngularVelocity()) * kRad2Deg : Vec3{};
 }
 void Rigidbody::SetAngularVelocity(Vec3 degreesPerSecond) {
-    engine().Service<PhysicsService>().SyncTransforms();
+    engine().Service<PhysicsService>().impl_->SyncOne(*this);
     if (btRigidBody* b = BuiltRigidBody(rec_)) {
         b->setAngularVelocity(ToBt(degreesPerSecond * kDeg2Rad));
         b->activate(true);
     }
 }
 void Rigidbody::AddForce(Vec3 force, ForceMode mode) {
-    engine().Service<PhysicsService>().SyncTransforms();
+    engine().Service<PhysicsService>().impl_->SyncOne(*this);
     btRigidBody* b = BuiltRigidBody(rec_);
     if (!b || rec_->kinematic) return;
     float m = rec_->mass;
