@@ -98,7 +98,7 @@ void BM_RopeServiceFourRopesTonne(benchmark::State& state) {
     auto& ropes = engine.Service<RopeService>();
     auto& physics = engine.Service<PhysicsService>();
     for (auto _ : state) {
-        physics.FixedStep(kDt);
+        physics.Step(kDt);
         auto start = std::chrono::steady_clock::now();
         ropes.StepAll(kDt);
         state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());

@@ -439,7 +439,7 @@ TEST_F(PhysicsCallback, MayDestroyDeactivateOrReparent) {
 struct LateService final : EngineService {
     explicit LateService(Engine&) {}
     int fixedSteps = 0;
-    void FixedStep(float) override { ++fixedSteps; }
+    void FixedStep(FixedPhase phase, float) override { fixedSteps += phase == FixedPhase::Physics; }
 };
 struct OtherService final : EngineService {
     explicit OtherService(Engine&) {}
