@@ -120,7 +120,7 @@ void BM_RenderLevelFrame(benchmark::State& state) {
     state.counters["triangles"] = rig.engine->Service<RenderService>().stats.triangles;
     log::SetStderrEnabled(true);
 }
-BENCHMARK(BM_RenderLevelFrame)->Arg(200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenderLevelFrame)->Arg(200)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 // A shop-like screen of ~300 widgets: four panels, each a frame, a header and a title, and
 // twelve rows of a row background, an icon, a progress bar filled part way, a label mixing
@@ -187,8 +187,12 @@ void BM_RenderPanelFrame(benchmark::State& state) {
     state.counters["widgets"] = static_cast<double>(rig.engine->Service<UiService>().DrawList().size());
     log::SetStderrEnabled(true);
 }
-BENCHMARK(BM_RenderPanelFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenderPanelFrame)->Unit(benchmark::kMillisecond)->Iterations(100);
 
+// Every render benchmark names its iteration count: the statistics of --benchmark_repetitions
+// need the same count in every repetition, which the timed estimate does not give a frame
+// whose cost swings with the machine's load.
+//
 // The game's own screens from its assets: the heaviest rope level (Scene_4, three ropes) with
 // the level menu over it once the title has popped in (0), and with the result panel opened
 // over that (1). The profile lives in memory; the window is the phone-shaped default.
@@ -225,7 +229,7 @@ void BM_RenderGameScreen(benchmark::State& state) {
     state.counters["triangles"] = rig.engine->Service<RenderService>().stats.triangles;
     log::SetStderrEnabled(true);
 }
-BENCHMARK(BM_RenderGameScreen)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenderGameScreen)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(30);
 
 }  // namespace
 }  // namespace hoist
