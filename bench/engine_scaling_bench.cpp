@@ -6,7 +6,8 @@
 //   divided by N (linear scaling keeps it flat).
 // BM_LevelReplay/<scene>: the scene's winning replay from a fresh profile, every frame timed
 //   on its own (the run lasts 300 frames past the last event, as in the replay test);
-//   mean_us, p99_us and worst_us per frame, x_realtime = 16,667 us / mean.
+//   mean_us, p99_us and worst_us per frame (worst_frame: its frame number), x_realtime =
+//   16,667 us / mean.
 // BM_RopeVsBulletSoftRope: a 1,000 kg box hung at its corners from four 5 m ropes, ours (the
 //   whole engine frame) and the library's (btSoftBody ropes anchored to a btRigidBody, the
 //   cheapest of a few iteration/substep settings whose stretch stays <= 0.5 % in every frame).
@@ -113,6 +114,8 @@ std::optional<ReplayFile> WinningReplay(const std::string& scene) {
 
 void LevelReplay(benchmark::State& state, const ReplayFile& replay) {
     std::vector<double> frames;  // microseconds, every frame of every iteration
+    long long worstFrame = 0;    // frame number of the heaviest one
+    double worst = -1;
     for (auto _ : state) {
         log::SetStderrEnabled(false);
         EngineOptions options;
@@ -135,6 +138,7 @@ void LevelReplay(benchmark::State& state, const ReplayFile& replay) {
             engine.Step(kDt);
             const double s = Since(start);
             total += s;
+            if (s * 1e6 > worst) worst = s * 1e6, worstFrame = f + 1;
             frames.push_back(s * 1e6);
         }
         state.SetIterationTime(total / static_cast<double>(replay.frames));
@@ -149,6 +153,7 @@ void LevelReplay(benchmark::State& state, const ReplayFile& replay) {
     state.counters["mean_us"] = mean;
     state.counters["p99_us"] = p99;
     state.counters["worst_us"] = sorted.back();
+    state.counters["worst_frame"] = static_cast<double>(worstFrame);
     state.counters["x_realtime"] = 1e6 / 60.0 / mean;
     state.counters["frames"] = static_cast<double>(replay.frames);
 }
