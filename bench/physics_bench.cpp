@@ -78,7 +78,7 @@ void BM_PhysicsStep50BodiesFalling(benchmark::State& state) {
     auto& physics = w.engine->Service<PhysicsService>();
     int frame = 0;
     for (auto _ : state) {
-        physics.FixedStep(1.0f / 60.0f);
+        physics.Step(1.0f / 60.0f);
         if (++frame == 90) {  // the first second and a half: falling, toppling, hitting
             state.PauseTiming();
             w.Reset();
@@ -93,8 +93,8 @@ void BM_PhysicsStep50BodiesResting(benchmark::State& state) {
     World w;
     w.Pile();
     auto& physics = w.engine->Service<PhysicsService>();
-    for (int i = 0; i < 600; ++i) physics.FixedStep(1.0f / 60.0f);
-    for (auto _ : state) physics.FixedStep(1.0f / 60.0f);
+    for (int i = 0; i < 600; ++i) physics.Step(1.0f / 60.0f);
+    for (auto _ : state) physics.Step(1.0f / 60.0f);
 }
 BENCHMARK(BM_PhysicsStep50BodiesResting)->Unit(benchmark::kMicrosecond);
 
@@ -118,7 +118,7 @@ void BM_PhysicsStep50KinematicThroughTriggers(benchmark::State& state) {
         float t = static_cast<float>(frame++ % 120) / 120.0f;
         for (int i = 0; i < kBodies; ++i)
             tools[i]->transform().SetPosition({2.0f * (i % 10) + 2 * t - 1, 3, 2.0f * (i / 10)});
-        physics.FixedStep(1.0f / 60.0f);
+        physics.Step(1.0f / 60.0f);
     }
 }
 BENCHMARK(BM_PhysicsStep50KinematicThroughTriggers)->Unit(benchmark::kMicrosecond);
@@ -127,7 +127,7 @@ void BM_PhysicsRaycast(benchmark::State& state) {
     World w;
     w.Pile();
     auto& physics = w.engine->Service<PhysicsService>();
-    for (int i = 0; i < 600; ++i) physics.FixedStep(1.0f / 60.0f);
+    for (int i = 0; i < 600; ++i) physics.Step(1.0f / 60.0f);
     for (auto _ : state) {
         auto hit = physics.Raycast(Vec3{2.4f, 20, -10}, Vec3{0, -1, 0.5f}, 100);
         benchmark::DoNotOptimize(hit);

@@ -4,10 +4,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "platform/engine.h"
 #include "platform/log.h"
@@ -63,13 +66,26 @@ struct RenderRig {
     std::filesystem::path resources;  // the scratch assets' Resources folder
 };
 
+// A window for one repetition. The display may refuse a connection for a moment when the
+// machine is busy (seen as the first benchmark of a run failing to open its window), and a
+// repetition skipped for it would abort the statistics of --benchmark_repetitions, so a few
+// tries are made; a window that still does not open is reported on stderr as well.
+std::unique_ptr<Window> OpenWindow(std::string& error) {
+    WindowOptions wo;
+    wo.vsync = false;
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        if (auto window = Window::Open(wo, error)) return window;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    std::cerr << "render bench: no window: " << error << std::endl;
+    return nullptr;
+}
+
 // Opens the rig on the assets folder `name`, with `resourceFolder` made under its Resources
 // ("" for none). False, with the benchmark skipped, where no window opens.
 bool OpenRig(benchmark::State& state, const char* name, const char* resourceFolder, RenderRig& rig) {
     std::string error;
-    WindowOptions wo;
-    wo.vsync = false;
-    rig.window = Window::Open(wo, error);
+    rig.window = OpenWindow(error);
     if (!rig.window) {
         state.SkipWithError(("no window: " + error).c_str());
         return false;
@@ -120,7 +136,7 @@ void BM_RenderLevelFrame(benchmark::State& state) {
     state.counters["triangles"] = rig.engine->Service<RenderService>().stats.triangles;
     log::SetStderrEnabled(true);
 }
-BENCHMARK(BM_RenderLevelFrame)->Arg(200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenderLevelFrame)->Arg(200)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 // A shop-like screen of ~300 widgets: four panels, each a frame, a header and a title, and
 // twelve rows of a row background, an icon, a progress bar filled part way, a label mixing
@@ -187,17 +203,19 @@ void BM_RenderPanelFrame(benchmark::State& state) {
     state.counters["widgets"] = static_cast<double>(rig.engine->Service<UiService>().DrawList().size());
     log::SetStderrEnabled(true);
 }
-BENCHMARK(BM_RenderPanelFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenderPanelFrame)->Unit(benchmark::kMillisecond)->Iterations(100);
 
+// Every render benchmark names its iteration count: the statistics of --benchmark_repetitions
+// need the same count in every repetition, which the timed estimate does not give a frame
+// whose cost swings with the machine's load.
+//
 // The game's own screens from its assets: the heaviest rope level (Scene_4, three ropes) with
 // the level menu over it once the title has popped in (0), and with the result panel opened
 // over that (1). The profile lives in memory; the window is the phone-shaped default.
 void BM_RenderGameScreen(benchmark::State& state) {
     log::SetStderrEnabled(false);
     std::string error;
-    WindowOptions wo;
-    wo.vsync = false;
-    std::unique_ptr<Window> window = Window::Open(wo, error);
+    std::unique_ptr<Window> window = OpenWindow(error);
     if (!window) {
         state.SkipWithError(("no window: " + error).c_str());
         return;
@@ -211,6 +229,7 @@ void BM_RenderGameScreen(benchmark::State& state) {
     auto engine = std::make_unique<Engine>(options);
     auto scene = engine->BuildIndexOf("Scene_4");
     if (!scene || !engine->LoadSceneNow(*scene)) {
+        std::cerr << "render bench: Scene_4 did not load" << std::endl;
         state.SkipWithError("Scene_4 did not load");
         return;
     }
@@ -225,7 +244,7 @@ void BM_RenderGameScreen(benchmark::State& state) {
     state.counters["triangles"] = rig.engine->Service<RenderService>().stats.triangles;
     log::SetStderrEnabled(true);
 }
-BENCHMARK(BM_RenderGameScreen)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenderGameScreen)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(30);
 
 }  // namespace
 }  // namespace hoist

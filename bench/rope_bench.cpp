@@ -5,6 +5,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -43,29 +44,66 @@ public:
 
 const Vec3 kCorners[] = {{-2, 0.5f, -1}, {2, 0.5f, -1}, {2, 0.5f, 1}, {-2, 0.5f, 1}};
 
-void BM_RopeSolverFourRopesTonne(benchmark::State& state) {
+/// Four 5 m ropes from their hang points to the corners of a free tonne, solved alone.
+struct TonneOnFourRopes {
     Box box;
     std::vector<std::unique_ptr<RopeChain>> ropes;
-    RopeDef def;
-    def.restLength = 5;
-    for (Vec3 c : kCorners) ropes.push_back(std::make_unique<RopeChain>(def, c + Vec3{0, 5, 0}, c));
     std::vector<RopeChain*> list;
-    for (auto& r : ropes) list.push_back(r.get());
     std::vector<RopeBodyLink*> bodies{&box};
-    auto frame = [&] {
+    RopeStepSettings settings;
+
+    explicit TonneOnFourRopes(int substeps) {
+        RopeDef def;
+        def.restLength = 5;
+        for (Vec3 c : kCorners) ropes.push_back(std::make_unique<RopeChain>(def, c + Vec3{0, 5, 0}, c));
+        for (auto& r : ropes) list.push_back(r.get());
+        settings.substeps = substeps;
+        for (int i = 0; i < 120; ++i) Frame();  // settled
+    }
+    void Frame() {
         for (int i = 0; i < 4; ++i) {
             ropes[i]->SetHang(kCorners[i] + Vec3{0, 5, 0});
             ropes[i]->AttachEndToBody(0, box.x + kCorners[i]);
         }
-        StepRopes(kDt, list, bodies, {});
+        StepRopes(kDt, list, bodies, {}, settings);
         box.v += Vec3{0, -9.81f, 0} * kDt;
         box.x += box.v * kDt;
-    };
-    for (int i = 0; i < 120; ++i) frame();  // settled
-    for (auto _ : state) frame();
+    }
+    /// Path length over rest length, less one, over the four ropes.
+    double MeanStretch() const {
+        double s = 0;
+        for (const auto& r : ropes) s += r->PathLength() / r->RestLength() - 1;
+        return s / 4;
+    }
+};
+
+void BM_RopeSolverFourRopesTonne(benchmark::State& state) {
+    TonneOnFourRopes rig(20);
+    for (auto _ : state) rig.Frame();
     state.SetLabel("one frame of 4 ropes; divide by 4 per rope");
 }
 BENCHMARK(BM_RopeSolverFourRopesTonne);
+
+// What fewer substeps buy: the solver alone on the same tonne, at N substeps a frame; counters
+// give the time per rope and the stretch (mean and worst frame).
+void BM_RopeSolverSubsteps(benchmark::State& state) {
+    TonneOnFourRopes rig(static_cast<int>(state.range(0)));
+    double meanStretch = 0, worstStretch = 0, seconds = 0;
+    long frames = 0;
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        rig.Frame();
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const double s = rig.MeanStretch();
+        meanStretch += s;
+        worstStretch = std::max(worstStretch, s);
+        ++frames;
+    }
+    state.counters["us_per_rope"] = frames ? seconds * 1e6 / static_cast<double>(frames) / 4 : 0;
+    state.counters["stretch_mean_pct"] = frames ? 100 * meanStretch / static_cast<double>(frames) : 0;
+    state.counters["stretch_worst_pct"] = 100 * worstStretch;
+}
+BENCHMARK(BM_RopeSolverSubsteps)->Arg(20)->Arg(10)->Arg(5)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 void BM_RopeServiceFourRopesTonne(benchmark::State& state) {
     log::SetStderrEnabled(false);
@@ -98,7 +136,7 @@ void BM_RopeServiceFourRopesTonne(benchmark::State& state) {
     auto& ropes = engine.Service<RopeService>();
     auto& physics = engine.Service<PhysicsService>();
     for (auto _ : state) {
-        physics.FixedStep(kDt);
+        physics.Step(kDt);
         auto start = std::chrono::steady_clock::now();
         ropes.StepAll(kDt);
         state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());

@@ -679,6 +679,26 @@ void Engine::FinishFrame() {
     input_.EndFrame();
 }
 
+void Engine::RunFixedSteps() {
+    float fixed = time_.fixedDeltaTime;
+    if (!(fixed > 0)) fixed = 1.0f / 60.0f;
+    fixedAccumulator_ += std::max(0.0f, time_.deltaTime);
+    // A frame of exactly one step must give one step despite rounding in the sum.
+    const double due = fixed * (1.0 - 1e-4);
+    int n = 0;
+    while (fixedAccumulator_ >= due && n < kMaxFixedStepsPerFrame) {
+        fixedAccumulator_ -= fixed;
+        ++fixedSteps_;
+        ++n;
+        // By index: a phase runs game code (contact callbacks), which may create a service; it
+        // takes part from the phase it was made in.
+        for (FixedPhase phase : kFixedPhases)
+            for (std::size_t i = 0; i < serviceOrder_.size(); ++i) serviceOrder_[i]->FixedStep(phase, fixed);
+    }
+    if (n == kMaxFixedStepsPerFrame) fixedAccumulator_ = std::min(fixedAccumulator_, static_cast<double>(fixed));
+    fixedAccumulator_ = std::max(fixedAccumulator_, 0.0);
+}
+
 void Engine::Step(float realDeltaSeconds) {
     float dt = std::min(realDeltaSeconds, time_.maximumDeltaTime);
     ++time_.frameCount;
@@ -692,7 +712,7 @@ void Engine::Step(float realDeltaSeconds) {
     // By index: UI events run game code, which may create a service.
     for (std::size_t i = 0; i < serviceOrder_.size(); ++i) serviceOrder_[i]->BeginFrame();
 
-    for (std::size_t i = 0; i < serviceOrder_.size(); ++i) serviceOrder_[i]->FixedStep(time_.deltaTime);
+    RunFixedSteps();
     RunFirstFrames();
     RunUpdates();
     ResumeSequences(false);

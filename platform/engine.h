@@ -5,7 +5,10 @@
 // One frame (Step):
 //   1. time advances; a scene load asked for last frame takes effect
 //   2. the input script's events for this frame reach Input; services' BeginFrame (UI events)
-//   3. fixed steps: physics and its contact callbacks
+//   3. fixed steps: the engine's fixed-step clock takes this frame's scaled time; each whole
+//      Time::fixedDeltaTime in it is one step, which runs its phases in FixedPhase order:
+//      physics (the world steps), then contacts (their callbacks), then ropes (solved over the
+//      same step and pulling the bodies for the next one)
 //   4. OnFirstFrame of components shown since the last frame
 //   5. OnFrame of every shown component, in creation order
 //   6. timed sequences whose wait is over resume
@@ -42,13 +45,27 @@ struct EngineOptions {
     bool headless = true;
 };
 
+/// The phases of one fixed step, in the order they run; this order is the one place it is
+/// decided. Every phase of a step runs in every service (in creation order) before the next
+/// phase starts, and every phase of a step before the next step starts.
+enum class FixedPhase {
+    Physics,   ///< the physics world takes the step; bodies write their poses back
+    Contacts,  ///< that step's trigger and collision callbacks
+    Ropes,     ///< every rope is solved over the same step and hands its pull to the bodies
+};
+inline constexpr FixedPhase kFixedPhases[] = {FixedPhase::Physics, FixedPhase::Contacts, FixedPhase::Ropes};
+
+/// Fixed steps a single frame may take at most; a longer frame drops the rest of its time.
+inline constexpr int kMaxFixedStepsPerFrame = 20;
+
 /// Engine-layer subsystem with frame hooks (physics, tweens, audio, renderer).
 class EngineService {
 public:
     virtual ~EngineService() = default;
     /// After the input script's events reached Input, before the fixed steps (UI events).
     virtual void BeginFrame() {}
-    virtual void FixedStep(float /*dt*/) {}
+    /// One phase of one fixed step of `fixedDeltaTime` seconds (scaled time), see FixedPhase.
+    virtual void FixedStep(FixedPhase /*phase*/, float /*fixedDeltaTime*/) {}
     virtual void Frame() {}
     virtual void EndOfFrame() {}
     /// The active scene is about to be torn down.
@@ -167,6 +184,8 @@ public:
     // [SECTION] Frame loop
     /// Runs one frame of `realDeltaSeconds` (headless: 1/60).
     void Step(float realDeltaSeconds);
+    /// Fixed steps taken since the engine started (see FixedPhase).
+    std::int64_t FixedStepCount() const { return fixedSteps_; }
     /// Called at the start of each frame after the time advances (input scripts).
     std::function<void(Engine&)> beforeFrame;
     /// Asks the run to end with process status `status` once the current frame is over: the
@@ -205,6 +224,7 @@ private:
     bool ValidIndexOrError(int buildIndex) const;
     void ApplyPendingLoad();
     void SwitchScene(int buildIndex);
+    void RunFixedSteps();
     void RunFirstFrames();
     void RunUpdates();
     void ResumeSequences(bool endOfFrame);
@@ -245,6 +265,8 @@ private:
     std::vector<TimedDestroy> timedDestroy_;
     Engine* previous_ = nullptr;
     std::optional<int> quitStatus_;
+    double fixedAccumulator_ = 0;  // scaled seconds not yet taken as fixed steps
+    std::int64_t fixedSteps_ = 0;
 };
 
 }  // namespace hoist

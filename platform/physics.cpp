@@ -1,4 +1,5 @@
-// The physics world on Bullet. Only this file sees Bullet.
+// The physics world on Bullet. Only this file sees Bullet (and soft_rope_reference.cpp, a
+// yardstick for the benchmarks that the game never uses).
 //
 // Model: the service keeps one record per Rigidbody, collider and FixedJoint that has been
 // shown, in the order they were first shown. Before every fixed step (and ray cast) Sync()
@@ -63,7 +64,6 @@ struct Pose {
 Pose WorldPose(const Transform& t) { return {t.Position(), t.Rotation()}; }
 
 constexpr float kMinMass = 1e-4f;
-constexpr int kMaxStepsPerFrame = 20;
 // Contact hysteresis (world units of separation): a pair starts when the surfaces come this
 // close and ends only when they part further, so a resting body does not flicker.
 constexpr float kTriggerEnter = 0.0f, kTriggerStay = 0.01f;
@@ -383,7 +383,6 @@ struct PhysicsService::Impl {
     std::vector<std::unique_ptr<JointRec>> joints;
     std::uint32_t nextSerial = 1;
 
-    double accumulator = 0;
     std::int64_t steps = 0;
     Vec3 gravity{0, -9.81f, 0};
     bool wakeAll = false;
@@ -842,6 +841,20 @@ struct PhysicsService::Impl {
         }
     }
 
+    /// Brings one body up to date before a per-body call (velocity, force): its settings and
+    /// its transform, nothing else. Only a body not in the world yet needs the whole sync,
+    /// which finds its colliders; that happens once.
+    void SyncOne(Rigidbody& rb) {
+        BodyRec* b = rb.rec_;
+        if (!b || !b->body) {
+            Sync();
+            return;
+        }
+        if (!rb.IsActiveAndEnabled() || rb.IsDestroyPending()) return;
+        ApplySettings(*b, false);
+        FollowTransform(*b);
+    }
+
     void SyncJoints() {
         for (auto& j : joints) {
             FixedJoint& fj = *j->comp;
@@ -1061,12 +1074,14 @@ struct PhysicsService::Impl {
         }
     }
 
-    void StepOnce(float dt) {
+    void StepWorld(float dt) {
         stepSeconds = dt;
         Sync();
         world->stepSimulation(dt, 0, dt);
         ++steps;
         WriteBack();
+    }
+    void DeliverContacts() {
         auto events = ScanContacts();
         Dispatch(events);
     }
@@ -1135,21 +1150,14 @@ struct PhysicsService::Impl {
 PhysicsService::PhysicsService(Engine& engine) : impl_(std::make_unique<Impl>(engine)) {}
 PhysicsService::~PhysicsService() = default;
 
-void PhysicsService::FixedStep(float scaledDeltaSeconds) {
-    Impl& w = *impl_;
-    float fixed = w.engine.time().fixedDeltaTime;
-    if (!(fixed > 0)) fixed = 1.0f / 60.0f;
-    w.accumulator += std::max(0.0f, scaledDeltaSeconds);
-    // A frame of exactly one step must give one step despite rounding in the sum.
-    const double due = fixed * (1.0 - 1e-4);
-    int n = 0;
-    while (w.accumulator >= due && n < kMaxStepsPerFrame) {
-        w.accumulator -= fixed;
-        w.StepOnce(fixed);
-        ++n;
-    }
-    if (n == kMaxStepsPerFrame) w.accumulator = std::min(w.accumulator, static_cast<double>(fixed));
-    w.accumulator = std::max(w.accumulator, 0.0);
+void PhysicsService::FixedStep(FixedPhase phase, float fixedDeltaTime) {
+    if (phase == FixedPhase::Physics) impl_->StepWorld(fixedDeltaTime);
+    else if (phase == FixedPhase::Contacts) impl_->DeliverContacts();
+}
+
+void PhysicsService::Step(float dt) {
+    impl_->StepWorld(dt);
+    impl_->DeliverContacts();
 }
 
 Vec3 PhysicsService::Gravity() const { return impl_->gravity; }
@@ -1229,7 +1237,7 @@ Vec3 Rigidbody::Velocity() const {
     return b ? FromBt(b->getLinearVelocity()) : Vec3{};
 }
 void Rigidbody::SetVelocity(Vec3 v) {
-    engine().Service<PhysicsService>().SyncTransforms();
+    engine().Service<PhysicsService>().impl_->SyncOne(*this);
     if (btRigidBody* b = BuiltRigidBody(rec_)) {
         b->setLinearVelocity(ToBt(v));
         b->activate(true);
@@ -1240,14 +1248,14 @@ Vec3 Rigidbody::AngularVelocity() const {
     return b ? FromBt(b->getAngularVelocity()) * kRad2Deg : Vec3{};
 }
 void Rigidbody::SetAngularVelocity(Vec3 degreesPerSecond) {
-    engine().Service<PhysicsService>().SyncTransforms();
+    engine().Service<PhysicsService>().impl_->SyncOne(*this);
     if (btRigidBody* b = BuiltRigidBody(rec_)) {
         b->setAngularVelocity(ToBt(degreesPerSecond * kDeg2Rad));
         b->activate(true);
     }
 }
 void Rigidbody::AddForce(Vec3 force, ForceMode mode) {
-    engine().Service<PhysicsService>().SyncTransforms();
+    engine().Service<PhysicsService>().impl_->SyncOne(*this);
     btRigidBody* b = BuiltRigidBody(rec_);
     if (!b || rec_->kinematic) return;
     float m = rec_->mass;

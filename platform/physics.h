@@ -33,8 +33,9 @@
 // - Component fields may be changed at any time; the world picks the changes up at the next
 //   fixed step (or ray cast).
 //
-// Contacts, delivered after each fixed step, before the frame's OnFirstFrame/OnFrame, in a
-// fixed order, only to shown components:
+// Contacts, delivered in the contacts phase of each fixed step (after the world stepped,
+// before the ropes; before the frame's OnFirstFrame/OnFrame), in a fixed order, only to shown
+// components:
 // - OnTriggerEnter / OnTriggerExit(other collider) when a trigger collider starts or stops
 //   overlapping another collider, provided at least one of the two belongs to a body
 //   (dynamic or kinematic; a kinematic body against a static trigger counts).
@@ -273,9 +274,12 @@ public:
     PhysicsService(const PhysicsService&) = delete;
     PhysicsService& operator=(const PhysicsService&) = delete;
 
-    /// Runs as many fixed steps of Time::fixedDeltaTime as the scaled frame time adds up to
-    /// (none while the time scale is 0), each followed by its contact callbacks.
-    void FixedStep(float scaledDeltaSeconds) override;
+    /// The engine's fixed steps: the world steps in the physics phase, its contact callbacks
+    /// run in the contacts phase (FixedPhase in engine.h).
+    void FixedStep(FixedPhase phase, float fixedDeltaTime) override;
+    /// One step of `dt` seconds now with its contact callbacks, outside the engine's clock
+    /// (tests and tools).
+    void Step(float dt);
 
     /// Gravity for bodies with useGravity (units/s²); default (0, -9.81, 0).
     Vec3 Gravity() const;

@@ -341,23 +341,29 @@ int Prefs::Configure(bool onDisk, std::string& error) {
         if (int rc = prepareAll(); rc != SQLITE_OK) return rc;
     }
 
+    // A new store holds nothing that could be lost, so setting it up (the switch to the log, the
+    // table, the schema version) waits for no disk flush; the durability above starts with its
+    // first record. A store left torn by a power cut in between is moved aside at the next open.
+    const bool fresh = onDisk && !hasTable && version == 0;
+    const char* synchronous = "PRAGMA synchronous=NORMAL";
     if (onDisk) {
+        if (fresh && !Exec(db_, "PRAGMA synchronous=OFF", error)) return failFromDb();
         if (!QueryText(db_, "PRAGMA journal_mode=WAL", text, error)) return failFromDb();
-        if (text == "wal") {
-            if (!Exec(db_, "PRAGMA synchronous=NORMAL", error)) return failFromDb();
-        } else {
+        if (text != "wal") {
             // No WAL on this file system (no shared memory): a rollback journal needs FULL to be
             // as safe against a kill as WAL is with NORMAL.
             log::Warning("prefs: " + file_.string() + " cannot use a write-ahead log (journal mode " + text +
                          "); every write will wait for the disk");
-            if (!Exec(db_, "PRAGMA synchronous=FULL", error)) return failFromDb();
+            synchronous = "PRAGMA synchronous=FULL";
         }
+        if (!fresh && !Exec(db_, synchronous, error)) return failFromDb();
     }
     if (!hasTable) {
         if (!Exec(db_, kCreateTable, error)) return failFromDb();
         if (int rc = prepareAll(); rc != SQLITE_OK) return rc;
     }
     if (version == 0 && !Exec(db_, "PRAGMA user_version=1", error)) return failFromDb();
+    if (fresh && !Exec(db_, synchronous, error)) return failFromDb();
     return SQLITE_OK;
 }
 

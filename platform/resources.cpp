@@ -31,12 +31,10 @@ bool IsPlainRelative(std::string_view path, bool allowEmpty) {
     }
 }
 
-// The checks above are lexical; a symlink inside the tree can still lead out of it, so the
-// resolved file must lie below the resolved root too.
-bool ResolvesInside(const fs::path& root, const fs::path& candidate) {
+// The checks above are lexical; a symlink inside the tree can still lead out of it, so a file
+// reached through one must resolve below the resolved root too.
+bool ResolvesInside(const fs::path& realRoot, const fs::path& candidate) {
     std::error_code ec;
-    const fs::path realRoot = fs::weakly_canonical(root, ec);
-    if (ec) return false;
     const fs::path realCandidate = fs::weakly_canonical(candidate, ec);
     if (ec) return false;
     auto rootIt = realRoot.begin();
@@ -142,13 +140,34 @@ bool EndsWith(std::string_view s, std::string_view tail) {
 
 // [SECTION] Resources
 
-Resources::Resources(fs::path resourcesRoot) : root_(std::move(resourcesRoot)) {}
+Resources::Resources(fs::path resourcesRoot) : root_(std::move(resourcesRoot)) {
+    std::error_code ec;
+    realRoot_ = fs::weakly_canonical(root_, ec);
+    if (ec) realRoot_.clear();
+}
+
+// `relative` passed IsPlainRelative, so without symlinks it names a place below the root as it
+// stands. Only the parts below the root are looked at (one lstat each); a symlink among them
+// is followed to where it really leads.
+bool Resources::StaysInside(const fs::path& relative) const {
+    if (realRoot_.empty()) return false;
+    std::error_code ec;
+    fs::path at = root_;
+    for (const fs::path& part : relative) {
+        at /= part;
+        const fs::file_status status = fs::symlink_status(at, ec);
+        if (ec) return false;
+        if (fs::is_symlink(status)) return ResolvesInside(realRoot_, root_ / relative);
+    }
+    return true;
+}
 
 std::optional<fs::path> Resources::Find(std::string_view path, AssetKind kind) const {
     if (!IsPlainRelative(path, false)) return std::nullopt;
     for (const char* extension : Extensions(kind)) {
-        fs::path candidate = root_ / (std::string(path) + extension);
-        if (IsRegularFile(candidate) && ResolvesInside(root_, candidate)) return candidate;
+        const fs::path relative = std::string(path) + extension;
+        fs::path candidate = root_ / relative;
+        if (IsRegularFile(candidate) && StaysInside(relative)) return candidate;
     }
     return std::nullopt;
 }
@@ -177,7 +196,7 @@ std::vector<Resources::TextureInfo> Resources::LoadAllTextures(std::string_view 
     if (!IsPlainRelative(folder, true)) return textures;
     const fs::path dir = folder.empty() ? root_ : root_ / std::string(folder);
     std::error_code ec;
-    if (!fs::is_directory(dir, ec) || !ResolvesInside(root_, dir)) return textures;
+    if (!fs::is_directory(dir, ec) || !StaysInside(fs::path(std::string(folder)))) return textures;
 
     std::vector<std::string> names;
     for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
@@ -193,7 +212,7 @@ std::vector<Resources::TextureInfo> Resources::LoadAllTextures(std::string_view 
     for (const std::string& name : names) {
         TextureInfo info;
         info.file = dir / name;
-        if (!IsRegularFile(info.file) || !ResolvesInside(root_, info.file)) continue;
+        if (!IsRegularFile(info.file) || !StaysInside(fs::path(std::string(folder)) / name)) continue;
         if (!ReadPngSize(info.file, info.width, info.height)) continue;
         const std::string stem = name.substr(0, name.size() - 4);
         info.path = folder.empty() ? stem : std::string(folder) + "/" + stem;

@@ -58,7 +58,10 @@ public:
     const std::filesystem::path& Root() const { return root_; }
 
 private:
+    bool StaysInside(const std::filesystem::path& relative) const;
+
     std::filesystem::path root_;
+    std::filesystem::path realRoot_;  // root_ with its symlinks resolved, once; empty if that failed
 };
 
 /// The assets folder (the one holding Resources/), as an absolute path: `overridePath` (the

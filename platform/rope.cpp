@@ -278,8 +278,8 @@ struct RopeService::BodyGroup final : RopeBodyLink {
 };
 
 RopeService::RopeService(Engine& engine) : engine_(engine) {
-    // Made first so that it comes first in the engine's service order: the ropes step after it.
-    physicsSteps_ = engine.Service<PhysicsService>().StepCount();
+    // The bodies the ropes pull live there; made first, as the ropes have always been.
+    engine.Service<PhysicsService>();
 }
 
 RopeService::~RopeService() = default;
@@ -303,13 +303,8 @@ void RopeService::RemoveCollider(SimRopeColliderAdapter& adapter) {
     std::erase_if(colliderAdapters_, [&](const auto& r) { return !r || r.get() == &adapter; });
 }
 
-void RopeService::FixedStep(float) {
-    // One rope step per physics step taken this frame, each with the physics step's length.
-    auto& physics = engine_.Service<PhysicsService>();
-    std::int64_t now = physics.StepCount();
-    std::int64_t due = now - physicsSteps_;
-    physicsSteps_ = now;
-    for (std::int64_t i = 0; i < due; ++i) StepAll(engine_.time().fixedDeltaTime);
+void RopeService::FixedStep(FixedPhase phase, float fixedDeltaTime) {
+    if (phase == FixedPhase::Ropes) StepAll(fixedDeltaTime);
 }
 
 void RopeService::GatherColliders() {

@@ -15,9 +15,10 @@
 //   {"type": "SimRopeBodyAdapter", "kinematicForParticles": false}
 //   {"type": "SimRopeColliderAdapter", "friction": 0.3}
 //
-// When the ropes move: after every fixed physics step, each rope is solved over the same step
-// in RopeService::substeps substeps (20 by default). A rope pulling a body hands it the
-// velocity change that makes the body's next physics step end where the rope held it. Bodies
+// When the ropes move: in the ropes phase of every fixed step (FixedPhase in engine.h: physics,
+// then contacts, then ropes), each rope is solved over the same step in RopeService::substeps
+// substeps (20 by default). A rope pulling a body hands it the velocity change that makes the
+// body's next physics step end where the rope held it. Bodies
 // held together by FixedJoints (a tool on its load) are pulled as one, with their combined mass
 // and inertia, found by following each body's own joints to their connected bodies.
 //
@@ -136,8 +137,8 @@ protected:
 
 // [SECTION] Service
 
-/// Steps every shown rope after each physics step. engine.Service<RopeService>() (made when
-/// the first rope is shown; it makes the PhysicsService first so that it runs after it).
+/// Steps every shown rope in the ropes phase of each fixed step. engine.Service<RopeService>()
+/// (made when the first rope is shown, with the PhysicsService it couples to).
 class RopeService final : public EngineService {
 public:
     explicit RopeService(Engine& engine);
@@ -146,9 +147,9 @@ public:
     int substeps = 20;              ///< solver substeps per fixed step (>= 1)
     Vec3 gravity = {0, -9.81f, 0};  ///< acceleration of the rope particles (units/s^2)
 
-    void FixedStep(float scaledDeltaSeconds) override;
-    /// Solves every shown rope over one step of dt seconds now (tests and tools; FixedStep does
-    /// this once per physics step).
+    void FixedStep(FixedPhase phase, float fixedDeltaTime) override;
+    /// Solves every shown rope over one step of dt seconds now (tests and tools; the ropes phase
+    /// of every fixed step does this).
     void StepAll(float dt);
     /// Shown ropes, in the order they were shown.
     int RopeCount() const { return static_cast<int>(ropes_.size()); }
@@ -170,7 +171,6 @@ private:
     std::vector<Ref<SimRopeColliderAdapter>> colliderAdapters_;
     std::vector<RopeCollider> colliders_;
     std::vector<std::unique_ptr<BodyGroup>> groups_;  // reused from step to step
-    std::int64_t physicsSteps_ = 0;
     std::int64_t steps_ = 0;
 };
 

@@ -324,9 +324,10 @@ private:
 };
 
 std::string DisplayName(Engine& engine, const std::filesystem::path& file) {
-    std::error_code ec;
-    auto rel = std::filesystem::relative(file, engine.options().assetsDir, ec);
-    if (!ec && !rel.empty() && rel.native().rfind("..", 0) != 0) return rel.generic_string();
+    // Lexical: the file was named from the assets folder, and resolving links here would cost a
+    // readlink per folder of the path for every template and scene loaded.
+    auto rel = file.lexically_normal().lexically_relative(engine.options().assetsDir.lexically_normal());
+    if (!rel.empty() && rel.native().rfind("..", 0) != 0) return rel.generic_string();
     return file.generic_string();
 }
 

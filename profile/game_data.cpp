@@ -72,9 +72,12 @@ void GameData::OnCreated() {
     engine().DontDestroyOnLoad(&transform().Root()->gameObject());
     isCanPlayInserAds = true;
     isCanPlayRVAds = true;
-    ReadMainData();
-    ReadMusicData();
-    ReadSkinData();
+    // A fresh profile writes its first records here: one transaction for all of them.
+    Store().Batch([this] {
+        ReadMainData();
+        ReadMusicData();
+        ReadSkinData();
+    });
     currentIsInBonusState = Store().GetInt(StringManager::BonusState, 0) == 1;
     m_LevelDataManager = &DataManager::m_LevelDataManager;
     engine().time().targetFrameRate = 60;

@@ -6,14 +6,29 @@
 // A script's first line names the outcome ("# expect: Success" or "# expect: Failed"); the run
 // lasts until 300 frames (5 s) after its last event, long enough for the success sequence to
 // advance the level number.
+//
+// Beside every script <name>.jsonl lies <name>.hash, committed: the state hash of its last
+// frame ("final ...") and a digest of the state hashes of all its frames ("frames ..."), so a
+// change that should not move anything (an engine speed-up) proves it moved nothing. A script
+// without one fails and says how to make it. A change that alters trajectories on purpose
+// keeps every outcome and records the hashes again, in the same commit, saying why:
+//
+//   HOIST_RECORD_REPLAY_HASHES=1 ctest --test-dir out/dev -R Replays
+//
+// (or `bash scripts/record-replay-hashes`), which writes every .hash file from this build's
+// runs instead of comparing against them.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -104,6 +119,37 @@ struct Played {
     std::string frameHashes;
 };
 
+/// FNV-1a of the per-frame hash lines, as 16 hex digits.
+std::string Digest(const std::string& text) {
+    std::uint64_t h = 1469598103934665603ull;
+    for (unsigned char c : text) h = (h ^ c) * 1099511628211ull;
+    char out[17];
+    std::snprintf(out, sizeof out, "%016llx", static_cast<unsigned long long>(h));
+    return out;
+}
+
+fs::path HashFile(const Replay& replay) { return fs::path(replay.file).replace_extension(".hash"); }
+
+struct RecordedHashes {
+    std::string final, frames;
+};
+
+std::optional<RecordedHashes> ReadHashes(const fs::path& file) {
+    std::ifstream in(file);
+    if (!in) return std::nullopt;
+    RecordedHashes r;
+    for (std::string key, value; in >> key >> value;) {
+        if (key == "final") r.final = value;
+        else if (key == "frames") r.frames = value;
+    }
+    return r;
+}
+
+bool Recording() {
+    const char* v = std::getenv("HOIST_RECORD_REPLAY_HASHES");
+    return v && *v && std::string(v) != "0";
+}
+
 Played Play(const Replay& replay, const std::string& tag) {
     const fs::path data = FreshProfile(tag, replay);
     const long long frames = replay.lastFrame + kFramesAfterLastEvent;
@@ -143,6 +189,22 @@ TEST_P(ReplayTest, EndsInItsNamedStateTheSameWayTwice) {
     EXPECT_EQ(second.exitLine, first.exitLine) << "the same script must play the same way";
     EXPECT_EQ(std::count(first.frameHashes.begin(), first.frameHashes.end(), '\n'), frames(replay));
     EXPECT_TRUE(second.frameHashes == first.frameHashes) << "the state differs at some frame between two runs";
+
+    const std::string finalHash = exit.value("hash", "");
+    const std::string framesDigest = Digest(first.frameHashes);
+    const fs::path hashFile = HashFile(replay);
+    if (Recording()) {
+        std::ofstream(hashFile) << "final " << finalHash << "\nframes " << framesDigest << "\n";
+        return;
+    }
+    const auto recorded = ReadHashes(hashFile);
+    ASSERT_TRUE(recorded.has_value() && !recorded->final.empty() && !recorded->frames.empty())
+        << hashFile << ": no recorded hashes for this replay; record them with\n"
+        << "  HOIST_RECORD_REPLAY_HASHES=1 ctest --test-dir <build> -R Replays\n"
+        << "and commit the .hash file beside the script";
+    EXPECT_EQ(finalHash, recorded->final) << replay.file << ": the last frame's state differs from the recorded one";
+    EXPECT_EQ(framesDigest, recorded->frames)
+        << replay.file << ": the state differs at some frame from the recorded run (re-record only for an intended change)";
 }
 
 std::string ReplayName(const ::testing::TestParamInfo<Replay>& info) {

@@ -6,9 +6,12 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <memory>
+#include <utility>
 #include <string>
 #include <vector>
 
+#include "platform/tween.h"
 #include "tests/support/engine_fixture.h"
 
 namespace hoist {
@@ -436,7 +439,7 @@ TEST_F(PhysicsCallback, MayDestroyDeactivateOrReparent) {
 struct LateService final : EngineService {
     explicit LateService(Engine&) {}
     int fixedSteps = 0;
-    void FixedStep(float) override { ++fixedSteps; }
+    void FixedStep(FixedPhase phase, float) override { fixedSteps += phase == FixedPhase::Physics; }
 };
 struct OtherService final : EngineService {
     explicit OtherService(Engine&) {}
@@ -681,6 +684,157 @@ TEST_F(PhysicsRaycast, ThroughAScreenPointOfAView) {
     EXPECT_NEAR(hit->distance, 6 - 0.5f - 0.5f, 1e-3f);
     EXPECT_FALSE(physics().Raycast(view, {500, 500}, 4.9f));
 }
+
+// [SECTION] Changes between steps
+
+// Whatever moves or changes a body or collider between two steps (a tween, a new parent, a
+// kinematic switch, a collider switched off or on, a per-body call right after a move) is
+// what the next step works from.
+struct BetweenStepsCase {
+    const char* name;
+    // Builds the world and returns the change to make between two steps and the check after
+    // the next step.
+    std::function<std::pair<std::function<void()>, std::function<void()>>(PhysicsFixture&)> build;
+};
+
+class PhysicsBetweenSteps : public PhysicsFixture, public ::testing::WithParamInterface<BetweenStepsCase> {
+public:
+    using PhysicsFixture::Body;
+    using PhysicsFixture::Box;
+    using PhysicsFixture::Crate;
+    using PhysicsFixture::Floor;
+    using PhysicsFixture::Object;
+    using PhysicsFixture::Y;
+    void Run(int n) { Frames(n); }
+};
+
+const BetweenStepsCase kBetweenSteps[] = {
+    {"TweenMovesAKinematicBody",
+     [](PhysicsFixture& f) -> std::pair<std::function<void()>, std::function<void()>> {
+         auto& t = static_cast<PhysicsBetweenSteps&>(f);
+         GameObject* paddle = t.Object("Paddle", {0, 2, 0});
+         t.Box(paddle);
+         Rigidbody* rb = t.Body(paddle, 1, true);
+         tween::Move(paddle->transform(), {3, 2, 0}, 0.5f);
+         auto held = std::make_shared<Vec3>();
+         return {[paddle, held] { *held = paddle->transform().Position(); },
+                 [rb, held] {
+                     // The tween moved it after the last step; this step took it from there.
+                     EXPECT_GT(held->x, 0.1f);
+                     EXPECT_NEAR(rb->WorldCenterOfMass().x, held->x, 1e-5f);
+                 }};
+     }},
+    {"ReparentingMovesAStaticCollider",
+     [](PhysicsFixture& f) -> std::pair<std::function<void()>, std::function<void()>> {
+         auto& t = static_cast<PhysicsBetweenSteps&>(f);
+         GameObject* shelf = t.Object("Shelf", {0, 0, 0});
+         t.Box(shelf, {2, 0.2f, 2});
+         GameObject* far = t.Object("Far", {10, 0, 0});
+         GameObject* crate = t.Crate("Crate", {10, 0.7f, 0});
+         crate->GetComponent<Rigidbody>()->useGravity = false;
+         return {[shelf, far, crate] {
+                     shelf->transform().SetParent(&far->transform(), false);  // now under the crate
+                     crate->GetComponent<Rigidbody>()->useGravity = true;
+                 },
+                 [&t, crate] {
+                     t.Run(60);
+                     EXPECT_NEAR(t.Y(crate), 0.6f, 0.02f);  // stands on the shelf in its new place
+                 }};
+     }},
+    {"ReparentingTeleportsADynamicBody",
+     [](PhysicsFixture& f) -> std::pair<std::function<void()>, std::function<void()>> {
+         auto& t = static_cast<PhysicsBetweenSteps&>(f);
+         GameObject* crate = t.Crate("Crate", {0, 5, 0});
+         crate->GetComponent<Rigidbody>()->useGravity = false;
+         GameObject* holder = t.Object("Holder", {-4, 1, 2});
+         return {[crate, holder] {
+                     crate->transform().SetParent(&holder->transform(), false);
+                     crate->transform().SetLocalPosition({});
+                 },
+                 [crate] {
+                     Vec3 com = crate->GetComponent<Rigidbody>()->WorldCenterOfMass();
+                     EXPECT_NEAR(com.x, -4, 1e-4f);
+                     EXPECT_NEAR(com.y, 1, 1e-4f);
+                     EXPECT_NEAR(com.z, 2, 1e-4f);
+                 }};
+     }},
+    {"KinematicSwitchStopsTheFall",
+     [](PhysicsFixture& f) -> std::pair<std::function<void()>, std::function<void()>> {
+         auto& t = static_cast<PhysicsBetweenSteps&>(f);
+         GameObject* crate = t.Crate("Crate", {0, 5, 0});
+         auto y = std::make_shared<float>();
+         return {[crate, y] {
+                     crate->GetComponent<Rigidbody>()->isKinematic = true;
+                     *y = crate->transform().Position().y;
+                 },
+                 [&t, crate, y] {
+                     t.Run(10);
+                     EXPECT_FLOAT_EQ(t.Y(crate), *y);
+                 }};
+     }},
+    {"KinematicSwitchThenForceInTheSameFrame",
+     [](PhysicsFixture& f) -> std::pair<std::function<void()>, std::function<void()>> {
+         auto& t = static_cast<PhysicsBetweenSteps&>(f);
+         GameObject* crate = t.Crate("Crate", {0, 5, 0});
+         Rigidbody* rb = crate->GetComponent<Rigidbody>();
+         rb->useGravity = false;
+         rb->isKinematic = true;
+         return {[rb] {
+                     rb->isKinematic = false;  // released, then pushed before any step saw it
+                     rb->AddForce({0, 0, 6}, ForceMode::VelocityChange);
+                 },
+                 [rb] { EXPECT_NEAR(rb->Velocity().z, 6, 1e-4f); }};
+     }},
+    {"ColliderSwitchedOffDropsWhatStoodOnIt",
+     [](PhysicsFixture& f) -> std::pair<std::function<void()>, std::function<void()>> {
+         auto& t = static_cast<PhysicsBetweenSteps&>(f);
+         GameObject* floor = t.Floor();
+         GameObject* crate = t.Crate("Crate", {0, 0.5f, 0});
+         return {[floor] { floor->GetComponent<BoxCollider>()->SetEnabled(false); },
+                 [&t, crate] {
+                     t.Run(20);
+                     EXPECT_LT(t.Y(crate), 0);
+                 }};
+     }},
+    {"ColliderSwitchedOnCatchesAFall",
+     [](PhysicsFixture& f) -> std::pair<std::function<void()>, std::function<void()>> {
+         auto& t = static_cast<PhysicsBetweenSteps&>(f);
+         GameObject* floor = t.Floor();
+         floor->GetComponent<BoxCollider>()->SetEnabled(false);
+         GameObject* crate = t.Crate("Crate", {0, 1.5f, 0});
+         return {[floor] { floor->GetComponent<BoxCollider>()->SetEnabled(true); },
+                 [&t, crate] {
+                     t.Run(90);
+                     EXPECT_NEAR(t.Y(crate), 0.5f, 0.02f);
+                 }};
+     }},
+    {"VelocitySetRightAfterATeleport",
+     [](PhysicsFixture& f) -> std::pair<std::function<void()>, std::function<void()>> {
+         auto& t = static_cast<PhysicsBetweenSteps&>(f);
+         GameObject* crate = t.Crate("Crate", {0, 5, 0});
+         Rigidbody* rb = crate->GetComponent<Rigidbody>();
+         rb->useGravity = false;
+         return {[crate, rb] {
+                     crate->transform().SetPosition({2, 3, 0});
+                     rb->SetVelocity({6, 0, 0});
+                 },
+                 [crate] {
+                     EXPECT_NEAR(crate->transform().Position().x, 2 + 6 * kDt, 1e-4f);
+                     EXPECT_NEAR(crate->transform().Position().y, 3, 1e-4f);
+                 }};
+     }},
+};
+
+TEST_P(PhysicsBetweenSteps, TheNextStepSeesTheChange) {
+    auto [change, check] = GetParam().build(*this);
+    Frames(2);
+    change();
+    Frames(1);
+    check();
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, PhysicsBetweenSteps, ::testing::ValuesIn(kBetweenSteps),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // [SECTION] Time and determinism
 
