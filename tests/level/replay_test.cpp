@@ -27,6 +27,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <set>
@@ -56,6 +57,9 @@ struct Replay {
     long long lastFrame = 0;
     std::string problem;  // what is wrong with the script itself, if anything
 };
+
+// What a test's parameter prints as in ctest's list (else gtest dumps its bytes).
+void PrintTo(const Replay& r, std::ostream* os) { *os << r.scene << "/" << r.file.filename().string(); }
 
 Replay ReadReplay(const fs::path& file) {
     Replay r;
