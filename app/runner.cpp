@@ -34,6 +34,7 @@ constexpr const char* kUsage =
     "  --assets DIR            the assets folder (default: beside the executable)\n"
     "  --screen WxH            screen size in pixels (default 1080x1920)\n"
     "  --trace-hash            headless: print the scene state hash after every frame\n"
+    "  --trace-state           headless: print the level state after every frame\n"
     "  --window WxH            window size (default 540x960); without --headless\n"
     "  --screenshot FILE       window: after --frames N frames write a PNG of the window and exit\n"
     "  (without --headless a window opens; with --frames it steps 1/60 s per frame like headless\n"
@@ -51,6 +52,7 @@ struct Options {
     bool framesGiven = false;
     bool windowGiven = false;
     bool traceHash = false;
+    bool traceState = false;
 };
 
 int Usage(const std::string& problem) {
@@ -70,6 +72,8 @@ std::optional<int> ParseOptions(const std::vector<std::string>& args, Options& o
             o.headless = true;
         } else if (a == "--trace-hash") {
             o.traceHash = true;
+        } else if (a == "--trace-state") {
+            o.traceState = true;
         } else if (a == "--help" || a == "-h") {
             std::cout << kUsage;
             return 0;
@@ -186,6 +190,9 @@ int RunHeadless(Options& o) {
         if (o.traceHash)
             std::cout << "{\"frame\":" << engine.time().frameCount << ",\"hash\":\"" << headless::StateHash(engine)
                       << "\"}" << std::endl;  // whole lines: the log writes to stderr in between
+        if (o.traceState)
+            std::cout << "{\"frame\":" << engine.time().frameCount << ",\"state\":"
+                      << headless::ExitFields(engine).value("state", nlohmann::json("")).dump() << "}" << std::endl;
     }
     if (ReportScriptErrors(scriptErrors)) return 2;
     PrintExitLine(engine);
