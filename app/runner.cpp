@@ -200,6 +200,8 @@ int RunHeadless(Options& o) {
 }
 
 // The window build: the same frames as headless, drawn after each step.
+constexpr int kDrawnBeforeScreenshot = 3;  // frames drawn before a screenshot is taken
+
 int RunWindowed(Options& o) {
     if (o.screenshot && (!o.framesGiven || o.frames < 1))
         return Usage("--screenshot needs --frames N (N from 1): the frame to take the picture after");
@@ -236,6 +238,9 @@ int RunWindowed(Options& o) {
         float dt = window->FrameSeconds();
         engine.Step(o.framesGiven ? 1.0f / 60.0f : dt);
         if (ReportScriptErrors(scriptErrors)) return 2;
+        // A screenshot run only needs its last frames drawn: the simulation does not depend on
+        // drawing, so the frames before go at headless speed.
+        if (o.screenshot && frame + kDrawnBeforeScreenshot < o.frames) continue;
         window->Render(engine);
         if (o.screenshot && frame + 1 == o.frames && !window->SaveScreenshot(*o.screenshot, error)) {
             std::cerr << "hoist: " << error << "\n";

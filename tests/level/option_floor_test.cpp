@@ -206,6 +206,68 @@ TEST_F(OptionFloorTest, WrongResultShakesTheDeskAndComesToRest) {
     EXPECT_NEAR((cam.LocalPosition() - rest).Length(), 0, 1e-5f) << "back where it was";
 }
 
+TEST_F(OptionFloorTest, ALoweredDeskShowsNothingAtTheFootOfTheScreen) {
+    StartLevel({}, Json::array(), false);
+    const Camera& cam = *floor->OptionCamera();
+    auto highest = [&] {  // top screen row of any part of the desk (pixels, y up)
+        float top = -1e9f;
+        for (MeshRenderer* r : floor->Desk()->gameObject().GetComponentsInChildren<MeshRenderer>()) {
+            if (!r->mesh) continue;
+            for (int i = 0; i < 8; ++i) {
+                Vec3 lo = r->mesh->boundsMin, hi = r->mesh->boundsMax;
+                top = std::max(top, cam.WorldToScreenPoint(r->transform().TransformPoint(
+                                                                {i & 1 ? hi.x : lo.x, i & 2 ? hi.y : lo.y, i & 4 ? hi.z : lo.z}))
+                                        .y);
+            }
+        }
+        return top;
+    };
+    // The scene starts with the desk dropped out of sight; a put-down's end lowers it by a tween.
+    EXPECT_LT(highest(), 0) << "no knob peeks in at the bottom edge at the start";
+    floor->UpDownOptionFloor(true, false);
+    Frames(66);
+    EXPECT_GT(highest(), 0);
+    floor->UpDownOptionFloor(false, true);
+    Frames(66);
+    EXPECT_LT(highest(), 0) << "nor after a tweened lowering";
+}
+
+// A lever's knob goes where the finger goes, as the desk's camera shows it: up for a drag up,
+// and on the crane lever also sideways with the finger.
+TEST_F(OptionFloorTest, EveryLeverTiltsTheWayTheFingerMoves) {
+    StartLevel({}, Json::array(), false);
+    floor->UpDownOptionFloor(true, false);
+    Frames(66);
+    floor->transParent_360->gameObject().SetActive(true);  // the crane layout, to check its lever too
+    const Camera& cam = *floor->OptionCamera();
+    const float para = input->screenOffsetToAnglePara, most = input->maxRotateAngle;
+    struct Drag {
+        Vec2 finger;
+        bool twoAxis;
+    };
+    const Drag kDrags[] = {{{0, 60}, false}, {{0, -60}, false}, {{0, 60}, true}, {{0, -60}, true},
+                           {{60, 0}, true},  {{-60, 0}, true}};
+    std::vector<Transform*> levers{floor->transParent_180->GetChild(1), floor->transParent_180->GetChild(2),
+                                   floor->transParent_360->GetChild(1)};
+    for (Transform* lever : levers) {
+        const bool crane = lever->Parent() == floor->transParent_360.get();
+        Transform& knob = *lever->GetChild(1);
+        for (const Drag& d : kDrags) {
+            if (d.twoAxis != crane) continue;
+            SCOPED_TRACE(lever->gameObject().Name() + " drag " + std::to_string(d.finger.x) + "," +
+                         std::to_string(d.finger.y));
+            lever->SetLocalRotation(Quat::Identity());
+            Vec3 before = cam.WorldToScreenPoint(knob.Position());
+            lever->SetLocalEulerAngles(TiltLeverEuler(Vec3::Zero(), d.finger, para, most, d.twoAxis));
+            Vec3 after = cam.WorldToScreenPoint(knob.Position());
+            const Vec2 moved{after.x - before.x, after.y - before.y};
+            if (d.finger.y != 0) EXPECT_GT(moved.y * d.finger.y, 0) << "vertical: moved " << moved.y;
+            if (d.finger.x != 0) EXPECT_GT(moved.x * d.finger.x, 0) << "sideways: moved " << moved.x;
+        }
+        lever->SetLocalRotation(Quat::Identity());
+    }
+}
+
 TEST_F(OptionFloorTest, MarksAreDrawnOnTheDesk) {
     StartLevel({}, Json::array(), false);
     ASSERT_EQ(floor->trans_wrong_right->Parent(), floor->Desk()) << "the mark sits on the desk";

@@ -259,3 +259,40 @@ TEST(LeverPhaseVisibilityCover, EveryLevelInTheBuildListIsChecked) {
 
 }  // namespace
 }  // namespace hoist::test
+
+namespace hoist::test {
+namespace {
+
+// The two crane levels are told apart at a glance, and their markers read from above: each
+// pad carries a rim of its own.
+TEST(CraneLevelLook, ScenesThreeAndFiveDifferAndTheirMarkersHaveRims) {
+    auto load = [](const char* scene) {
+        std::ifstream in(fs::path(HOIST_SOURCE_DIR) / "assets/Scenes" / (std::string(scene) + ".json"));
+        return nlohmann::json::parse(in, nullptr, false);
+    };
+    auto child = [](const nlohmann::json& objects, const std::string& name) -> const nlohmann::json* {
+        for (const auto& o : objects)
+            if (o.value("name", "") == name) return &o;
+        return nullptr;
+    };
+    std::string worlds[2];
+    int i = 0;
+    for (const char* scene : {"Scene_3", "Scene_5"}) {
+        SCOPED_TRACE(scene);
+        nlohmann::json s = load(scene);
+        ASSERT_TRUE(s.is_object());
+        const nlohmann::json* world = child(s["objects"], "World");
+        const nlohmann::json* targets = child(s["objects"], "Targets");
+        ASSERT_TRUE(world && targets);
+        worlds[i++] = (*world)["children"].dump();
+        for (const char* marker : {"Tar_1", "Tar_2"}) {
+            const nlohmann::json* pad = child((*targets)["children"], marker);
+            ASSERT_TRUE(pad) << marker;
+            EXPECT_TRUE(pad->contains("children") && child((*pad)["children"], "Rim")) << marker << " has a rim";
+        }
+    }
+    EXPECT_NE(worlds[0], worlds[1]) << "the two crane levels must not look the same";
+}
+
+}  // namespace
+}  // namespace hoist::test
