@@ -59,6 +59,8 @@ TEST_F(MainPanelTest, FirstShowingLaysOutTheMenuOfLevelOne) {
     // The toggles fold away under the settings button.
     EXPECT_EQ(panel.trans_setBg->Size(), (Vec2{150, 150}));
     EXPECT_EQ(panel.ori_setBg_size, (Vec2{150, 450}));
+    EXPECT_EQ(panel.trans_setBg->gameObject().GetComponent<Image>()->DrawAlpha(), 0)
+        << "the folded settings background leaves no square behind the gear";
 
     Seconds(0.3f);
     EXPECT_EQ(TextOf("/TitleBg/Title")->GetText(), "First Lift");
