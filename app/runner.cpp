@@ -41,6 +41,7 @@ constexpr const char* kUsage =
     "  --assets DIR            the assets folder (default: beside the executable)\n"
     "  --screen WxH            screen size in pixels (default 1080x1920)\n"
     "  --trace-hash            print the scene state hash after every frame\n"
+    "  --trace-state           headless: print the level state after every frame\n"
     "  --window WxH            window size (default 540x960); without --headless\n"
     "  --screenshot FILE       window: after --frames N frames write a PNG of the window and exit\n"
     "                          (only the last frames before it are drawn)\n"
@@ -69,6 +70,7 @@ struct Options {
     std::optional<std::string> record;
     std::optional<std::string> feed;
     bool recorded = false;  // --input is a recording: its header filled in the run
+    bool traceState = false;
 };
 
 int Usage(const std::string& problem) {
@@ -88,6 +90,8 @@ std::optional<int> ParseOptions(const std::vector<std::string>& args, Options& o
             o.headless = true;
         } else if (a == "--trace-hash") {
             o.traceHash = true;
+        } else if (a == "--trace-state") {
+            o.traceState = true;
         } else if (a == "--help" || a == "-h") {
             std::cout << kUsage;
             return 0;
@@ -321,6 +325,9 @@ int RunHeadless(Options& o) {
     for (int frame = 0; frame < o.frames && scriptErrors.empty() && !engine.QuitRequested(); ++frame) {
         engine.Step(1.0f / 60.0f);
         if (o.traceHash) PrintFrameHash(engine);
+        if (o.traceState)
+            std::cout << "{\"frame\":" << engine.time().frameCount << ",\"state\":"
+                      << headless::ExitFields(engine).value("state", nlohmann::json("")).dump() << "}" << std::endl;
     }
     if (ReportScriptErrors(scriptErrors)) return 2;
     PrintExitLine(engine);

@@ -1,6 +1,8 @@
 #include "level/option_floor.h"
 
 #include <algorithm>
+#include <cmath>
+#include <memory>
 
 #include "level/input_manager.h"
 #include "platform/engine.h"
@@ -30,6 +32,7 @@ HOIST_COMPONENT(OptionFloor)
 
 void OptionFloor::OnCreated() {
     if (buttonTrans) ori_btn_pos = buttonTrans->LocalPosition();
+    if (transform().ChildCount() > 1) ori_camera_pos_ = transform().GetChild(1)->LocalPosition();
 }
 
 Transform* OptionFloor::Desk() const {
@@ -99,6 +102,25 @@ void OptionFloor::PlayRightWrongAni(bool isRight) {
     if (audio) audio->PlayShake(HapticTypes::HeavyImpact);
     StartSequence(WaitPlayWrong_RightAni(isRight));
     if (!isRight && audio) audio->PlaySoundEffect_Coomon(SoundEffects::Failure, 0.6f);
+    if (!isRight) ShakeDesk();
+}
+
+void OptionFloor::ShakeDesk() {
+    if (transform().ChildCount() < 2) return;
+    Transform& cam = *transform().GetChild(1);
+    tween::Kill(cam);
+    // The desk's camera trembles, dying away, and comes to rest where it was: a fixed pattern,
+    // so a replay shakes the same way every time.
+    const Vec3 rest = ori_camera_pos_;
+    auto amount = std::make_shared<float>(1.0f);
+    tween::Float([amount] { return *amount; },
+                 [&cam, rest, amount](float a) {
+                     *amount = a;
+                     const float phase = (1 - a) * kShakeSeconds;
+                     cam.SetLocalPosition(rest + Vec3{std::sin(phase * 70) * kShakeTravel * a,
+                                                      std::cos(phase * 53) * kShakeTravel * 0.6f * a, 0});
+                 },
+                 0, kShakeSeconds, &cam);
 }
 
 Co OptionFloor::WaitPlayWrong_RightAni(bool isRight) {

@@ -41,6 +41,8 @@ public:
     static constexpr float kInstantDrop = 5;     ///< units the scene-start lowering moves down (local)
     static constexpr float kButtonSeconds = 0.1f;
     static constexpr float kButtonTravel = 0.06f;  ///< units the button goes down when pressed
+    static constexpr float kShakeSeconds = 0.35f;  ///< the desk's shake at a wrong result
+    static constexpr float kShakeTravel = 0.12f;   ///< its largest offset (units of the desk camera)
 
     static void Describe(Fields<OptionFloor>& f);
 
@@ -55,7 +57,8 @@ public:
     void SetCamera();
     /// Success sound and the success effect (child 0 of the camera object) shown.
     void PlaySucceddEffect();
-    /// Strong vibration and the right or wrong mark popping up and away; wrong also sounds.
+    /// Strong vibration and the right or wrong mark popping up and away; wrong also sounds and
+    /// shakes the desk for kShakeSeconds.
     void PlayRightWrongAni(bool isRight);
     /// Dresses the desk in the skin of GameData's currentClothId (skin table row).
     void ChangeSkinBaseId();
@@ -72,8 +75,12 @@ protected:
 
 private:
     Co WaitPlayWrong_RightAni(bool isRight);
+    /// A short, dying shake of the desk's camera (the wrong mark's jolt).
+    void ShakeDesk();
     void DressStand(Transform* layout, int id);
     void DressParts(const std::string& templateName, Transform* partsParent);
+
+    Vec3 ori_camera_pos_;  ///< the desk camera's local position at scene start (rest of a shake)
 };
 
 }  // namespace hoist

@@ -1,7 +1,11 @@
 #include "platform/log.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
+#include <optional>
 
 namespace hoist {
 namespace {
@@ -20,14 +24,78 @@ const char* Prefix(LogLevel level) {
     }
     return "";
 }
+bool StderrIsTerminal() {
+    static const bool terminal = isatty(fileno(stderr)) == 1;
+    return terminal;
+}
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+}
+
+/// "#RRGGBB" (or "#RRGGBBAA") -> the ANSI true-colour code; nullopt when it is not a colour.
+std::optional<std::string> AnsiColour(std::string_view value) {
+    if ((value.size() != 7 && value.size() != 9) || value[0] != '#') return std::nullopt;
+    int rgb[3];
+    for (int i = 0; i < 3; ++i) {
+        int hi = HexDigit(value[1 + 2 * i]), lo = HexDigit(value[2 + 2 * i]);
+        if (hi < 0 || lo < 0) return std::nullopt;
+        rgb[i] = hi * 16 + lo;
+    }
+    return "\x1b[38;2;" + std::to_string(rgb[0]) + ";" + std::to_string(rgb[1]) + ";" + std::to_string(rgb[2]) + "m";
+}
 }  // namespace
 
 namespace log {
+std::string ConsoleText(std::string_view text, bool terminal) {
+    std::string out;
+    out.reserve(text.size());
+    bool styled = false;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        std::size_t close = text[i] == '<' ? text.find('>', i) : std::string_view::npos;
+        if (close == std::string_view::npos) {
+            out.push_back(text[i++]);
+            continue;
+        }
+        std::string_view tag = text.substr(i + 1, close - i - 1);
+        std::optional<std::string> code;
+        if (tag.rfind("color=", 0) == 0)
+            code = AnsiColour(tag.substr(6));
+        else if (tag == "/color")
+            code = "\x1b[39m";
+        else if (tag == "b")
+            code = "\x1b[1m";
+        else if (tag == "/b")
+            code = "\x1b[22m";
+        else if (tag == "i")
+            code = "\x1b[3m";
+        else if (tag == "/i")
+            code = "\x1b[23m";
+        else if (tag == "/size" || (tag.rfind("size=", 0) == 0 && tag.size() > 5 &&
+                                    std::all_of(tag.begin() + 5, tag.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); })))
+            code = "";
+        if (!code) {  // not markup: the text keeps it
+            out.push_back(text[i++]);
+            continue;
+        }
+        if (terminal && !code->empty()) {
+            out += *code;
+            styled = true;
+        }
+        i = close + 1;
+    }
+    if (styled) out += "\x1b[0m";
+    return out;
+}
+
 void Write(LogLevel level, std::string_view text) {
     for (LogCapture* capture : Captures()) capture->lines_.push_back({level, std::string(text)});
     if (g_stderrEnabled && level >= g_stderrLevel) {
         std::string line = Prefix(level);
-        line.append(text);
+        line.append(ConsoleText(text, StderrIsTerminal()));
         line.push_back('\n');
         std::fwrite(line.data(), 1, line.size(), stderr);
     }

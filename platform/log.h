@@ -1,6 +1,10 @@
 #pragma once
 // The engine log: one UTF-8 line per message, at three levels, to stderr.
 // Tests attach a LogCapture to read what was written.
+//
+// Lines may carry inline rich-text markup (`<color=#00C1FF><b>level:</b></color>1`). Captures
+// keep it as written; the console shows the text without it, or, when stderr is a terminal,
+// in the colours and bold type it asks for.
 
 #include <string>
 #include <string_view>
@@ -25,6 +29,10 @@ void Write(LogLevel level, std::string_view text);
 void SetStderrLevel(LogLevel level);
 /// Turns stderr printing off or on (captures still see every line). On by default.
 void SetStderrEnabled(bool enabled);
+/// A line as the console shows it: `<color=#RRGGBB>`, `</color>`, `<b>`, `</b>` (also `<i>`,
+/// `</i>`, `<size=N>`, `</size>`) removed, or on a `terminal` turned into ANSI colour and bold
+/// codes (reset at the end of the line). Anything else that looks like a tag stays as it is.
+std::string ConsoleText(std::string_view text, bool terminal);
 }  // namespace log
 
 /// Records every log line written while it lives. Captures nest; each sees all lines.

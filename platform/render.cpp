@@ -470,6 +470,7 @@ void ParticleSystem::Describe(Fields<ParticleSystem>& f) {
         .Field("shapeRadius", &ParticleSystem::shapeRadius)
         .Field("shapeAngle", &ParticleSystem::shapeAngle)
         .Field("simulationSpace", &ParticleSystem::simulationSpace)
+        .Field("look", &ParticleSystem::look)
         .Field("stopAction", &ParticleSystem::stopAction)
         .Field("randomSeed", &ParticleSystem::randomSeed);
 }

@@ -270,6 +270,9 @@ struct FieldCodec<MinMax> {
 
 enum class ParticleShape { Sphere, Hemisphere, Cone, Box };
 enum class ParticleSpace { Local, World };
+/// How one particle is drawn: a soft round blob, a hard-edged square (confetti, turned by its
+/// own spin), or a five-pointed star.
+enum class ParticleLook { Soft, Square, Star };
 /// What happens when a system that is not looping has ended and its last particle died.
 enum class ParticleStopAction { None, Disable, Destroy };
 
@@ -306,6 +309,7 @@ public:
     float shapeRadius = 0.5f;           ///< world units
     float shapeAngle = 25;              ///< cone opening, degrees
     ParticleSpace simulationSpace = ParticleSpace::World;
+    ParticleLook look = ParticleLook::Soft;
     ParticleStopAction stopAction = ParticleStopAction::None;
     int randomSeed = 0;                 ///< 0: seeded from the order systems are made in
 
@@ -429,6 +433,7 @@ private:
 HOIST_ENUM(hoist::CameraClearFlags, "Skybox", "SolidColor", "Depth", "Nothing")
 HOIST_ENUM(hoist::ParticleShape, "Sphere", "Hemisphere", "Cone", "Box")
 HOIST_ENUM(hoist::ParticleSpace, "Local", "World")
+HOIST_ENUM(hoist::ParticleLook, "Soft", "Square", "Star")
 HOIST_ENUM(hoist::ParticleStopAction, "None", "Disable", "Destroy")
 HOIST_ENUM(hoist::TextAnchor, "UpperLeft", "UpperCenter", "UpperRight", "MiddleLeft", "MiddleCenter",
            "MiddleRight", "LowerLeft", "LowerCenter", "LowerRight")

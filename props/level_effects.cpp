@@ -75,6 +75,23 @@ void EfectControl::OnFrame() {
     par->startSize.constantMax = maxValue;
 }
 
+// [SECTION] FlashFade
+
+void FlashFade::Describe(Fields<FlashFade>& f) {
+    f.Field("startAlpha", &FlashFade::startAlpha).Field("time_fade", &FlashFade::time_fade);
+}
+HOIST_COMPONENT(FlashFade)
+
+void FlashFade::OnShown() {
+    auto* renderer = gameObject().GetComponent<MeshRenderer>();
+    if (!renderer) return;
+    Material& m = renderer->material();
+    m.transparent = true;
+    m.color.a = Clamp01(startAlpha);
+    tween::Kill(m);
+    tween::Float([&m] { return m.color.a; }, [&m](float a) { m.color.a = a; }, 0, time_fade, &m);
+}
+
 // [SECTION] ChangeColor
 
 void ChangeColor::Describe(Fields<ChangeColor>& f) {

@@ -9,6 +9,7 @@
 //   HelpChangeMat     copies its parent's materials
 //   MoveTransControl  moves a group of objects onto a point; aligns a new crane with an old one
 //   SlowmoToggler     slow motion on and off
+//   FlashFade         a short flash: a see-through sheet that fades out each time it is shown
 //   Test              writes its rotation to the log when shown (class TransLog: a class named
 //                     Test inside our namespace breaks the test framework's fixtures)
 //
@@ -124,6 +125,21 @@ public:
     /// Copies crane_old's world pose and local scale to crane_new, then every part of the old
     /// crane (itself included) to the first part of the new one with the same name.
     void AlignCranes();
+};
+
+// [SECTION] FlashFade
+
+/// Each time it is shown, its own mesh renderer's material (made transparent) starts at alpha
+/// `startAlpha` and fades to 0 over `time_fade` seconds; the sheet then stays invisible.
+class FlashFade : public Component {
+public:
+    float startAlpha = 0.5f;  ///< opacity the flash starts at, 0..1
+    float time_fade = 0.25f;  ///< seconds to fade out
+
+    static void Describe(Fields<FlashFade>& f);
+
+protected:
+    void OnShown() override;
 };
 
 // [SECTION] SlowmoToggler

@@ -277,7 +277,14 @@ void SkinPanel::UplockCurrent() {
     SkinItem* item = ItemOf(currentSkinIndex);
     if (!data || !item || !unlockList) return;
     const int price = item->UnlockNum();
-    if (data->coinAllNum < price || item->IsAleadyUnLock() == 1) return;
+    if (item->IsAleadyUnLock() == 1) return;
+    if (data->coinAllNum < price) {
+        // A refused press says why, as the home does.
+        GameBridge* bridge = GameBridge::Instance();
+        if (NativeAdManger* ads = NativeAdManger::Instance())
+            ads->PopTip(bridge && bridge->IsChineseLanguage ? kCoinNotEnoughTip : kCoinNotEnoughTipEn);
+        return;
+    }
 
     const int id = item->ItemIndex();
     // Coins, ownership and selection go to the store together: a purchase is never half-saved.

@@ -77,8 +77,11 @@ public:
     void OnClickSkinItem(SkinItem* item);
     /// 1 back, 2 buy, 3 coins for a video; others only sound.
     void OnClickBtn(int btnIndex);
-    /// Buys the previewed skin: enough coins and not owned yet, else nothing.
+    /// Buys the previewed skin when it is not owned yet: with enough coins; short of coins the
+    /// press is refused with the toast kCoinNotEnoughTip (kCoinNotEnoughTipEn in English).
     void UplockCurrent();
+    static constexpr const char* kCoinNotEnoughTip = "金币不足";
+    static constexpr const char* kCoinNotEnoughTipEn = "Not enough coins";
     /// Leaves the shop for the level the player came from (bonus level when in one).
     void HidePanelAndChangeLevelScene();
 

@@ -333,10 +333,34 @@ void MainPanel::SetNumSkinValue(int num) { engine().prefs().SetInt(StringManager
 
 void MainPanel::SetNumHomeValue(int num) { engine().prefs().SetInt(StringManager::Num_afterClickHome, num); }
 
+std::optional<int> MainPanel::DirectlyLoadedLevel(bool bonus) const {
+    const std::string& active = engine().ActiveScene().Name();
+    const std::string prefix = bonus ? "Bonus_" : "Scene_";
+    if (active.rfind(prefix, 0) != 0) return std::nullopt;
+    LoadSceneManager* scenes = LoadSceneManager::Instance();
+    if (!scenes) return std::nullopt;
+    if (active == (bonus ? scenes->GetBonusLevelId_SceneIndex() : scenes->GetLevelId_SceneIndex())) return std::nullopt;
+    const std::string digits = active.substr(prefix.size());
+    if (digits.empty() || digits.size() > 6 || digits.find_first_not_of("0123456789") != std::string::npos)
+        return std::nullopt;
+    return std::stoi(digits);
+}
+
+std::string MainPanel::LevelNumText() const {
+    GameData* data = GameData::Instance();
+    const int id = DirectlyLoadedLevel(false).value_or(data ? data->levelId : 1);
+    GameBridge* bridge = GameBridge::Instance();
+    return (bridge && bridge->IsChineseLanguage ? kLevelPrefix : kLevelPrefixEn) + std::to_string(id);
+}
+
 std::string MainPanel::TitleText() const {
     GameData* data = GameData::Instance();
     if (!data) return {};
     LevelDataManager& tables = DataManager::m_LevelDataManager;
+    if (std::optional<int> own = DirectlyLoadedLevel(InBonusLevel())) {
+        const LevelData* row = InBonusLevel() ? tables.GetLevelData_Bonus(*own) : tables.GetLevelData(*own);
+        if (row) return row->levelStr;
+    }
     return InBonusLevel() ? tables.GetBonusLevelTitle(data->bonusLevelId, data->bonusLevelAllNum)
                           : tables.GetLevelTitle(data->levelId, data->allnum);
 }
@@ -349,7 +373,7 @@ void MainPanel::HandleGameDataChangeEvent(GameDataType type) {
     if (type == GameDataType::Diamond) {
         if (coinNumText) coinNumText->SetText(std::to_string(data->coinAllNum));
     } else if (type == GameDataType::Level) {
-        if (levelNumText) levelNumText->SetText(kLevelPrefix + std::to_string(data->levelId));
+        if (levelNumText) levelNumText->SetText(LevelNumText());
         const bool firstLevel = data->levelId == 1;
         ShowHomeSkinButtons(!firstLevel);
         if (!firstLevel) HandleHongTanHao();
@@ -585,7 +609,10 @@ void MainPanel::Init() {
         StartSequence("WaitShowAwardLevelBonusLevelShow", WaitShowAwardLevelBonusLevelShow());
         SetActive(trans_dragCheck, true);
         SetActive(awardTittle, false);
-        if (levelNumText) levelNumText->gameObject().SetActive(true);
+        if (levelNumText) {
+            levelNumText->SetText(LevelNumText());
+            levelNumText->gameObject().SetActive(true);
+        }
     }
 }
 

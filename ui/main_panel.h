@@ -27,6 +27,7 @@
 // Sections: [SECTION] Fields, [SECTION] Buttons, [SECTION] Operations, [SECTION] Event handlers,
 //           [SECTION] Lifecycle.
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -50,8 +51,9 @@ public:
 
     /// Units the home, skin and skip buttons stand off screen beside their laid-out places.
     static constexpr float kSlideOut = 200;
-    /// The level number's text: "关卡 " + level id.
+    /// The level number's text: "关卡 " + level id in a Chinese game, "Level " + id in English.
     static constexpr const char* kLevelPrefix = "关卡 ";
+    static constexpr const char* kLevelPrefixEn = "Level ";
     /// Rewarded placements: the skin offer before the start and the skip.
     static constexpr const char* kSkinPlacement = "mission_kwup";
     static constexpr const char* kSkipPlacement = "pass_kwup";
@@ -138,8 +140,15 @@ public:
     void HandleHongTanHao();
     void SetNumSkinValue(int num);
     void SetNumHomeValue(int num);
-    /// The title the level shows: from the level (or bonus) title table.
+    /// The title the level shows: from the level (or bonus) title table. A scene started
+    /// directly (not the one the profile's level names, as `--scene` does) shows its own row.
     std::string TitleText() const;
+    /// The level number's text in the game's language ("Level 3" / "关卡 3"); for a scene
+    /// started directly, the number of its own row.
+    std::string LevelNumText() const;
+    /// The number K of the loaded scene "Scene_K" (or "Bonus_K" with `bonus`) when it is not the
+    /// scene the profile's running level names; nullopt in the normal road through the game.
+    std::optional<int> DirectlyLoadedLevel(bool bonus) const;
 
     // [SECTION] Event handlers
     void HandleGameDataChangeEvent(GameDataType type);

@@ -457,7 +457,10 @@ void OverPanel::HidePanelAndChangeLevelScene() {
         loader->LoadSceneDirect(loader->GetLevelId_SceneIndex());
     }
 
-    if (!MyTool::IsHomeAllUnlocked() && AdReady("gift_kwup") && data->levelId % 5 == 2 && data->levelId > 6)
+    // The offer waits for a normal level's menu: over a bonus level's menu it would cover the
+    // bonus buttons and take the player home instead of into the bonus.
+    if (!data->currentIsInBonusState && !MyTool::IsHomeAllUnlocked() && AdReady("gift_kwup") &&
+        data->levelId % 5 == 2 && data->levelId > 6)
         if (ui) ui->ShowHidePanel("UnlockHomePanel", true, UIManager::kTweenStateDefault);
     hideSelf();
 }

@@ -18,18 +18,22 @@ void UIBase::ChangeLanguage() {
                    std::to_string(textList.size()) + " texts but textContentList " +
                    std::to_string(textContentList.size()) + " strings; make them the same length");
 
+    // Before the bridge exists (the first screens) the device's language decides, as it will.
     GameBridge* bridge = GameBridge::Instance();
-    if (!bridge || !bridge->IsChineseLanguage) return;
+    const bool chinese = bridge ? bridge->IsChineseLanguage : engine().device().language == Language::Chinese;
+    if (!chinese) return;
+    // The pictures need the UI root's atlas; the texts do not (the boot and loading screens and
+    // the ad facade's dialogs have no UI root of their own).
     UIManager* manager = UIManager::Instance();
-    if (!manager || !manager->atlas_local.atlas) return;
-    const SpriteAtlas& atlas = *manager->atlas_local.atlas;
-
-    for (const Ref<Image>& ref : imageList) {
-        Image* image = ref.get();
-        if (!image || !image->GetSprite()) continue;
-        if (const Sprite* zh = atlas.GetSprite(image->GetSprite()->name + "_zh")) {
-            image->SetSprite(zh);
-            image->SetNativeSize();
+    if (manager && manager->atlas_local.atlas) {
+        const SpriteAtlas& atlas = *manager->atlas_local.atlas;
+        for (const Ref<Image>& ref : imageList) {
+            Image* image = ref.get();
+            if (!image || !image->GetSprite()) continue;
+            if (const Sprite* zh = atlas.GetSprite(image->GetSprite()->name + "_zh")) {
+                image->SetSprite(zh);
+                image->SetNativeSize();
+            }
         }
     }
 

@@ -120,10 +120,18 @@ layout(location = 2) in vec4 aColor;
 uniform mat4 uViewProj;
 uniform vec3 uCamRight;
 uniform vec3 uCamUp;
+uniform int uLook;  // 0 soft, 1 square, 2 star
 out vec2 vUv;
 out vec4 vColor;
 void main() {
-    vec3 w = aPosSize.xyz + (uCamRight * aCorner.x + uCamUp * aCorner.y) * (aPosSize.w * 0.5);
+    vec2 c = aCorner;
+    if (uLook == 1) {
+        // Confetti: each piece turned and flattened by an angle of its own, tumbling with its
+        // position as it flies.
+        float a = dot(aPosSize.xyz, vec3(3.1, 5.7, 2.3));
+        c = mat2(cos(a), sin(a), -sin(a), cos(a)) * vec2(aCorner.x, aCorner.y * (0.35 + 0.65 * abs(sin(a * 1.7))));
+    }
+    vec3 w = aPosSize.xyz + (uCamRight * c.x + uCamUp * c.y) * (aPosSize.w * 0.5);
     gl_Position = uViewProj * vec4(w, 1.0);
     vUv = aCorner;
     vColor = aColor;
@@ -133,9 +141,18 @@ void main() {
 const char* kParticleFs = R"(
 in vec2 vUv;
 in vec4 vColor;
+uniform int uLook;
 out vec4 fragColor;
 void main() {
-    float a = vColor.a * (1.0 - smoothstep(0.5, 1.0, length(vUv)));
+    float a = vColor.a;
+    if (uLook == 0) {
+        a *= 1.0 - smoothstep(0.5, 1.0, length(vUv));
+    } else if (uLook == 2) {
+        // A five-pointed star: the edge radius swings between the inner and the outer corner.
+        float r = length(vUv), t = atan(vUv.y, vUv.x) + 1.5708;
+        float k = abs(fract(t * 5.0 / 6.28318) - 0.5) * 2.0;
+        a *= 1.0 - smoothstep(-0.04, 0.04, r - mix(0.4, 1.0, k * k));
+    }
     if (a <= 0.002) discard;
     fragColor = vec4(vColor.rgb, a);
 }
@@ -234,7 +251,7 @@ bool Renderer::Build(Program& p, bool es, const char* vs, const char* fs, std::s
     if (!p.id) return false;
     for (const char* name : {"uViewProj", "uLightViewProj", "uViewport", "uMode", "uLightDir", "uLightColor", "uAmbient",
                              "uShadowStrength", "uShadows", "uShadowMap", "uShadowTexel", "uColor", "uCamRight", "uCamUp",
-                             "uRect", "uTex"})
+                             "uRect", "uTex", "uLook"})
         p.uniforms[name] = gl_.glGetUniformLocation(p.id, name);
     return true;
 }
@@ -467,6 +484,7 @@ void Renderer::DrawParticles(const Camera& cam, const Mat4& viewProj, int& drawC
             gl_.glBindVertexArray(quadVao_);
             bound = true;
         }
+        gl_.glUniform1i(particles_.U("uLook"), static_cast<int>(ps->look));
         gl_.glBindBuffer(GL_ARRAY_BUFFER, particleVbo_);
         FillBuffer(gl_, GL_ARRAY_BUFFER, scratch_, GL_STREAM_DRAW);
         gl_.glDrawArraysInstanced(GL_TRIANGLES, 0, 6, static_cast<GLsizei>(ps->Particles().size()));

@@ -59,8 +59,9 @@ TEST(GameFlow, AFirstRunPlaysLevelOneFromTheBootScreenAndLandsOnLevelTwo) {
     EXPECT_EQ(exit.value("state", ""), "BeforeStart");
     EXPECT_EQ(exit.value("levelId", 0), 2);
     EXPECT_EQ(exit.value("coins", 0), 50 + 500) << "the base reward of the first level, every coin landed";
-    EXPECT_NE(run.out.find("<color=#00C1FF><b>完成关卡: L_</b></color>1"), std::string::npos)
-        << "the won level is reported as level 1";
+    EXPECT_NE(run.out.find("[info] 完成关卡: L_1"), std::string::npos)
+        << "the won level is reported as level 1, without the markup on the console";
+    EXPECT_EQ(run.out.find("<color="), std::string::npos) << "no rich-text markup on the console";
 
     // The stored profile says the same on the next start.
     auto profile = test::RunHoist("profile" + data("c"));

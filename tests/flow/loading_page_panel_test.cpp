@@ -102,5 +102,19 @@ TEST_F(BootScreenTest, ADesignerSliderThatCannotFillStillLeaves) {
     EXPECT_EQ(engine->ActiveScene().Name(), "Loading");
 }
 
+TEST_F(BootScreenTest, ShowsTheGamesTitleArtOverTheSlider) {
+    StartBoot();
+    Frames(1);
+    Image* art = At<Image>("/BootCanvas/TitleArt");
+    ASSERT_NE(art, nullptr);
+    ASSERT_NE(art->GetSprite(), nullptr) << "the title art is in the sprite atlas";
+    EXPECT_EQ(art->GetSprite()->name, "title_art");
+    EXPECT_TRUE(art->IsActiveAndEnabled());
+    Rect picture = art->rectTransform()->ScreenRect();
+    Rect slider = At<Slider>("/BootCanvas/Slider")->rectTransform()->ScreenRect();
+    EXPECT_GT(picture.y, slider.y + slider.height) << "the art stands above the slider";
+}
+
 }  // namespace
+
 }  // namespace hoist

@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <fstream>
 #include <regex>
 #include <set>
 #include <sstream>
 
+#include "props/level_effects.h"
 #include "tests/level/rope_level_fixture.h"
 
 namespace hoist::test {
@@ -150,6 +153,152 @@ TEST_F(OptionFloorTest, SuccessEffectAndCameraHandOver) {
     EXPECT_FALSE(input->isMouseDown) << "a handed-over camera ends any press";
     floor->PlaySucceddEffect();
     EXPECT_TRUE(floor->SuccessEffect()->gameObject().ActiveInHierarchy());
+}
+
+// The look of the outcome: a burst of confetti and stars with a short flash at a success, a
+// shake at a wrong result, and both marks drawn over the desk, never over the scene.
+TEST_F(OptionFloorTest, SuccessBurstIsConfettiStarsAndAShortFlash) {
+    StartLevel({}, Json::array(), false);
+    GameObject& effect = floor->SuccessEffect()->gameObject();
+    std::set<ParticleLook> looks;
+    std::set<std::string> colours;
+    for (ParticleSystem* ps : effect.GetComponentsInChildren<ParticleSystem>(true)) {
+        looks.insert(ps->look);
+        std::ostringstream c;
+        c << ps->startColor.r << "/" << ps->startColor.g << "/" << ps->startColor.b;
+        colours.insert(c.str());
+    }
+    EXPECT_TRUE(looks.count(ParticleLook::Square) && looks.count(ParticleLook::Star)) << "confetti and stars";
+    EXPECT_GE(colours.size(), 4u) << "confetti of several colours";
+    EXPECT_FALSE(looks.count(ParticleLook::Soft)) << "no soft blobs";
+
+    auto flashes = effect.GetComponentsInChildren<FlashFade>(true);
+    ASSERT_EQ(flashes.size(), 1u);
+    Material& sheet = flashes[0]->gameObject().GetComponent<MeshRenderer>()->material();
+    floor->PlaySucceddEffect();
+    Frames(1);
+    EXPECT_TRUE(sheet.transparent);
+    EXPECT_GT(sheet.color.a, 0.2f) << "the flash shows at once";
+    EXPECT_LT(sheet.color.a, 0.6f) << "and never hides the scene";
+    Frames(static_cast<int>(std::ceil((flashes[0]->time_fade + 0.05f) * 60)));
+    EXPECT_NEAR(sheet.color.a, 0, 1e-4f) << "gone after its fade";
+    Frames(10);
+    int alive = 0;
+    for (ParticleSystem* ps : effect.GetComponentsInChildren<ParticleSystem>()) alive += ps->ParticleCount();
+    EXPECT_GT(alive, 100) << "the burst is flying";
+}
+
+TEST_F(OptionFloorTest, WrongResultShakesTheDeskAndComesToRest) {
+    StartLevel({}, Json::array(), false);
+    Transform& cam = floor->OptionCamera()->transform();
+    const Vec3 rest = cam.LocalPosition();
+    floor->PlayRightWrongAni(true);
+    Frames(5);
+    EXPECT_EQ(cam.LocalPosition(), rest) << "a right result does not shake";
+    floor->PlayRightWrongAni(false);
+    float largest = 0;
+    for (int f = 0; f < 40; ++f) {
+        Frames(1);
+        largest = std::max(largest, (cam.LocalPosition() - rest).Length());
+    }
+    EXPECT_GT(largest, 0.03f) << "the desk visibly shakes";
+    EXPECT_LE(largest, OptionFloor::kShakeTravel * 1.2f);
+    EXPECT_NEAR((cam.LocalPosition() - rest).Length(), 0, 1e-5f) << "back where it was";
+}
+
+TEST_F(OptionFloorTest, ALoweredDeskShowsNothingAtTheFootOfTheScreen) {
+    StartLevel({}, Json::array(), false);
+    const Camera& cam = *floor->OptionCamera();
+    auto highest = [&] {  // top screen row of any part of the desk (pixels, y up)
+        float top = -1e9f;
+        for (MeshRenderer* r : floor->Desk()->gameObject().GetComponentsInChildren<MeshRenderer>()) {
+            if (!r->mesh) continue;
+            for (int i = 0; i < 8; ++i) {
+                Vec3 lo = r->mesh->boundsMin, hi = r->mesh->boundsMax;
+                top = std::max(top, cam.WorldToScreenPoint(r->transform().TransformPoint(
+                                                                {i & 1 ? hi.x : lo.x, i & 2 ? hi.y : lo.y, i & 4 ? hi.z : lo.z}))
+                                        .y);
+            }
+        }
+        return top;
+    };
+    // The scene starts with the desk dropped out of sight; a put-down's end lowers it by a tween.
+    EXPECT_LT(highest(), 0) << "no knob peeks in at the bottom edge at the start";
+    floor->UpDownOptionFloor(true, false);
+    Frames(66);
+    EXPECT_GT(highest(), 0);
+    floor->UpDownOptionFloor(false, true);
+    Frames(66);
+    EXPECT_LT(highest(), 0) << "nor after a tweened lowering";
+}
+
+// A lever's knob goes where the finger goes, as the desk's camera shows it: up for a drag up,
+// and on the crane lever also sideways with the finger.
+TEST_F(OptionFloorTest, EveryLeverTiltsTheWayTheFingerMoves) {
+    StartLevel({}, Json::array(), false);
+    floor->UpDownOptionFloor(true, false);
+    Frames(66);
+    floor->transParent_360->gameObject().SetActive(true);  // the crane layout, to check its lever too
+    const Camera& cam = *floor->OptionCamera();
+    const float para = input->screenOffsetToAnglePara, most = input->maxRotateAngle;
+    struct Drag {
+        Vec2 finger;
+        bool twoAxis;
+    };
+    const Drag kDrags[] = {{{0, 60}, false}, {{0, -60}, false}, {{0, 60}, true}, {{0, -60}, true},
+                           {{60, 0}, true},  {{-60, 0}, true}};
+    std::vector<Transform*> levers{floor->transParent_180->GetChild(1), floor->transParent_180->GetChild(2),
+                                   floor->transParent_360->GetChild(1)};
+    for (Transform* lever : levers) {
+        const bool crane = lever->Parent() == floor->transParent_360.get();
+        Transform& knob = *lever->GetChild(1);
+        for (const Drag& d : kDrags) {
+            if (d.twoAxis != crane) continue;
+            SCOPED_TRACE(lever->gameObject().Name() + " drag " + std::to_string(d.finger.x) + "," +
+                         std::to_string(d.finger.y));
+            lever->SetLocalRotation(Quat::Identity());
+            Vec3 before = cam.WorldToScreenPoint(knob.Position());
+            lever->SetLocalEulerAngles(TiltLeverEuler(Vec3::Zero(), d.finger, para, most, d.twoAxis));
+            Vec3 after = cam.WorldToScreenPoint(knob.Position());
+            const Vec2 moved{after.x - before.x, after.y - before.y};
+            if (d.finger.y != 0) EXPECT_GT(moved.y * d.finger.y, 0) << "vertical: moved " << moved.y;
+            if (d.finger.x != 0) EXPECT_GT(moved.x * d.finger.x, 0) << "sideways: moved " << moved.x;
+        }
+        lever->SetLocalRotation(Quat::Identity());
+    }
+}
+
+TEST_F(OptionFloorTest, MarksAreDrawnOnTheDesk) {
+    StartLevel({}, Json::array(), false);
+    ASSERT_EQ(floor->trans_wrong_right->Parent(), floor->Desk()) << "the mark sits on the desk";
+    const Camera& cam = *floor->OptionCamera();
+    auto bounds = [&](Transform& root, float grow) {
+        float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+        for (MeshRenderer* r : root.gameObject().GetComponentsInChildren<MeshRenderer>()) {
+            if (!r->mesh) continue;
+            for (int i = 0; i < 8; ++i) {
+                Vec3 lo = r->mesh->boundsMin, hi = r->mesh->boundsMax;
+                Vec3 s = cam.WorldToScreenPoint(
+                    r->transform().TransformPoint({i & 1 ? hi.x : lo.x, i & 2 ? hi.y : lo.y, i & 4 ? hi.z : lo.z}));
+                x0 = std::min(x0, s.x), y0 = std::min(y0, s.y), x1 = std::max(x1, s.x), y1 = std::max(y1, s.y);
+            }
+        }
+        float gx = (x1 - x0) * grow, gy = (y1 - y0) * grow;
+        return std::array<float, 4>{x0 - gx, y0 - gy, x1 + gx, y1 + gy};
+    };
+    floor->UpDownOptionFloor(true, false);
+    Frames(66);
+    floor->trans_wrong_right->SetLocalScale(1.2f);  // the mark at its largest
+    for (int child = 0; child < 2; ++child) {
+        floor->trans_wrong_right->GetChild(0)->gameObject().SetActive(child == 0);
+        floor->trans_wrong_right->GetChild(1)->gameObject().SetActive(child == 1);
+        auto mark = bounds(*floor->trans_wrong_right, 0);
+        auto stand = bounds(*floor->transParent_180->GetChild(0), 0.1f);
+        SCOPED_TRACE(child == 0 ? "wrong" : "right");
+        EXPECT_GE(mark[0], stand[0]);
+        EXPECT_LE(mark[2], stand[2]);
+        EXPECT_LE(mark[3], engine->device().screenHeight * 0.3f) << "in the lower part of the screen, with the desk";
+    }
 }
 
 // [SECTION] Skins

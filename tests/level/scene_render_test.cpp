@@ -78,8 +78,8 @@ TEST(SceneRender, Scene1ShowsTheCarAndTheDeskRisesAfterTheAttachPhase) {
     // The car is on screen before and, hanging, in the upper middle after.
     EXPECT_GT(Count(*before, 0, 0, 1080, 1920, CarBlue), 5000);
     EXPECT_GT(Count(*after, 250, 450, 830, 900, CarBlue), 5000);
-    // The desk fills the lower middle band only once it has risen.
-    const int x0 = 0, y0 = 1050, x1 = 1080, y1 = 1320;
+    // The desk fills a band at the foot of the screen only once it has risen, under the car.
+    const int x0 = 260, y0 = 1700, x1 = 820, y1 = 1840;
     EXPECT_LT(Count(*before, x0, y0, x1, y1, DeskSlate), (x1 - x0) * (y1 - y0) / 20);
     EXPECT_GT(Count(*after, x0, y0, x1, y1, DeskSlate), (x1 - x0) * (y1 - y0) / 2);
 }

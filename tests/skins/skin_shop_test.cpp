@@ -140,7 +140,7 @@ TEST_F(SkinShopTest, BuyingWithCoins) {
     };
     static const Case kCases[] = {
         {kPrice1, 1, kPrice1, true, "1/1/0/0/0"},       // exactly the price: 0 left
-        {kPrice1 - 1, 1, kPrice1, false, "1/0/0/0/0"},  // one short: nothing happens
+        {kPrice1 - 1, 1, kPrice1, false, "1/0/0/0/0"},  // one short: only the toast
         {5000, 4, kPrice4, true, "1/0/0/0/1"},
     };
     for (const Case& c : kCases) {
@@ -153,7 +153,9 @@ TEST_F(SkinShopTest, BuyingWithCoins) {
         EXPECT_EQ(Obj(kBuy + "/PriceRoot/Num").GetComponent<Text>()->GetText(), std::to_string(c.price));
         EXPECT_EQ(data->currentClothId, 0) << "previewing does not equip";
 
+        logs.Clear();
         Click(kBuy);
+        EXPECT_EQ(logs.Contains("toast: Not enough coins"), !c.bought) << "a refused press says why";
         const int left = c.bought ? c.coins - c.price : c.coins;
         EXPECT_EQ(Coins(), left);
         EXPECT_EQ(Store().GetString("GameMainData_Velmora"), "1/" + std::to_string(left) + "/1");

@@ -41,7 +41,7 @@ TEST_F(MainPanelTest, FirstShowingLaysOutTheMenuOfLevelOne) {
     LoadLevel("Scene_1");
     MainPanel& panel = *Panel();
     EXPECT_FALSE(logs.Contains(LogLevel::Error, "")) << "the panel and its layout load without errors";
-    EXPECT_EQ(TextOf("/LevelBg/LevelNum")->GetText(), "关卡 1");
+    EXPECT_EQ(TextOf("/LevelBg/LevelNum")->GetText(), "Level 1") << "an English game says Level";
     EXPECT_EQ(TextOf("/CoinBar/CoinNum")->GetText(), "50");
     EXPECT_EQ(GlobalDate::gameState, GameState::MENU);
     EXPECT_TRUE(Active(std::string(kPanel) + "/StartArea"));
@@ -59,6 +59,8 @@ TEST_F(MainPanelTest, FirstShowingLaysOutTheMenuOfLevelOne) {
     // The toggles fold away under the settings button.
     EXPECT_EQ(panel.trans_setBg->Size(), (Vec2{150, 150}));
     EXPECT_EQ(panel.ori_setBg_size, (Vec2{150, 450}));
+    EXPECT_EQ(panel.trans_setBg->gameObject().GetComponent<Image>()->DrawAlpha(), 0)
+        << "the folded settings background leaves no square behind the gear";
 
     Seconds(0.3f);
     EXPECT_EQ(TextOf("/TitleBg/Title")->GetText(), "First Lift");
@@ -67,6 +69,17 @@ TEST_F(MainPanelTest, FirstShowingLaysOutTheMenuOfLevelOne) {
     EXPECT_EQ(Sdk().Count("Open", "banner"), 1) << "the banner opens 0.2 s after the showing";
     Seconds(1);
     EXPECT_NEAR(Of("/TitleBg")->transform().LocalScale().x, 1, 1e-4) << "the title has popped in";
+}
+
+TEST_F(MainPanelTest, ASceneStartedDirectlyShowsItsOwnTitleRow) {
+    // As `hoist --scene Scene_4` on a fresh profile: the designer sees level 4's row, and the
+    // profile still stands on level 1.
+    LoadLevel("Scene_4");
+    Seconds(0.3f);
+    EXPECT_EQ(TextOf("/LevelBg/LevelNum")->GetText(), "Level 4");
+    EXPECT_EQ(TextOf("/TitleBg/Title")->GetText(), "Over the Gap");
+    ASSERT_NE(GameData::Instance(), nullptr);
+    EXPECT_EQ(GameData::Instance()->levelId, 1) << "the profile's level is left as it is";
 }
 
 TEST_F(MainPanelTest, ChineseGameShowsTheChineseTitle) {

@@ -301,12 +301,13 @@ TEST_F(OverPanelTest, TheHomeOfferComesOverLevelsTwoMoreThanAMultipleOfFiveAfter
         int levelId;
         bool giftReady;
         bool offered;
+        bool bonus = false;  // a bonus level comes next: the offer waits for a normal level's menu
     };
     static const Case kCases[] = {{12, true, true}, {7, true, true}, {2, true, false}, {11, true, false},
-                                  {12, false, false}};
+                                  {12, false, false}, {12, true, false, true}};
     for (const Case& c : kCases) {
         SCOPED_TRACE("levelId " + std::to_string(c.levelId) + (c.giftReady ? "" : ", gift_kwup not ready"));
-        Start(Profile{.levelId = c.levelId});
+        Start(Profile{.levelId = c.levelId, .bonusState = c.bonus});
         Load("Scene_1");
         GameObject* home = Obj("/UIRoot/UnlockHomePanel");
         ASSERT_TRUE(home) << "the UI root carries the home unlock popup";
@@ -316,7 +317,7 @@ TEST_F(OverPanelTest, TheHomeOfferComesOverLevelsTwoMoreThanAMultipleOfFiveAfter
         EXPECT_EQ(home->ActiveSelf(), c.offered);
         home->SetActive(false);
         Frames(2);
-        EXPECT_EQ(SceneName(), LevelScene(c.levelId));
+        if (!c.bonus) EXPECT_EQ(SceneName(), LevelScene(c.levelId));
     }
 }
 

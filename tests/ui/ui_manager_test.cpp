@@ -244,11 +244,13 @@ protected:
     std::string TextAt(const std::string& path) { return Obj(path)->GetComponent<Text>()->GetText(); }
 };
 
-TEST_F(UIBaseSwapTest, ChineseSpritesAndTextsOnlyInChineseWithAnAtlas) {
+TEST_F(UIBaseSwapTest, ChineseTextsInChineseAndSpritesOnlyWithAnAtlas) {
+    // The pictures need the UI root's atlas; the texts swap in any Chinese game.
     struct Case {
-        bool chinese, atlas, swapped;
+        bool chinese, atlas, swapped, textsSwapped;
     };
-    static const Case kCases[] = {{true, true, true}, {false, true, false}, {true, false, false}, {false, false, false}};
+    static const Case kCases[] = {
+        {true, true, true, true}, {false, true, false, false}, {true, false, false, true}, {false, false, false, false}};
     const std::string texts = R"("/UIRoot/MainPanel/T0", "/UIRoot/MainPanel/T1")";
     for (const Case& c : kCases) {
         SCOPED_TRACE(std::string(c.chinese ? "Chinese" : "English") + (c.atlas ? ", atlas" : ", no atlas"));
@@ -261,15 +263,15 @@ TEST_F(UIBaseSwapTest, ChineseSpritesAndTextsOnlyInChineseWithAnAtlas) {
         // No "title_zh" in the atlas: the laid-out sprite and size stay.
         EXPECT_EQ(SpriteAt("/UIRoot/MainPanel/Title")->name, "title");
         EXPECT_EQ(SizeAt("/UIRoot/MainPanel/Title"), (Vec2{300, 60}));
-        EXPECT_EQ(TextAt("/UIRoot/MainPanel/T0"), c.swapped ? "开始" : "Start");
-        EXPECT_EQ(TextAt("/UIRoot/MainPanel/T1"), c.swapped ? "标题" : "Start");
+        EXPECT_EQ(TextAt("/UIRoot/MainPanel/T0"), c.textsSwapped ? "开始" : "Start");
+        EXPECT_EQ(TextAt("/UIRoot/MainPanel/T1"), c.textsSwapped ? "标题" : "Start");
         EXPECT_EQ(TextAt("/UIRoot/MainPanel/T2"), "Start") << "not in textList";
 
         // A panel that starts hidden swaps on its first frame after being shown.
         EXPECT_EQ(TextAt("/UIRoot/SetPanel/T0"), "Start");
         UIManager::Instance()->ShowHidePanel("SetPanel", true, 3);
         Frames(1);
-        EXPECT_EQ(TextAt("/UIRoot/SetPanel/T0"), c.swapped ? "设置" : "Start");
+        EXPECT_EQ(TextAt("/UIRoot/SetPanel/T0"), c.textsSwapped ? "设置" : "Start");
         EXPECT_EQ(SpriteAt("/UIRoot/SetPanel/Start")->name, c.swapped ? "btn_start_zh" : "btn_start");
         EXPECT_FALSE(logs.Contains(LogLevel::Error, "textList")) << "lists of equal length";
     }

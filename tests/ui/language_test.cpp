@@ -1,0 +1,102 @@
+// One language at a time: every panel text of every screen, listed in an English game, holds
+// no Chinese letter; in a Chinese game every text that has a translation shows it. The debug
+// panel (for testers, bilingual on purpose) is left out.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/ui.h"
+#include "tests/support/game_scene_fixture.h"
+#include "ui/ui_manager.h"
+
+namespace hoist::test {
+namespace {
+
+/// True when `text` holds a Han letter or CJK punctuation (UTF-8).
+bool HasHan(std::string_view text) {
+    for (std::size_t i = 0; i < text.size();) {
+        unsigned char c = static_cast<unsigned char>(text[i]);
+        int len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : 4;
+        if (len == 3 && i + 2 < text.size()) {
+            unsigned cp = ((c & 0x0F) << 12) | ((text[i + 1] & 0x3F) << 6) | (text[i + 2] & 0x3F);
+            if ((cp >= 0x3000 && cp <= 0x303F) || (cp >= 0x3400 && cp <= 0x9FFF) || (cp >= 0xFF00 && cp <= 0xFFEF))
+                return true;
+        }
+        i += len;
+    }
+    return false;
+}
+
+bool InDebugPanel(const GameObject& o) {
+    for (const Transform* t = &o.transform(); t; t = t->Parent())
+        if (t->gameObject().Name() == "GMPanel") return true;
+    return false;
+}
+
+// The screens a player meets: boot and loading, a level with every panel of the UI root and the
+// ad facade's dialogs, a bonus level, the home, the skin shop and the claw machine.
+const char* const kScreens[] = {"Boot", "Loading", "Scene_1", "Bonus_1", "Game_1", "Game_2", "Game_wwj"};
+
+class LanguageTest : public GameSceneTest, public ::testing::WithParamInterface<const char*> {
+protected:
+    void Open(Language language) {
+        EngineOptions options;
+        options.language = language;
+        MakeEngine(options);
+        LoadNow(GetParam());
+        Frames(90);  // panels fill their texts in their first frames
+        // Panels that have not been shown yet swap their texts when they first show; do it now.
+        for (UIBase* panel : All<UIBase>()) panel->ChangeLanguage();
+    }
+    template <class T>
+    std::vector<T*> All() {
+        std::vector<T*> out;
+        for (Scene* scene : engine->LoadedScenes()) {
+            if (!scene) continue;
+            for (const auto& root : scene->Roots())
+                for (T* t : root->GetComponentsInChildren<T>(true))
+                    if (!InDebugPanel(t->gameObject())) out.push_back(t);
+        }
+        return out;
+    }
+};
+
+TEST_P(LanguageTest, AnEnglishGameShowsNoChineseText) {
+    Open(Language::English);
+    int texts = 0;
+    for (Text* text : All<Text>()) {
+        ++texts;
+        EXPECT_FALSE(HasHan(text->GetText())) << text->gameObject().Path() << ": \"" << text->GetText() << "\"";
+    }
+    EXPECT_GT(texts, 0);
+}
+
+TEST_P(LanguageTest, AChineseGameShowsEveryTranslation) {
+    Open(Language::Chinese);
+    for (UIBase* panel : All<UIBase>()) {
+        const std::size_t n = std::min(panel->textList.size(), panel->textContentList.size());
+        for (std::size_t i = 0; i < n; ++i) {
+            Text* text = panel->textList[i].get();
+            if (!text) continue;
+            SCOPED_TRACE(text->gameObject().Path());
+            EXPECT_EQ(text->GetText(), panel->textContentList[i]);
+            EXPECT_TRUE(HasHan(panel->textContentList[i])) << "a translation is Chinese";
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, LanguageTest, ::testing::ValuesIn(kScreens),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+
+TEST(LanguageText, HanDetection) {
+    EXPECT_TRUE(HasHan("关卡 1"));
+    EXPECT_TRUE(HasHan("Quit？"));  // a full-width question mark
+    EXPECT_FALSE(HasHan("Level 1"));
+    EXPECT_FALSE(HasHan("Café ×2 → 50"));
+}
+
+}  // namespace
+}  // namespace hoist::test
