@@ -17,7 +17,7 @@ namespace {
 // The window is 270 x 480 pixels: a quarter of the phone screen the replays are written for.
 // Pointer pixels and the tool's aim offset (101 pixels above the finger) do not scale, so the
 // drops sit lower than a quarter of the 1080 x 1920 replay's.
-constexpr int kFrames = 280;
+constexpr int kFrames = 340;
 
 struct Drag {
     int down;        // frame of the press
@@ -29,12 +29,13 @@ struct Drag {
 };
 
 // Start button; red cup onto the low roof point, yellow onto the high one; once the desk is
-// up, the red lever on shorten until the car hangs level.
+// up, the red lever (low on the small screen: a short pull, the tilt adds up while held) on
+// shorten until the car hangs level.
 const Drag kWin[] = {
     {30, {135, 108}, 0, 0, {135, 108}, 31},
     {80, {47, 316}, 84, 10, {96, 93}, 98},
     {105, {223, 316}, 109, 10, {154, 126}, 123},
-    {200, {50, 257}, 204, 10, {50, 97}, 262},
+    {200, {90, 77}, 204, 10, {90, 7}, 320},
 };
 
 std::string FeedScript() {

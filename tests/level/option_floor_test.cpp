@@ -261,8 +261,8 @@ TEST_F(OptionFloorTest, EveryLeverTiltsTheWayTheFingerMoves) {
             lever->SetLocalEulerAngles(TiltLeverEuler(Vec3::Zero(), d.finger, para, most, d.twoAxis));
             Vec3 after = cam.WorldToScreenPoint(knob.Position());
             const Vec2 moved{after.x - before.x, after.y - before.y};
-            if (d.finger.y != 0) EXPECT_GT(moved.y * d.finger.y, 0) << "vertical: moved " << moved.y;
-            if (d.finger.x != 0) EXPECT_GT(moved.x * d.finger.x, 0) << "sideways: moved " << moved.x;
+            if (d.finger.y != 0) { EXPECT_GT(moved.y * d.finger.y, 0) << "vertical: moved " << moved.y; }
+            if (d.finger.x != 0) { EXPECT_GT(moved.x * d.finger.x, 0) << "sideways: moved " << moved.x; }
         }
         lever->SetLocalRotation(Quat::Identity());
     }

@@ -22,6 +22,7 @@
 
 #include "level/game_manager.h"
 #include "level/option_floor.h"
+#include "platform/input_record.h"
 #include "platform/input_script.h"
 #include "platform/render.h"
 #include "platform/render_mesh.h"
@@ -190,8 +191,14 @@ protected:
 TEST_P(LeverPhaseVisibility, LoadAndMarkerStayInViewAboveTheDesk) {
     const WinningReplay& replay = GetParam();
     EngineOptions options;
-    options.screenWidth = 1080;  // the replays' pixels
+    options.screenWidth = 1080;  // the replays' pixels, unless a recording names its own screen
     options.screenHeight = 1920;
+    std::string headerError;
+    if (auto header = ReadRecordingHeader(replay.file, headerError)) {
+        options.screenWidth = header->screenWidth;
+        options.screenHeight = header->screenHeight;
+    }
+    ASSERT_TRUE(headerError.empty()) << headerError;
     MakeEngine(options);
     if (replay.scene.rfind("Bonus_", 0) == 0) engine->prefs().SetInt(StringManager::BonusState, 1);
     LoadNow(replay.scene);
@@ -227,7 +234,7 @@ TEST_P(LeverPhaseVisibility, LoadAndMarkerStayInViewAboveTheDesk) {
             if (crane && step)
                 Check("marker", step->gameObject(), *main, covers, kShapes[s], engine->time().frameCount, marker[s]);
         }
-        UseScreen(1080, 1920);
+        UseScreen(options.screenWidth, options.screenHeight);
     }
     ASSERT_TRUE(errors.empty()) << ::testing::PrintToString(errors);
     ASSERT_GT(leverFrames, 0) << replay.file << " never reaches the lever phase";

@@ -317,7 +317,7 @@ TEST_F(OverPanelTest, TheHomeOfferComesOverLevelsTwoMoreThanAMultipleOfFiveAfter
         EXPECT_EQ(home->ActiveSelf(), c.offered);
         home->SetActive(false);
         Frames(2);
-        if (!c.bonus) EXPECT_EQ(SceneName(), LevelScene(c.levelId));
+        if (!c.bonus) { EXPECT_EQ(SceneName(), LevelScene(c.levelId)); }
     }
 }
 
