@@ -299,8 +299,11 @@ int RunMain(const std::vector<std::string>& args) {
     if (!lock) {
         const std::string text = inUse ? DataDirLock::InUseText(dataDir) : lockError;
         std::cerr << "hoist: " << text << "\n";
-        if (!o.headless && !o.framesGiven) Window::ShowError("Hoist", text);  // a replay does not wait for a click
-        if (inUse) return kExitProfileInUse;
+        if (inUse) {
+            // A player who started the game from a menu sees no terminal; a replay waits for no click.
+            if (!o.headless && !o.framesGiven) Window::ShowError("Hoist", text);
+            return kExitProfileInUse;
+        }
         // A folder that cannot be locked (a file system without locks) is still played on.
     }
     if (o.headless) return RunHeadless(o);

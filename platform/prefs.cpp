@@ -467,13 +467,6 @@ void Prefs::Close() {
 
 // [SECTION] Reads
 
-struct Prefs::Write {
-    enum class What { Set, Delete, DeleteAll } what;
-    std::string key;
-    Entry::Kind kind = Entry::Kind::Int;
-    std::variant<std::int64_t, float, std::string> value;
-};
-
 // The newest unsaved or batched write that decides `key`, or null if the file decides it.
 const Prefs::Write* Prefs::Overlay(std::string_view key) const {
     for (const auto* list : {&batchOps_, &pending_})
@@ -632,8 +625,6 @@ bool Prefs::Apply(const Write& write, std::string& error) {
     }
     return StepDone(statement, error);
 }
-
-std::size_t Prefs::Unsaved() const { return pending_.size(); }
 
 bool Prefs::ApplyAll(const std::vector<Write>& writes, std::string& error) {
     for (const Write& w : writes)

@@ -22,11 +22,13 @@
 // waits. A store file the process may not write (a read-only folder) is read into memory once: the
 // stored profile plays, and nothing is saved this run. Main thread only.
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 struct sqlite3;
@@ -101,7 +103,7 @@ public:
     /// Access::ReadOnly): the stored profile, and nothing saved.
     bool ReadOnlyCopy() const { return readOnlyCopy_; }
     /// Writes that failed and wait to be saved (0 when everything is on disk).
-    std::size_t Unsaved() const;
+    std::size_t Unsaved() const { return pending_.size(); }
 
 private:
     enum Statement : int;
@@ -109,7 +111,13 @@ private:
     struct MemoryTag {};
     explicit Prefs(MemoryTag);
 
-    struct Write;
+    // One write as the game asked for it, kept while it is not in the file.
+    struct Write {
+        enum class What { Set, Delete, DeleteAll } what;
+        std::string key;
+        Entry::Kind kind = Entry::Kind::Int;
+        std::variant<std::int64_t, float, std::string> value;
+    };
     bool OpenFile(OpenFailure& failure);
     bool OpenReadOnlyCopy(OpenFailure& failure);
     void OpenMemory();

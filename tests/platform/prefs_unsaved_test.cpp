@@ -19,12 +19,19 @@ namespace fs = std::filesystem;
 
 constexpr const char* kNotSaved = "progress is not saved for now";
 
-TEST(PrefsUnsaved, AFullDiskKeepsWritesPendingAndSavesThemWhenSpaceReturns) {
+// A store on a small disk of its own (a 512 KiB tmpfs; skipped where none can be mounted).
+class PrefsOnSmallDisk : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!disk.Mounted()) GTEST_SKIP() << "cannot mount a small tmpfs here (needs root)";
+    }
     const fs::path dir = test::MakeScratchDir("disk");
-    test::SmallDisk disk(dir, 512 * 1024);
-    if (!disk.Mounted()) GTEST_SKIP() << "cannot mount a small tmpfs here (needs root)";
+    test::SmallDisk disk{dir, 512 * 1024};
     const fs::path file = dir / "prefs.sqlite";
     LogCapture logs;
+};
+
+TEST_F(PrefsOnSmallDisk, AFullDiskKeepsWritesPendingAndSavesThemWhenSpaceReturns) {
     {
         Prefs prefs(file);
         ASSERT_TRUE(prefs.OnDisk());
@@ -66,12 +73,7 @@ TEST(PrefsUnsaved, AFullDiskKeepsWritesPendingAndSavesThemWhenSpaceReturns) {
     EXPECT_EQ(reopened.GetString("Skin_3").size(), 64u * 1024);
 }
 
-TEST(PrefsUnsaved, PendingWritesAreTriedAgainWhenTheStoreCloses) {
-    const fs::path dir = test::MakeScratchDir("disk");
-    test::SmallDisk disk(dir, 512 * 1024);
-    if (!disk.Mounted()) GTEST_SKIP() << "cannot mount a small tmpfs here (needs root)";
-    const fs::path file = dir / "prefs.sqlite";
-    LogCapture logs;
+TEST_F(PrefsOnSmallDisk, PendingWritesAreTriedAgainWhenTheStoreCloses) {
     {
         Prefs prefs(file);
         prefs.SetInt("levelFinish", 1);
