@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 
 #include "fuzz/fuzz_target.h"
 #include "platform/engine.h"
+#include "platform/json_read.h"
 #include "platform/scene_file.h"
 
 HOIST_FUZZ_TARGET(scene_file) {
@@ -57,7 +59,7 @@ Json RandomValue(std::mt19937& random, const Json& like) {
     switch (random() % 8) {
         case 0: return nullptr;
         case 1: return random() % 2 == 0;
-        case 2: return static_cast<int>(random()) - (1 << 30);
+        case 2: return static_cast<std::int64_t>(random()) - (std::int64_t{1} << 31);
         case 3: return std::ldexp(1.0, static_cast<int>(random() % 2000) - 1000);
         case 4: return std::string(random() % 4, 'a' + random() % 26);
         case 5: return Json::array({like, like});
@@ -71,8 +73,12 @@ extern "C" std::size_t LLVMFuzzerCustomMutator(std::uint8_t* data, std::size_t s
                                                unsigned int seed) {
     std::mt19937 random(seed);
     if (size < 2 || random() % 2 == 0) return LLVMFuzzerMutate(data, size, maxSize);
-    Json doc = Json::parse(data + 1, data + size, nullptr, false);
-    if (doc.is_discarded()) return LLVMFuzzerMutate(data, size, maxSize);
+    // Only documents the readers would take: copying and writing back a tree is recursive.
+    std::string error;
+    std::optional<Json> parsed =
+        hoist::ParseOutsideJson<Json>(std::string_view(reinterpret_cast<const char*>(data + 1), size - 1), error);
+    if (!parsed) return LLVMFuzzerMutate(data, size, maxSize);
+    Json& doc = *parsed;
     Json* node = PickNode(doc, random);
     switch (random() % 4) {
         case 0: *node = RandomValue(random, *node); break;
