@@ -8,6 +8,7 @@
 
 #include "platform/engine.h"
 #include "platform/log.h"
+#include "profile/data_manager.h"
 
 namespace hoist::fuzz {
 
@@ -76,6 +77,14 @@ Engine& SharedEngine(bool withLevel) {
     return *engine;
 }
 
-void DropSharedEngine() { Shared().reset(); }
+std::unique_ptr<Engine> OwnEngine(const fs::path& assets) {
+    Shared().reset();
+    EngineOptions options;
+    options.assetsDir = assets;
+    options.inMemoryPrefs = true;
+    auto engine = std::make_unique<Engine>(options);
+    DataManager::ResetForTests();
+    return engine;
+}
 
 }  // namespace hoist::fuzz

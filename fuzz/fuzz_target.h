@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -37,8 +38,9 @@ std::filesystem::path FuzzAssets(const std::string& bootScene);
 /// An engine on a copy of the shipped content (in-memory profile) that lives for the whole
 /// process; with `withLevel` it has Scene_1 loaded (again, if an input left no scene).
 Engine& SharedEngine(bool withLevel);
-/// Ends the shared engine, for a harness that runs an engine of its own (one at a time).
-void DropSharedEngine();
+/// An engine of the harness's own on `assets` (in-memory profile, content tables not yet read);
+/// the shared engine ends first, as only one engine runs at a time.
+std::unique_ptr<Engine> OwnEngine(const std::filesystem::path& assets);
 
 }  // namespace hoist::fuzz
 

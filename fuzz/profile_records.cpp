@@ -21,12 +21,8 @@ HOIST_FUZZ_TARGET(profile_records) {
         if (data[i] == 0) values.emplace_back();
         else values.back().push_back(static_cast<char>(data[i]));
     }
-    hoist::fuzz::DropSharedEngine();
-    hoist::EngineOptions options;
-    options.assetsDir = assets;
-    options.inMemoryPrefs = true;
-    hoist::Engine engine(options);
-    hoist::DataManager::ResetForTests();
+    std::unique_ptr<hoist::Engine> fresh = hoist::fuzz::OwnEngine(assets);
+    hoist::Engine& engine = *fresh;
     hoist::GlobalDate::Reset();
     hoist::MyTool::Reset();
     for (std::size_t i = 0; i < values.size() && i < std::size(kKeys); ++i) {

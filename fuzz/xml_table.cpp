@@ -22,12 +22,8 @@ HOIST_FUZZ_TARGET(xml_table) {
     std::ofstream(file, std::ios::binary | std::ios::trunc)
         .write(reinterpret_cast<const char*>(data + 1), static_cast<std::streamsize>(size - 1));
 
-    hoist::fuzz::DropSharedEngine();
-    hoist::EngineOptions options;
-    options.assetsDir = assets;
-    options.inMemoryPrefs = true;
-    hoist::Engine engine(options);
-    hoist::DataManager::ResetForTests();
+    std::unique_ptr<hoist::Engine> fresh = hoist::fuzz::OwnEngine(assets);
+    hoist::Engine& engine = *fresh;
     auto& levels = hoist::DataManager::m_LevelDataManager;
     for (int id = 0; id < 4; ++id) {
         levels.GetLevelData(id);
