@@ -64,7 +64,13 @@ int RunProfileCommand(const std::vector<std::string>& args, std::istream& in, st
                 err << "hoist profile: " << a << " needs a value\n" << kUsage;
                 return 2;
             }
-            if (a == "--data-dir") dataDir = args[i + 1];
+            if (a == "--data-dir") {
+                if (std::string problem = DataDirProblem(args[i + 1]); !problem.empty()) {
+                    err << "hoist profile: --data-dir: " << problem << "\n";
+                    return 2;
+                }
+                dataDir = args[i + 1];
+            }
             ++i;
         } else if (a == "--reset") {
             reset = true;
@@ -82,7 +88,8 @@ int RunProfileCommand(const std::vector<std::string>& args, std::istream& in, st
         err << "hoist profile: --yes goes with --reset\n" << kUsage;
         return 2;
     }
-    std::filesystem::path file = (dataDir ? *dataDir : DefaultDataDir()) / kStoreFile;
+    const std::filesystem::path dir = dataDir ? *dataDir : DefaultDataDir();
+    std::filesystem::path file = dir / kStoreFile;
     std::error_code ec;
     if (!std::filesystem::exists(file, ec)) {
         // Nothing stored yet; do not create a store just to look at it.
@@ -90,14 +97,28 @@ int RunProfileCommand(const std::vector<std::string>& args, std::istream& in, st
         else out << "{}\n";
         return 0;
     }
-    Prefs prefs(file);
-    if (!prefs.OnDisk()) {
-        err << "hoist profile: the profile at " << file.string() << " cannot be opened (see above)\n";
-        return 2;
-    }
     if (!reset) {
+        // Only read: a running game may be using the store, and a read-only folder is fine.
+        Prefs prefs(file, Prefs::Access::ReadOnly);
+        if (!prefs.ReadOnlyCopy()) {
+            err << "hoist profile: the profile at " << file.string() << " cannot be read (see above)\n";
+            return 2;
+        }
         out << Dump(prefs).dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
         return 0;
+    }
+    // Clearing writes: not while a game plays on this profile (it would write it all back).
+    bool inUse = false;
+    std::string lockError;
+    auto lock = DataDirLock::Acquire(dir, inUse, lockError);
+    if (inUse) {
+        err << "hoist profile: " << DataDirLock::InUseText(dir) << "\n";
+        return 3;
+    }
+    Prefs prefs(file);
+    if (!prefs.OnDisk()) {
+        err << "hoist profile: the profile at " << file.string() << " cannot be opened for writing (see above)\n";
+        return 2;
     }
     std::size_t keys = prefs.All().size();
     if (!yes) {
@@ -111,6 +132,10 @@ int RunProfileCommand(const std::vector<std::string>& args, std::istream& in, st
     }
     prefs.DeleteAll();
     prefs.Flush();
+    if (prefs.Unsaved() > 0) {
+        err << "hoist profile: the profile at " << file.string() << " could not be cleared (see above)\n";
+        return 2;
+    }
     out << "profile cleared (" << keys << " keys)\n";
     return 0;
 }

@@ -19,6 +19,7 @@
 #include "platform/input_script.h"
 #include "platform/log.h"
 #include "platform/scene_reload.h"
+#include "platform/prefs.h"
 #include "platform/text.h"
 #include "platform/window.h"
 
@@ -51,7 +52,12 @@ constexpr const char* kUsage =
     "  (the window reloads the scene when its file, a template, an animation file or a sprite\n"
     "   changes, or on F5; not with --input or --record)\n"
     "  (without --headless a window opens; with --frames it steps 1/60 s per frame like headless\n"
-    "   runs, plays --input, prints the exit line and closes)\n";
+    "   runs, plays --input, prints the exit line and closes)\n"
+    "exit status: 0 done, 2 bad command line or content, 3 the profile is in use by another\n"
+    "running copy, 4 progress could not be saved (the exit line then has \"unsaved\": N)\n";
+
+constexpr int kExitProfileInUse = 3;
+constexpr int kExitUnsaved = 4;
 
 struct Options {
     bool headless = false;
@@ -104,7 +110,10 @@ std::optional<int> ParseOptions(const std::vector<std::string>& args, Options& o
             if (a == "--input") o.input = *v;
             if (a == "--record") o.record = *v;
             if (a == "--feed") o.feed = *v;
-            if (a == "--data-dir") o.engine.dataDir = *v;
+            if (a == "--data-dir") {
+                if (std::string problem = DataDirProblem(*v); !problem.empty()) return Usage("--data-dir: " + problem);
+                o.engine.dataDir = *v;
+            }
             if (a == "--assets") o.assets = *v;
             if (a == "--frames") {
                 auto n = ParseInt(*v);
@@ -178,7 +187,7 @@ bool LoadScript(Options& o, std::optional<InputScript>& script) {
     if (!o.input) return true;
     std::vector<std::string> errors;
     script = InputScript::Load(*o.input, errors);
-    for (const auto& e : errors) std::cerr << "hoist: " << e << "\n";
+    for (const auto& e : errors) std::cerr << "hoist: " << log::Outside(e) << "\n";
     if (script && o.recorded && !o.framesGiven) {
         o.frames = static_cast<int>(std::min<std::int64_t>(script->LastFrame(), 1 << 30));
         o.framesGiven = true;
@@ -249,6 +258,10 @@ std::unique_ptr<InputRecorder> StartRecording(Engine& engine, const Options& o, 
 
 // Starts --scene, or the boot scene. False (with the reason printed) if it cannot start.
 bool StartFirstScene(Engine& engine, const Options& o) {
+    if (!engine.ProjectError().empty()) {
+        std::cerr << "hoist: " << log::Outside(engine.ProjectError()) << "\n";
+        return false;
+    }
     int startIndex = 0;
     if (o.scene) {
         auto index = engine.BuildIndexOf(*o.scene);
@@ -279,16 +292,27 @@ void PlayScript(Engine& engine, const std::optional<InputScript>& script, std::v
 }
 
 bool ReportScriptErrors(const std::vector<std::string>& errors) {
-    for (const auto& e : errors) std::cerr << "hoist: " << e << "\n";
+    for (const auto& e : errors) std::cerr << "hoist: " << log::Outside(e) << "\n";
     return !errors.empty();
 }
 
-void PrintExitLine(Engine& engine) {
+// Prints the exit line; returns the writes still unsaved after a last try.
+std::size_t PrintExitLine(Engine& engine) {
+    engine.prefs().Flush();
+    const std::size_t unsaved = engine.prefs().Unsaved();
     nlohmann::json exit = headless::ExitFields(engine);
     exit["scene"] = engine.ActiveScene().Name();
     exit["frames"] = engine.time().frameCount;
     exit["hash"] = headless::StateHash(engine);
+    if (unsaved > 0) exit["unsaved"] = unsaved;
     std::cout << exit.dump() << std::endl;
+    return unsaved;
+}
+
+// The exit status of a run that ended normally.
+int ExitStatus(Engine& engine, std::size_t unsaved) {
+    if (auto code = engine.QuitRequested(); code && *code != 0) return *code;
+    return unsaved > 0 ? kExitUnsaved : 0;
 }
 
 // Live reload between frames: a changed scene file, template, animation file or sprite (or F5)
@@ -330,8 +354,7 @@ int RunHeadless(Options& o) {
                       << headless::ExitFields(engine).value("state", nlohmann::json("")).dump() << "}" << std::endl;
     }
     if (ReportScriptErrors(scriptErrors)) return 2;
-    PrintExitLine(engine);
-    return engine.QuitRequested().value_or(0);
+    return ExitStatus(engine, PrintExitLine(engine));
 }
 
 // Frames a screenshot run draws before it takes the picture.
@@ -411,8 +434,14 @@ int RunWindowed(Options& o) {
         recorder->Finish(engine.time().frameCount);
         engine.input().onFeed = nullptr;
     }
-    if (o.framesGiven) PrintExitLine(engine);
-    return engine.QuitRequested().value_or(0);
+    std::size_t unsaved = 0;
+    if (o.framesGiven) {
+        unsaved = PrintExitLine(engine);
+    } else {
+        engine.prefs().Flush();
+        unsaved = engine.prefs().Unsaved();
+    }
+    return ExitStatus(engine, unsaved);
 }
 
 }  // namespace
@@ -438,6 +467,25 @@ int RunMain(const std::vector<std::string>& args) {
         return 2;
     }
     o.engine.assetsDir = *assets;
+    // One running copy per profile, for the whole run: a second copy would keep its own profile
+    // in memory and overwrite the first one's progress.
+    std::filesystem::path dataDir = o.engine.dataDir ? *o.engine.dataDir : DefaultDataDir();
+    std::error_code ec;
+    std::filesystem::create_directories(dataDir, ec);
+    o.engine.dataDir = dataDir;
+    bool inUse = false;
+    std::string lockError;
+    auto lock = DataDirLock::Acquire(dataDir, inUse, lockError);
+    if (!lock) {
+        const std::string text = inUse ? DataDirLock::InUseText(dataDir) : lockError;
+        std::cerr << "hoist: " << text << "\n";
+        if (inUse) {
+            // A player who started the game from a menu sees no terminal; a replay waits for no click.
+            if (!o.headless && !o.framesGiven) Window::ShowError("Hoist", text);
+            return kExitProfileInUse;
+        }
+        // A folder that cannot be locked (a file system without locks) is still played on.
+    }
     if (o.headless) return RunHeadless(o);
     return RunWindowed(o);
 }

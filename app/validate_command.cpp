@@ -77,7 +77,7 @@ int RunValidateCommand(const std::vector<std::string>& args, std::ostream& out, 
     log::SetStderrEnabled(false);
     std::vector<validate::Finding> findings = validate::ValidateAssets(*assets);
     log::SetStderrEnabled(true);
-    for (const auto& f : findings) out << validate::Format(f) << "\n";
+    for (const auto& f : findings) out << log::Outside(validate::Format(f)) << "\n";
     int errors = validate::ErrorCount(findings);
     err << "hoist validate: " << errors << " error(s), " << findings.size() - errors << " warning(s) in "
         << assets->string() << "\n";

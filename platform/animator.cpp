@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/json_read.h"
 #include "platform/log.h"
 #include "platform/ui_widgets.h"
 
@@ -223,16 +224,9 @@ struct Parser {
 
 }  // namespace
 
-AnimControllerRef ParseAnimController(std::string_view path, std::string_view text, std::vector<std::string>& errors,
-                                      const std::function<AnimControllerRef(std::string_view, std::vector<std::string>&)>& loadOther) {
-    Parser p{std::string(path) + ".json", errors};
-    AJson root;
-    try {
-        root = AJson::parse(text);
-    } catch (const AJson::parse_error& e) {
-        p.Error("(file)", std::string("not valid JSON: ") + e.what());
-        return nullptr;
-    }
+namespace {
+AnimControllerRef ReadController(std::string_view path, const AJson& root, Parser& p, std::vector<std::string>& errors,
+                                 const std::function<AnimControllerRef(std::string_view, std::vector<std::string>&)>& loadOther) {
     if (!root.is_object()) {
         p.Error("(file)", "expected an object {\"clips\", \"states\", \"transitions\", \"default\"}");
         return nullptr;
@@ -356,6 +350,25 @@ AnimControllerRef ParseAnimController(std::string_view path, std::string_view te
 
     if (!p.ok) return nullptr;
     return c;
+}
+}  // namespace
+
+AnimControllerRef ParseAnimController(std::string_view path, std::string_view text, std::vector<std::string>& errors,
+                                      const std::function<AnimControllerRef(std::string_view, std::vector<std::string>&)>& loadOther) {
+    Parser p{std::string(path) + ".json", errors};
+    std::string error;
+    std::optional<AJson> root = ParseOutsideJson<AJson>(text, error);
+    if (!root) {
+        p.Error("(file)", error);
+        return nullptr;
+    }
+    try {
+        return ReadController(path, *root, p, errors, loadOther);
+    } catch (const AJson::exception& e) {
+        // A value the JSON library refuses while the file is read; the file is not used.
+        p.Error("(file)", e.what());
+        return nullptr;
+    }
 }
 
 // [SECTION] Field codec
@@ -717,12 +730,21 @@ HOIST_COMPONENT(Animator)
 
 // [SECTION] Service
 
+namespace {
+constexpr std::size_t kMaxAnimFileNesting = 32;
+}
+
 AnimControllerRef AnimatorService::LoadController(std::string_view resourcePath, std::vector<std::string>& errors) {
     for (const auto& [path, c] : files_)
         if (path == resourcePath) return c;
     const std::string path(resourcePath);
     if (std::count(loading_.begin(), loading_.end(), path)) {
         errors.push_back(path + ".json: (file): refers back to itself through \"<file>#<clip>\" clips");
+        return nullptr;
+    }
+    if (loading_.size() >= kMaxAnimFileNesting) {
+        errors.push_back(path + ".json: (file): \"<file>#<clip>\" clips lead through more than " +
+                         std::to_string(kMaxAnimFileNesting) + " files");
         return nullptr;
     }
     std::optional<std::filesystem::path> file = engine_.resources().Find(path, AssetKind::Template);

@@ -4,9 +4,11 @@
 #include <cmath>
 #include <fstream>
 
+#include "platform/json_read.h"
 #include "platform/log.h"
 #include "platform/reflect.h"
 #include "platform/scene_file.h"
+#include "platform/text.h"
 
 namespace hoist {
 namespace {
@@ -41,12 +43,15 @@ Engine::Engine(EngineOptions options)
     layers_[2] = "Ignore Raycast";
     layers_[4] = "Water";
     layers_[5] = "UI";
-    std::ifstream in(options_.assetsDir / "project.json");
-    if (in) {
-        Json project = Json::parse(in, nullptr, false);
-        if (project.is_discarded()) {
-            log::Error((options_.assetsDir / "project.json").string() + ": not valid JSON");
+    const std::filesystem::path projectFile = options_.assetsDir / "project.json";
+    if (auto text = ReadWholeFile(projectFile)) {
+        std::string error;
+        std::optional<Json> parsed = ParseOutsideJson<Json>(*text, error);
+        if (!parsed) {
+            projectError_ = projectFile.string() + ": " + error;
+            log::Error(projectError_);
         } else {
+            const Json& project = *parsed;
             if (project.contains("scenes") && project["scenes"].is_array())
                 for (const auto& s : project["scenes"])
                     if (s.is_string()) buildList_.push_back(s.get<std::string>());
@@ -344,7 +349,7 @@ GameObject* Engine::LoadTemplate(std::string_view resourcePath) {
     if (!file) return nullptr;
     std::vector<std::string> errors;
     GameObject* proto = BuildTemplateFile(*this, *file, key, errors);
-    for (const auto& e : errors) log::Error(e);
+    for (const auto& e : errors) log::Error(log::Outside(e));
     if (!proto) return nullptr;
     prototypes_[key] = proto;
     return proto;
@@ -504,7 +509,7 @@ void Engine::SwitchScene(int buildIndex) {
     sceneErrors_.clear();
     std::filesystem::path file = options_.assetsDir / "Scenes" / (buildList_[buildIndex] + ".json");
     std::vector<GameObject*> built = BuildSceneFile(*this, file, *activeScene_, sceneErrors_);
-    for (const auto& e : sceneErrors_) log::Error(e);
+    for (const auto& e : sceneErrors_) log::Error(log::Outside(e));
     if (!sceneErrors_.empty()) return;
     ActivateSubtree(built);
 }

@@ -168,6 +168,8 @@ public:
     Scene& KeptScene() { return *keptScene_; }
     std::vector<Scene*> LoadedScenes() const { return {activeScene_.get(), keptScene_.get()}; }
     const std::vector<std::string>& BuildList() const { return buildList_; }
+    /// Why assets/project.json could not be read (the file and the reason), or empty.
+    const std::string& ProjectError() const { return projectError_; }
     std::optional<int> BuildIndexOf(std::string_view sceneName) const;
     /// Asks for a scene; it replaces the active one at the start of the next frame.
     /// False (with an error line) for a name or index not in the build list.
@@ -246,6 +248,7 @@ private:
     std::vector<EngineService*> serviceOrder_;
     std::vector<std::string> layers_;
     std::vector<std::string> buildList_;
+    std::string projectError_;
 
     std::unique_ptr<Scene> activeScene_;
     std::unique_ptr<Scene> keptScene_;

@@ -54,9 +54,11 @@ void Dispatch(RouteTable& routes, const Message& m) {
             for (const Route& r : list)
                 if (r.Alive()) objectKnown = true;
     if (objectKnown)
-        log::Warning("host message ignored: " + m.object + " has no method " + m.method + " (text \"" + m.text + "\")");
+        log::Warning(log::Outside("host message ignored: " + m.object + " has no method " + m.method + " (text \"" +
+                                  m.text + "\")"));
     else
-        log::Warning("host message ignored: no object " + m.object + " for " + m.method + " (text \"" + m.text + "\")");
+        log::Warning(log::Outside("host message ignored: no object " + m.object + " for " + m.method + " (text \"" +
+                                  m.text + "\")"));
 }
 
 // {"frame": n, "host": ["GameBridge", "VedioComplete", "0"]}

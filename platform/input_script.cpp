@@ -1,5 +1,7 @@
 #include "platform/input_script.h"
 
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 
 #include "platform/engine.h"
@@ -119,12 +121,48 @@ std::optional<InputScript> InputScript::Parse(std::string_view text, const std::
 }
 
 std::optional<InputScript> InputScript::Load(const std::string& file, std::vector<std::string>& errors) {
-    auto text = ReadWholeFile(file);
-    if (!text) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(file, ec)) {
+        errors.push_back(file + ": is a folder, not an input script");
+        return std::nullopt;
+    }
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
         errors.push_back(file + ": cannot be read");
         return std::nullopt;
     }
-    return Parse(*text, file, errors);
+    // Line by line with caps, so that a stream without end (/dev/zero) or a file of one huge
+    // line is refused before it fills the memory.
+    std::string text, line;
+    int number = 0;
+    while (true) {
+        line.clear();
+        char c;
+        bool any = false;
+        while (in.get(c)) {
+            any = true;
+            if (c == '\n') break;
+            if (line.size() >= kMaxLineBytes) {
+                errors.push_back(file + ":" + std::to_string(number + 1) + ": line longer than " +
+                                 std::to_string(kMaxLineBytes) + " bytes");
+                return std::nullopt;
+            }
+            line.push_back(c);
+        }
+        if (!any) break;
+        ++number;
+        if (text.size() + line.size() + 1 > kMaxFileBytes) {
+            errors.push_back(file + ": longer than " + std::to_string(kMaxFileBytes) + " bytes");
+            return std::nullopt;
+        }
+        text += line;
+        text.push_back('\n');
+    }
+    if (in.bad()) {
+        errors.push_back(file + ": cannot be read");
+        return std::nullopt;
+    }
+    return Parse(text, file, errors);
 }
 
 std::vector<std::string> InputScript::ApplyFrame(Engine& engine, std::int64_t frame) const {

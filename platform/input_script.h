@@ -38,6 +38,9 @@ public:
     /// Parses a script. Errors name the file, the line number and what is wrong.
     static std::optional<InputScript> Parse(std::string_view text, const std::string& fileName,
                                             std::vector<std::string>& errors);
+    /// Caps on what Load reads: one line, and the whole script.
+    static constexpr std::size_t kMaxLineBytes = 64 * 1024;
+    static constexpr std::size_t kMaxFileBytes = 8 * 1024 * 1024;
     static std::optional<InputScript> Load(const std::string& file, std::vector<std::string>& errors);
 
     /// Carries out this frame's events in file order; errors are returned (one line each).

@@ -46,6 +46,37 @@ std::optional<std::string> AnsiColour(std::string_view value) {
     }
     return "\x1b[38;2;" + std::to_string(rgb[0]) + ";" + std::to_string(rgb[1]) + ";" + std::to_string(rgb[2]) + "m";
 }
+
+// Control characters become \n, \r, \xNN (tabs stay; newlines too when `keepNewlines`); UTF-8
+// C1 controls become \u00NN.
+std::string Escaped(std::string_view text, bool keepNewlines) {
+    static const char kHex[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c == '\n' && keepNewlines) {
+            out.push_back('\n');
+        } else if (c == '\n') {
+            out += "\\n";
+        } else if (c == '\r') {
+            out += "\\r";
+        } else if ((c < 0x20 && c != '\t') || c == 0x7f) {
+            out += "\\x";
+            out.push_back(kHex[c >> 4]);
+            out.push_back(kHex[c & 15]);
+        } else if (c == 0xc2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+                   static_cast<unsigned char>(text[i + 1]) <= 0x9f) {
+            const auto d = static_cast<unsigned char>(text[++i]);
+            out += "\\u00";
+            out.push_back(kHex[d >> 4]);
+            out.push_back(kHex[d & 15]);
+        } else {
+            out.push_back(static_cast<char>(c));
+        }
+    }
+    return out;
+}
 }  // namespace
 
 namespace log {
@@ -91,8 +122,11 @@ std::string ConsoleText(std::string_view text, bool terminal) {
     return out;
 }
 
-void Write(LogLevel level, std::string_view text) {
-    for (LogCapture* capture : Captures()) capture->lines_.push_back({level, std::string(text)});
+// The game's own lines may break (some are written that way); an escape sequence never reaches the
+// terminal, whatever the line holds.
+void Write(LogLevel level, std::string_view raw) {
+    const std::string text = Escaped(raw, true);
+    for (LogCapture* capture : Captures()) capture->lines_.push_back({level, text});
     if (g_stderrEnabled && level >= g_stderrLevel) {
         std::string line = Prefix(level);
         line.append(ConsoleText(text, StderrIsTerminal()));
@@ -103,6 +137,7 @@ void Write(LogLevel level, std::string_view text) {
 void Info(std::string_view text) { Write(LogLevel::Info, text); }
 void Warning(std::string_view text) { Write(LogLevel::Warning, text); }
 void Error(std::string_view text) { Write(LogLevel::Error, text); }
+std::string Outside(std::string_view text) { return Escaped(text, false); }
 void SetStderrLevel(LogLevel level) { g_stderrLevel = level; }
 void SetStderrEnabled(bool enabled) { g_stderrEnabled = enabled; }
 }  // namespace log

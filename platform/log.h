@@ -24,6 +24,9 @@ void Info(std::string_view text);
 void Warning(std::string_view text);
 void Error(std::string_view text);
 void Write(LogLevel level, std::string_view text);
+/// `text` from outside the program (a host message, a name from a file, an error about one) made
+/// safe for one log line: newlines and other control characters written as escapes (\n, \x1b).
+std::string Outside(std::string_view text);
 
 /// Lines below this level are not printed to stderr (captures still see them). Default Info.
 void SetStderrLevel(LogLevel level);

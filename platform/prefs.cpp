@@ -2,16 +2,22 @@
 
 #include <sqlite3.h>
 
+#include <fcntl.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <charconv>
 #include <climits>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <cstdlib>
 #include <iterator>
 #include <limits>
+#include <map>
 #include <system_error>
+#include <variant>
 
 #include "platform/log.h"
 
@@ -120,7 +126,7 @@ bool StepDone(sqlite3_stmt* statement, std::string& error) {
 
 std::string Quoted(std::string_view key) {
     std::string text = "'";
-    text.append(key);
+    text.append(log::Outside(key));
     text.push_back('\'');
     return text;
 }
@@ -223,14 +229,35 @@ bool MoveAside(const fs::path& file, const fs::path& aside, std::string& error) 
 }
 }  // namespace
 
-Prefs::Prefs(fs::path file) : file_(std::move(file)) {
+namespace {
+// True if this process may change files in the folder of `file` and the file itself (access()
+// also answers for read-only mounts, which permission bits do not show).
+bool MayWrite(const fs::path& file) {
+    const fs::path dir = file.has_parent_path() ? file.parent_path() : fs::path(".");
+    return access(dir.c_str(), W_OK) == 0 && (!PathExists(file) || access(file.c_str(), W_OK) == 0);
+}
+}  // namespace
+
+Prefs::Prefs(fs::path file, Access access) : file_(std::move(file)) {
+    const std::string path = file_.string();
+    const std::string inMemory = "; the profile is kept in memory and will not be saved this run";
+    if (access == Access::ReadOnly || (PathExists(file_) && !MayWrite(file_))) {
+        OpenFailure failure;
+        if (OpenReadOnlyCopy(failure)) {
+            if (access == Access::ReadWrite)
+                log::Error("prefs: " + path + " is read-only; playing on the stored profile, but progress will not "
+                           "be saved this run: make the folder writable or choose another with --data-dir");
+            return;
+        }
+        log::Error("prefs: cannot read " + path + " (" + failure.reason + ")" + inMemory);
+        OpenMemory();
+        return;
+    }
     std::error_code ec;
     if (file_.has_parent_path()) fs::create_directories(file_.parent_path(), ec);  // open reports failure
 
     OpenFailure first;
     if (OpenFile(first)) return;
-    const std::string path = file_.string();
-    const std::string inMemory = "; the profile is kept in memory and will not be saved this run";
 
     if (!PathExists(file_)) {
         log::Error("prefs: cannot create " + path + " (" + first.reason + ")" + inMemory +
@@ -267,14 +294,75 @@ Prefs::Prefs(MemoryTag) { OpenMemory(); }
 
 std::unique_ptr<Prefs> Prefs::InMemory() { return std::unique_ptr<Prefs>(new Prefs(MemoryTag{})); }
 
-Prefs::~Prefs() { Close(); }
+Prefs::~Prefs() {
+    // The last chance for writes that failed so far.
+    if (batchDepth_ == 0 && !SavePending())
+        log::Error("prefs: " + std::to_string(pending_.size()) + " write(s) could not be saved to " + file_.string() +
+                   "; the progress they held is lost");
+    Close();
+}
+
+// Reads the whole file into a store in memory. The file is opened read-only and never changed:
+// no schema is created, no journal mode switched, nothing moved aside.
+bool Prefs::OpenReadOnlyCopy(OpenFailure& failure) {
+    sqlite3* source = nullptr;
+    int rc = sqlite3_open_v2(file_.c_str(), &source, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+    std::string text;
+    if (rc == SQLITE_OK && !QueryText(source, "PRAGMA user_version", text, failure.reason) &&
+        (sqlite3_errcode(source) & 0xff) == SQLITE_CANTOPEN) {
+        // A write-ahead-log file in a folder nobody may write: SQLite cannot create the shared
+        // index beside it. Closed cleanly, such a file holds everything, so it is read as it stands.
+        sqlite3_close(source);
+        source = nullptr;
+        std::string uri = "file:";
+        for (unsigned char c : file_.string()) {
+            if (c == '?' || c == '#' || c == '%' || c < 0x20) {
+                static const char kHex[] = "0123456789ABCDEF";
+                uri += '%';
+                uri += kHex[c >> 4];
+                uri += kHex[c & 15];
+            } else {
+                uri += static_cast<char>(c);
+            }
+        }
+        uri += "?immutable=1";
+        rc = sqlite3_open_v2(uri.c_str(), &source, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI,
+                             nullptr);
+        failure.reason.clear();
+    }
+    if (rc == SQLITE_OK) {
+        sqlite3_busy_timeout(source, 100);
+        if (!QueryText(source, "PRAGMA quick_check", text, failure.reason)) rc = sqlite3_errcode(source);
+        else if (text != "ok") rc = SQLITE_CORRUPT, failure.reason = "damaged: " + text;
+    } else {
+        failure.reason = source ? sqlite3_errmsg(source) : sqlite3_errstr(rc);
+    }
+    if (rc == SQLITE_OK && sqlite3_open_v2(":memory:", &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) ==
+                               SQLITE_OK) {
+        sqlite3_backup* backup = sqlite3_backup_init(db_, "main", source, "main");
+        rc = backup ? sqlite3_backup_step(backup, -1) : sqlite3_errcode(db_);
+        if (rc == SQLITE_DONE) rc = SQLITE_OK;
+        if (rc != SQLITE_OK) failure.reason = sqlite3_errstr(rc);
+        if (backup) sqlite3_backup_finish(backup);
+        if (rc == SQLITE_OK) rc = Configure(false, failure.reason);
+    }
+    sqlite3_close(source);
+    failure.code = rc & 0xff;
+    if (rc != SQLITE_OK) {
+        Close();
+        return false;
+    }
+    readOnlyCopy_ = true;
+    return true;
+}
 
 bool Prefs::OpenFile(OpenFailure& failure) {
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
     int rc = sqlite3_open_v2(file_.c_str(), &db_, flags, nullptr);
     if (rc == SQLITE_OK) {
-        // Another process may hold the lock for a moment (a second copy of the game finishing a write).
-        sqlite3_busy_timeout(db_, 2000);
+        // Another process may hold the lock for a moment (a profile dump reading). The wait stays
+        // well under a frame budget's worth of stalls: past it the write waits in memory instead.
+        sqlite3_busy_timeout(db_, 100);
         rc = Configure(true, failure.reason);
     } else {
         failure.reason = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
@@ -385,6 +473,14 @@ void Prefs::Close() {
 
 // [SECTION] Reads
 
+// The newest unsaved or batched write that decides `key`, or null if the file decides it.
+const Prefs::Write* Prefs::Overlay(std::string_view key) const {
+    for (const auto* list : {&batchOps_, &pending_})
+        for (auto it = list->rbegin(); it != list->rend(); ++it)
+            if (it->what == Write::What::DeleteAll || it->key == key) return &*it;
+    return nullptr;
+}
+
 bool Prefs::Find(std::string_view key, Entry::Kind kind) const {
     sqlite3_stmt* statement = statements_[kGet];
     BindText(statement, 1, key);
@@ -399,6 +495,10 @@ bool Prefs::Find(std::string_view key, Entry::Kind kind) const {
 
 int Prefs::GetInt(std::string_view key, int defaultValue) const {
     if (!db_) return defaultValue;
+    if (const Write* w = Overlay(key)) {
+        const auto* i = std::get_if<std::int64_t>(&w->value);
+        return w->what == Write::What::Set && w->kind == Entry::Kind::Int && i ? static_cast<int>(*i) : defaultValue;
+    }
     sqlite3_stmt* statement = statements_[kGet];
     ResetOnExit reset{statement};
     if (!Find(key, Entry::Kind::Int) || sqlite3_column_type(statement, 1) != SQLITE_INTEGER) return defaultValue;
@@ -410,6 +510,11 @@ int Prefs::GetInt(std::string_view key, int defaultValue) const {
 
 std::string Prefs::GetString(std::string_view key, std::string_view defaultValue) const {
     if (!db_) return std::string(defaultValue);
+    if (const Write* w = Overlay(key)) {
+        const auto* text = std::get_if<std::string>(&w->value);
+        if (w->what == Write::What::Set && w->kind == Entry::Kind::String && text) return *text;
+        return std::string(defaultValue);
+    }
     sqlite3_stmt* statement = statements_[kGet];
     ResetOnExit reset{statement};
     if (!Find(key, Entry::Kind::String) || sqlite3_column_type(statement, 1) != SQLITE_TEXT) {
@@ -421,6 +526,10 @@ std::string Prefs::GetString(std::string_view key, std::string_view defaultValue
 
 float Prefs::GetFloat(std::string_view key, float defaultValue) const {
     if (!db_) return defaultValue;
+    if (const Write* w = Overlay(key)) {
+        const auto* f = std::get_if<float>(&w->value);
+        return w->what == Write::What::Set && w->kind == Entry::Kind::Float && f ? *f : defaultValue;
+    }
     sqlite3_stmt* statement = statements_[kGet];
     ResetOnExit reset{statement};
     if (!Find(key, Entry::Kind::Float)) return defaultValue;
@@ -433,6 +542,7 @@ float Prefs::GetFloat(std::string_view key, float defaultValue) const {
 
 bool Prefs::HasKey(std::string_view key) const {
     if (!db_) return false;
+    if (const Write* w = Overlay(key)) return w->what == Write::What::Set;
     sqlite3_stmt* statement = statements_[kHas];
     ResetOnExit reset{statement};
     BindText(statement, 1, key);
@@ -468,75 +578,141 @@ std::vector<Prefs::Entry> Prefs::All() const {
     if (rc != SQLITE_DONE) {
         log::Error("prefs: cannot list the keys of " + file_.string() + " (" + sqlite3_errmsg(db_) + ")");
     }
+    if (pending_.empty() && batchOps_.empty()) return entries;
+    // Unsaved and batched writes over what the file holds.
+    std::map<std::string, Entry> merged;
+    for (Entry& e : entries) merged.emplace(e.key, std::move(e));
+    for (const auto* list : {&pending_, &batchOps_})
+        for (const Write& w : *list) {
+            if (w.what == Write::What::DeleteAll) merged.clear();
+            if (w.what == Write::What::Delete) merged.erase(w.key);
+            if (w.what != Write::What::Set) continue;
+            Entry e{w.key, w.kind, {}};
+            if (const auto* i = std::get_if<std::int64_t>(&w.value)) e.text = std::to_string(*i);
+            else if (const auto* f = std::get_if<float>(&w.value)) e.text = std::isnan(*f) ? "nan" : FloatText(*f);
+            else e.text = std::get<std::string>(w.value);
+            merged[w.key] = std::move(e);
+        }
+    entries.clear();
+    for (auto& [key, e] : merged) entries.push_back(std::move(e));
     return entries;
 }
 
 // [SECTION] Writes and batches
 //
 // Outside a batch every write statement runs in SQLite's autocommit mode: it is its own transaction,
-// committed before sqlite3_step returns. Inside a batch a failed write marks the batch failed and
-// later writes of it are skipped, so a purchase is never kept half-done: the outermost Batch then
-// rolls back.
+// committed before sqlite3_step returns. A write that fails joins `pending_`; while anything is
+// pending, each new write is saved together with all pending ones in one transaction, oldest first,
+// so the file only ever moves forward through states the game was in. Inside a batch the writes are
+// also remembered in `batchOps_`: if any of them fails, the transaction is rolled back and the whole
+// batch joins the pending writes, so a purchase is saved whole or not yet, never half.
 
-sqlite3_stmt* Prefs::StartWrite(Statement statement) {
-    if (!db_ || (batchDepth_ > 0 && batchFailed_)) return nullptr;
-    return statements_[statement];
+bool Prefs::Apply(const Write& write, std::string& error) {
+    sqlite3_stmt* statement = nullptr;
+    switch (write.what) {
+        case Write::What::DeleteAll: statement = statements_[kDeleteAll]; break;
+        case Write::What::Delete:
+            statement = statements_[kDelete];
+            BindText(statement, 1, write.key);
+            break;
+        case Write::What::Set:
+            statement = statements_[kSet];
+            BindText(statement, 1, write.key);
+            sqlite3_bind_int(statement, 2, KindCode(write.kind));
+            if (const auto* i = std::get_if<std::int64_t>(&write.value)) {
+                sqlite3_bind_int64(statement, 3, *i);
+            } else if (const auto* f = std::get_if<float>(&write.value)) {
+                if (std::isnan(*f)) sqlite3_bind_null(statement, 3);
+                else sqlite3_bind_double(statement, 3, *f);
+            } else {
+                BindText(statement, 3, std::get<std::string>(write.value));
+            }
+            break;
+    }
+    return StepDone(statement, error);
 }
 
-void Prefs::FinishWrite(sqlite3_stmt* statement, std::string_view key, const char* action) {
+bool Prefs::ApplyAll(const std::vector<Write>& writes, std::string& error) {
+    for (const Write& w : writes)
+        if (!Apply(w, error)) return false;
+    return true;
+}
+
+void Prefs::NoteUnsaved(const std::string& error) {
+    if (unsavedReported_) return;
+    unsavedReported_ = true;
+    log::Error("prefs: cannot write " + file_.string() + " (" + error +
+               "); progress is not saved for now: the game goes on and tries again with the next write");
+}
+
+void Prefs::NoteSaved() {
+    if (!unsavedReported_) return;
+    unsavedReported_ = false;
+    log::Info("prefs: " + file_.string() + " is written again; the progress that waited is saved");
+}
+
+// One transaction with every pending write; true if they are all in the file now.
+bool Prefs::SavePending() {
+    if (pending_.empty()) return true;
+    if (!db_) return false;
     std::string error;
-    if (StepDone(statement, error)) return;
-    log::Error(std::string("prefs: cannot ") + action + " " + Quoted(key) + " in " + file_.string() + " (" +
-               error + ")" + (batchDepth_ > 0 ? "; the whole batch is dropped" : ""));
-    if (batchDepth_ > 0) batchFailed_ = true;
+    if (RunQuiet(kBegin, error)) {
+        if (ApplyAll(pending_, error) && RunQuiet(kCommit, error)) {
+            pending_.clear();
+            NoteSaved();
+            return true;
+        }
+        std::string rollbackError;
+        if (!sqlite3_get_autocommit(db_)) RunQuiet(kRollback, rollbackError);
+    }
+    NoteUnsaved(error);
+    return false;
+}
+
+void Prefs::Store(Write write) {
+    if (!db_) return;
+    std::string error;
+    if (batchDepth_ > 0) {
+        if (!batchFailed_ && !Apply(write, error)) {
+            batchFailed_ = true;
+            NoteUnsaved(error);
+        }
+        batchOps_.push_back(std::move(write));
+        return;
+    }
+    if (!pending_.empty()) {
+        pending_.push_back(std::move(write));
+        SavePending();
+        return;
+    }
+    if (Apply(write, error)) return;
+    pending_.push_back(std::move(write));
+    NoteUnsaved(error);
 }
 
 void Prefs::SetInt(std::string_view key, int value) {
-    sqlite3_stmt* statement = StartWrite(kSet);
-    if (!statement) return;
-    BindText(statement, 1, key);
-    sqlite3_bind_int(statement, 2, KindCode(Entry::Kind::Int));
-    sqlite3_bind_int64(statement, 3, value);
-    FinishWrite(statement, key, "store");
+    Store({Write::What::Set, std::string(key), Entry::Kind::Int, std::int64_t{value}});
 }
 
 void Prefs::SetString(std::string_view key, std::string_view value) {
-    sqlite3_stmt* statement = StartWrite(kSet);
-    if (!statement) return;
-    BindText(statement, 1, key);
-    sqlite3_bind_int(statement, 2, KindCode(Entry::Kind::String));
-    BindText(statement, 3, value);
-    FinishWrite(statement, key, "store");
+    Store({Write::What::Set, std::string(key), Entry::Kind::String, std::string(value)});
 }
 
 void Prefs::SetFloat(std::string_view key, float value) {
-    sqlite3_stmt* statement = StartWrite(kSet);
-    if (!statement) return;
-    BindText(statement, 1, key);
-    sqlite3_bind_int(statement, 2, KindCode(Entry::Kind::Float));
-    if (std::isnan(value)) {
-        sqlite3_bind_null(statement, 3);
-    } else {
-        sqlite3_bind_double(statement, 3, value);
-    }
-    FinishWrite(statement, key, "store");
+    Store({Write::What::Set, std::string(key), Entry::Kind::Float, value});
 }
 
-void Prefs::DeleteKey(std::string_view key) {
-    sqlite3_stmt* statement = StartWrite(kDelete);
-    if (!statement) return;
-    BindText(statement, 1, key);
-    FinishWrite(statement, key, "delete");
-}
+void Prefs::DeleteKey(std::string_view key) { Store({Write::What::Delete, std::string(key), {}, {}}); }
 
 void Prefs::DeleteAll() {
-    sqlite3_stmt* statement = StartWrite(kDeleteAll);
-    if (!statement) return;
-    FinishWrite(statement, "*", "delete");
+    // Older unsaved writes are overruled by this one.
+    if (batchDepth_ == 0) pending_.clear();
+    Store({Write::What::DeleteAll, {}, {}, {}});
 }
 
 void Prefs::Flush() {
     if (!db_ || !onDisk_ || batchDepth_ > 0) return;
+    if (!SavePending()) return;
     // PASSIVE never waits for other connections; with only ours it completes, and it returns at
     // once when the log holds nothing new.
     if (sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr) != SQLITE_OK) {
@@ -544,9 +720,11 @@ void Prefs::Flush() {
     }
 }
 
+bool Prefs::RunQuiet(Statement statement, std::string& error) { return StepDone(statements_[statement], error); }
+
 bool Prefs::Run(Statement statement, const char* action) {
     std::string error;
-    if (StepDone(statements_[statement], error)) return true;
+    if (RunQuiet(statement, error)) return true;
     log::Error(std::string("prefs: cannot ") + action + " in " + file_.string() + " (" + error + ")");
     return false;
 }
@@ -557,34 +735,61 @@ void Prefs::Batch(const std::function<void()>& fn) {
         return;
     }
     const bool outermost = batchDepth_ == 0;
-    if (outermost) batchFailed_ = false;
-    // A batch inside a failed batch opens no savepoint: the outermost rollback discards it all.
-    if (!batchFailed_ && !Run(outermost ? kBegin : kSavepoint, "start a batch")) batchFailed_ = true;
+    const std::size_t mark = batchOps_.size();
+    std::string error;
+    if (outermost) {
+        batchFailed_ = false;
+        // Unsaved writes go first, in the same transaction as the batch.
+        if (!RunQuiet(kBegin, error) || !ApplyAll(pending_, error)) {
+            batchFailed_ = true;
+            NoteUnsaved(error);
+        }
+    } else if (!batchFailed_ && !RunQuiet(kSavepoint, error)) {
+        // A batch inside a failed batch opens no savepoint: the outermost rollback discards it all.
+        batchFailed_ = true;
+        NoteUnsaved(error);
+    }
     ++batchDepth_;
     try {
         fn();
     } catch (...) {
         --batchDepth_;
-        EndBatch(outermost, false);
+        EndBatch(outermost, false, mark);
         throw;
     }
     --batchDepth_;
-    EndBatch(outermost, true);
+    EndBatch(outermost, true, mark);
 }
 
-void Prefs::EndBatch(bool outermost, bool keep) {
+void Prefs::EndBatch(bool outermost, bool keep, std::size_t mark) {
+    std::string error;
+    if (!keep) batchOps_.resize(mark);
     if (!outermost) {
         if (batchFailed_) return;
         // ROLLBACK TO undoes the savepoint's writes but leaves it open; RELEASE then closes it.
-        if ((!keep && !Run(kRollbackTo, "undo a batch")) || !Run(kRelease, "end a batch")) batchFailed_ = true;
+        if ((!keep && !RunQuiet(kRollbackTo, error)) || !RunQuiet(kRelease, error)) {
+            batchFailed_ = true;
+            NoteUnsaved(error);
+        }
         return;
     }
     const bool failed = batchFailed_;
     batchFailed_ = false;
-    if (keep && !failed && Run(kCommit, "commit a batch")) return;
+    if (keep && !failed && RunQuiet(kCommit, error)) {
+        pending_.clear();
+        batchOps_.clear();
+        NoteSaved();
+        return;
+    }
     // A failed write may already have ended the transaction (SQLite rolls back on a full disk).
-    if (!sqlite3_get_autocommit(db_)) Run(kRollback, "roll back a batch");
-    if (keep) log::Error("prefs: a batch of writes to " + file_.string() + " was dropped, see the error above");
+    std::string rollbackError;
+    if (!sqlite3_get_autocommit(db_)) RunQuiet(kRollback, rollbackError);
+    if (keep) {
+        if (!failed) NoteUnsaved(error);
+        pending_.insert(pending_.end(), std::make_move_iterator(batchOps_.begin()),
+                        std::make_move_iterator(batchOps_.end()));
+    }
+    batchOps_.clear();
 }
 
 // [SECTION] Data folder
@@ -617,5 +822,38 @@ fs::path DefaultDataDir() {
     }
     return dir;
 }
+
+std::string DataDirProblem(const fs::path& dir) {
+    if (dir.empty()) return "the data folder must be named (an empty name would mean the current folder)";
+    std::error_code ec;
+    const auto status = fs::status(dir, ec);
+    if (fs::exists(status) && !fs::is_directory(status)) return dir.string() + " is not a folder";
+    return {};
+}
+
+std::unique_ptr<DataDirLock> DataDirLock::Acquire(const fs::path& dir, bool& inUse, std::string& error) {
+    inUse = false;
+    // The folder itself is locked, so that a read-only folder can be locked too and no lock file
+    // is ever left behind.
+    const int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        error = "cannot open the data folder " + dir.string() + " (" + std::strerror(errno) + ")";
+        return nullptr;
+    }
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int code = errno;
+        close(fd);
+        if (code == EWOULDBLOCK) inUse = true;
+        else error = "cannot lock the data folder " + dir.string() + " (" + std::strerror(code) + ")";
+        return nullptr;
+    }
+    return std::unique_ptr<DataDirLock>(new DataDirLock(fd));
+}
+
+std::string DataDirLock::InUseText(const fs::path& dir) {
+    return "the profile in " + dir.string() + " is in use by another running copy of the game; close it first";
+}
+
+DataDirLock::~DataDirLock() { close(fd_); }
 
 }  // namespace hoist

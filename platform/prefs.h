@@ -15,14 +15,20 @@
 // it returns; a process killed at any moment afterwards (even SIGKILL) keeps it, and the file is
 // never left unreadable. Flush() also makes it survive a power cut or an OS crash.
 //
-// Failures never throw: a store that cannot open its file logs an error and works in memory, and a
-// write that fails logs an error. Main thread only.
+// Failures never throw: a store that cannot open its file logs an error and works in memory. A
+// write that fails (a full disk, a lock held too long by another process) is kept pending in
+// memory, where reads see it, and is tried again with the next write, the next Flush() and when the
+// store closes; the log says once that progress is not being saved, and Unsaved() counts what
+// waits. A store file the process may not write (a read-only folder) is read into memory once: the
+// stored profile plays, and nothing is saved this run. Main thread only.
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 struct sqlite3;
@@ -38,7 +44,10 @@ public:
     /// with an error line naming both paths, and an empty store is created in its place. If even
     /// that fails, or the file is locked by another process, the store runs in memory (nothing is
     /// saved this run) with an error line, and OnDisk() is false.
-    explicit Prefs(std::filesystem::path file);
+    /// With Access::ReadOnly the file is only read (never created, moved or written): its keys are
+    /// copied into memory, and writes change only that copy.
+    enum class Access { ReadWrite, ReadOnly };
+    explicit Prefs(std::filesystem::path file, Access access = Access::ReadWrite);
     /// A store that lives in memory only, without a file and without log lines (for tests).
     static std::unique_ptr<Prefs> InMemory();
     /// Closes the file cleanly: the write-ahead log is folded into the file and removed.
@@ -90,6 +99,11 @@ public:
     const std::filesystem::path& File() const { return file_; }
     /// True if writes go to File(); false for InMemory() and for a store that fell back to memory.
     bool OnDisk() const { return onDisk_; }
+    /// True if the store plays on a copy of File() that it may not write (a read-only folder or
+    /// Access::ReadOnly): the stored profile, and nothing saved.
+    bool ReadOnlyCopy() const { return readOnlyCopy_; }
+    /// Writes that failed and wait to be saved (0 when everything is on disk).
+    std::size_t Unsaved() const { return pending_.size(); }
 
 private:
     enum Statement : int;
@@ -97,15 +111,29 @@ private:
     struct MemoryTag {};
     explicit Prefs(MemoryTag);
 
+    // One write as the game asked for it, kept while it is not in the file.
+    struct Write {
+        enum class What { Set, Delete, DeleteAll } what;
+        std::string key;
+        Entry::Kind kind = Entry::Kind::Int;
+        std::variant<std::int64_t, float, std::string> value;
+    };
     bool OpenFile(OpenFailure& failure);
+    bool OpenReadOnlyCopy(OpenFailure& failure);
     void OpenMemory();
     int Configure(bool onDisk, std::string& error);
     void Close();
     bool Find(std::string_view key, Entry::Kind kind) const;
-    sqlite3_stmt* StartWrite(Statement statement);
-    void FinishWrite(sqlite3_stmt* statement, std::string_view key, const char* action);
+    const Write* Overlay(std::string_view key) const;
+    void Store(Write write);
+    bool Apply(const Write& write, std::string& error);
+    bool ApplyAll(const std::vector<Write>& writes, std::string& error);
+    bool SavePending();
+    void NoteUnsaved(const std::string& error);
+    void NoteSaved();
     bool Run(Statement statement, const char* action);
-    void EndBatch(bool outermost, bool keep);
+    bool RunQuiet(Statement statement, std::string& error);
+    void EndBatch(bool outermost, bool keep, std::size_t mark);
 
     std::filesystem::path file_;
     sqlite3* db_ = nullptr;
@@ -113,7 +141,34 @@ private:
     bool onDisk_ = false;
     int batchDepth_ = 0;
     bool batchFailed_ = false;
+    bool readOnlyCopy_ = false;
+    bool unsavedReported_ = false;
+    std::vector<Write> pending_;   // failed writes, oldest first, not yet in the file
+    std::vector<Write> batchOps_;  // writes of the open batch, oldest first
 };
+
+/// An exclusive lock on a data folder, held for as long as the object lives (and released by the
+/// kernel when the process ends, however it ends). Only one running copy of the game uses a
+/// profile at a time.
+class DataDirLock {
+public:
+    /// Takes the lock on `dir` without waiting. Null if it cannot: `inUse` true when another
+    /// process holds it, else `error` says why.
+    static std::unique_ptr<DataDirLock> Acquire(const std::filesystem::path& dir, bool& inUse, std::string& error);
+    /// The sentence a second copy says when the profile in `dir` is taken.
+    static std::string InUseText(const std::filesystem::path& dir);
+    ~DataDirLock();
+    DataDirLock(const DataDirLock&) = delete;
+    DataDirLock& operator=(const DataDirLock&) = delete;
+
+private:
+    explicit DataDirLock(int fd) : fd_(fd) {}
+    int fd_;
+};
+
+/// Why `dir` cannot be a data folder ("" if it can): an empty name, or a path that exists and is
+/// not a folder.
+std::string DataDirProblem(const std::filesystem::path& dir);
 
 /// The user's data folder: $XDG_DATA_HOME/hoist (when that is set to an absolute path), else
 /// $HOME/.local/share/hoist; created if missing (an error line if that fails). Overridden by the

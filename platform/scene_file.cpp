@@ -1,10 +1,12 @@
 #include "platform/scene_file.h"
 
+#include <algorithm>
 #include <set>
 #include <sstream>
 #include <unordered_map>
 
 #include "platform/engine.h"
+#include "platform/json_read.h"
 #include "platform/reflect.h"
 #include "platform/text.h"
 
@@ -40,6 +42,24 @@ ExtraReaders& Extras() {
     return extras;
 }
 
+// Templates being built, outermost first (by resource path): a template that uses itself,
+// directly or through others, would otherwise build forever.
+std::vector<std::string>& TemplateChain() {
+    static std::vector<std::string> chain;
+    return chain;
+}
+constexpr std::size_t kMaxTemplateNesting = 32;
+
+// "A -> B -> A" if building `resourcePath` now would go round a loop, else "".
+std::string TemplateLoop(const std::string& resourcePath) {
+    const auto& chain = TemplateChain();
+    auto it = std::find(chain.begin(), chain.end(), resourcePath);
+    if (it == chain.end()) return {};
+    std::string loop;
+    for (; it != chain.end(); ++it) loop += *it + " -> ";
+    return loop + resourcePath;
+}
+
 class Builder {
 public:
     Builder(Engine& engine, std::string file, std::vector<std::string>& errors, Scene& scene)
@@ -68,6 +88,10 @@ public:
                 return nullptr;
             }
             std::string templatePath = j["template"].get<std::string>();
+            if (std::string loop = TemplateLoop(templatePath); !loop.empty()) {
+                Error(path, "template '" + templatePath + "' is part of a loop of templates (" + loop + ")");
+                return nullptr;
+            }
             GameObject* proto = engine_.LoadTemplate(templatePath);
             if (!proto) {
                 Error(path, "template '" + templatePath + "' is missing or has errors");
@@ -81,6 +105,7 @@ public:
             object = engine_.CreateForBuild(name, parent, scene_);
             Index(*object, parentPath);
         }
+        if (!parent) currentRoot_ = object;
         ReadObjectSettings(*object, j, path);
 
         if (j.contains("components")) {
@@ -120,6 +145,9 @@ public:
         }
         deferred_.clear();
     }
+
+    /// The root object being built (or last built): what to take down if the build is abandoned.
+    GameObject* CurrentRoot() const { return currentRoot_; }
 
 private:
     struct Deferred {
@@ -321,6 +349,7 @@ private:
     Scene& scene_;
     std::unordered_map<std::string, GameObject*> byPath_;
     std::vector<Deferred> deferred_;
+    GameObject* currentRoot_ = nullptr;
 };
 
 std::string DisplayName(Engine& engine, const std::filesystem::path& file) {
@@ -338,13 +367,12 @@ std::optional<Json> ReadJson(const std::filesystem::path& file, const std::strin
         errors.push_back(name + ": cannot be read");
         return std::nullopt;
     }
-    try {
-        return Json::parse(*text);
-    } catch (const Json::parse_error& e) {
-        errors.push_back(name + ": not valid JSON: " + e.what());
-        return std::nullopt;
-    }
+    std::string error;
+    auto doc = ParseOutsideJson<Json>(*text, error);
+    if (!doc) errors.push_back(name + ": " + error);
+    return doc;
 }
+
 
 void DestroyBuilt(Engine& engine, std::vector<GameObject*>& built) {
     for (GameObject* o : built) engine.DestroyImmediate(o);
@@ -372,11 +400,18 @@ std::vector<GameObject*> BuildSceneFile(Engine& engine, const std::filesystem::p
         if (key != "objects") errors.push_back(name + ": unknown top-level key '" + key + "'");
     std::size_t before = errors.size();
     Builder builder(engine, name, errors, scene);
-    for (const Json& j : (*doc)["objects"]) {
-        if (AlreadyKept(engine, j)) continue;
-        if (GameObject* o = builder.Build(j, nullptr, "")) built.push_back(o);
+    try {
+        for (const Json& j : (*doc)["objects"]) {
+            if (AlreadyKept(engine, j)) continue;
+            if (GameObject* o = builder.Build(j, nullptr, "")) built.push_back(o);
+        }
+        builder.ResolveReferences();
+    } catch (const Json::exception& e) {
+        // A value the JSON library refuses deep inside a reader; the file is not used.
+        errors.push_back(name + ": " + e.what());
+        GameObject* partial = builder.CurrentRoot();
+        if (partial && std::find(built.begin(), built.end(), partial) == built.end()) built.push_back(partial);
     }
-    builder.ResolveReferences();
     if (errors.size() != before || !errors.empty()) DestroyBuilt(engine, built);
     return built;
 }
@@ -384,7 +419,6 @@ std::vector<GameObject*> BuildSceneFile(Engine& engine, const std::filesystem::p
 GameObject* BuildTemplateFile(Engine& engine, const std::filesystem::path& file, const std::string& displayName,
                               std::vector<std::string>& errors) {
     std::string name = DisplayName(engine, file);
-    (void)displayName;
     auto doc = ReadJson(file, name, errors);
     if (!doc) return nullptr;
     if (!doc->is_object() || !doc->contains("root") || !(*doc)["root"].is_object()) {
@@ -393,10 +427,32 @@ GameObject* BuildTemplateFile(Engine& engine, const std::filesystem::path& file,
     }
     for (auto& [key, value] : doc->items())
         if (key != "root") errors.push_back(name + ": unknown top-level key '" + key + "'");
+    auto& chain = TemplateChain();
+    if (std::string loop = TemplateLoop(displayName); !loop.empty()) {
+        errors.push_back(name + ": templates use each other in a loop (" + loop + ")");
+        return nullptr;
+    }
+    if (chain.size() >= kMaxTemplateNesting) {
+        errors.push_back(name + ": templates nest deeper than " + std::to_string(kMaxTemplateNesting) +
+                         " levels (template in template)");
+        return nullptr;
+    }
+    chain.push_back(displayName);
+    struct PopOnExit {
+        std::vector<std::string>& chain;
+        ~PopOnExit() { chain.pop_back(); }
+    } pop{chain};
     std::size_t before = errors.size();
     Builder builder(engine, name, errors, engine.PrototypeScene());
-    GameObject* root = builder.Build((*doc)["root"], nullptr, "");
-    builder.ResolveReferences();
+    GameObject* root = nullptr;
+    try {
+        root = builder.Build((*doc)["root"], nullptr, "");
+        builder.ResolveReferences();
+    } catch (const Json::exception& e) {
+        errors.push_back(name + ": " + e.what());
+        if (GameObject* partial = builder.CurrentRoot()) engine.DestroyImmediate(partial);
+        return nullptr;
+    }
     if (!root) return nullptr;
     if (errors.size() != before) {
         engine.DestroyImmediate(root);

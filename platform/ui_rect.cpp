@@ -285,13 +285,15 @@ void ReadRect(GameObject& object, const Json& entry, bool copied, const FieldCon
             return;
         }
         static const char* kKeys[] = {"anchorMin", "anchorMax", "pivot", "size", "anchoredPosition"};
-        for (auto& [key, value] : r.items())
+        for (auto& item : r.items()) {
+            const std::string& key = item.key();  // a reference, not a binding: clang 14 cannot capture those
             if (std::find_if(std::begin(kKeys), std::end(kKeys), [&](const char* k) { return key == k; }) ==
                 std::end(kKeys)) {
                 FieldContext k = where;
                 k.field = "rect." + key;
                 k.Error("unknown key (known: anchorMin, anchorMax, pivot, anchoredPosition, size)");
             }
+        }
         // Geometry first, the position last: it is measured against the final anchors.
         for (const char* key : kKeys) {
             if (!r.contains(key)) continue;

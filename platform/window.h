@@ -44,6 +44,9 @@ public:
     /// Opens the window and its GL context and readies the renderer; null with `error` set
     /// (no SDL2, no display, no GL 3.3 driver).
     static std::unique_ptr<Window> Open(const WindowOptions& options, std::string& error);
+    /// Shows `text` in a message box of the desktop (without a window of the game) and waits for
+    /// the player to close it. False if no box could be shown (no SDL2, no display).
+    static bool ShowError(const std::string& title, const std::string& text);
     ~Window();
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;

@@ -21,8 +21,19 @@ Ref<GameData> s_instance;
 
 Prefs& Store() { return Engine::Get().prefs(); }
 
+// A record that does not read: the game plays on new-profile values and its next write replaces
+// the record, so the text is first kept under "<key>.broken" (or "<key>.broken-2", ... when an
+// older one is kept already) for whoever can mend it.
 void BadRecord(std::string_view key, std::string_view value) {
-    log::Error("数据有误: " + std::string(key) + " = '" + std::string(value) + "'");
+    log::Error("数据有误: " + std::string(key) + " = '" + log::Outside(value) + "'");
+    Prefs& store = Store();
+    std::string backup = std::string(key) + ".broken";
+    for (int n = 2; store.HasKey(backup); ++n) {
+        if (store.GetString(backup) == value) return;  // kept on an earlier start
+        backup = std::string(key) + ".broken-" + std::to_string(n);
+    }
+    store.SetString(backup, value);
+    log::Warning("the broken record " + std::string(key) + " is kept under " + backup);
 }
 
 std::string Decimal(int v) { return std::to_string(v); }

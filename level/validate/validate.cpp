@@ -106,6 +106,10 @@ std::vector<Finding> ValidateAssets(const std::filesystem::path& assetsDir) {
     options.assetsDir = assetsDir;
     options.inMemoryPrefs = true;
     Engine engine(options);
+    if (!engine.ProjectError().empty()) {
+        out.push_back({0, Severity::Error, "project.json", "/", "", engine.ProjectError()});
+        return out;
+    }
     CheckLayers(engine, out);
 
     // Scenes are built without their hooks (no component runs), checked, and torn down again.

@@ -25,7 +25,7 @@ void* OpenLibrary(std::initializer_list<const char*> names, int flags);
     X(SDL_GL_DeleteContext) X(SDL_GL_MakeCurrent) X(SDL_GL_SetSwapInterval) X(SDL_GL_SwapWindow)    \
     X(SDL_GL_GetProcAddress) X(SDL_PollEvent) X(SDL_GetPerformanceCounter)                         \
     X(SDL_GetPerformanceFrequency) X(SDL_Delay) X(SDL_GetVersion) X(SDL_GetCurrentVideoDriver)       \
-    X(SDL_ConvertSurfaceFormat) X(SDL_FreeSurface) X(SDL_PushEvent)
+    X(SDL_ConvertSurfaceFormat) X(SDL_FreeSurface) X(SDL_PushEvent) X(SDL_ShowSimpleMessageBox)
 
 struct SdlApi {
 #define HOIST_SDL_MEMBER(name) decltype(&::name) name = nullptr;

@@ -59,6 +59,12 @@ struct Window::State {
 Window::Window(std::unique_ptr<State> state) : state_(std::move(state)) {}
 Window::~Window() = default;
 
+bool Window::ShowError(const std::string& title, const std::string& text) {
+    std::string error;
+    const gl::SdlApi* sdl = gl::Sdl(error);
+    return sdl && sdl->SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), text.c_str(), nullptr) == 0;
+}
+
 std::unique_ptr<Window> Window::Open(const WindowOptions& asked, std::string& error) {
     WindowOptions options = asked;
     if (const char* api = std::getenv("HOIST_GL"); api && std::string_view(api) == "es") options.gles = true;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "tests/support/engine_fixture.h"
+#include "tests/support/first_run.h"
 #include "tests/support/run_hoist.h"
 
 namespace hoist {
@@ -25,20 +26,7 @@ Json Exit(const test::RunResult& run) {
     return exit;
 }
 
-// Scene_1's winning replay moved to start with the scene, then the result panel's
-// take-the-coins button once it has come in.
-std::string FirstRunScript(const std::filesystem::path& dir) {
-    std::ifstream replay(HOIST_SOURCE_DIR "/tests/replays/Scene_1/win.jsonl");
-    std::ofstream script(dir / "first_run.jsonl");
-    for (std::string line; std::getline(replay, line);) {
-        if (line.empty() || line[0] == '#') continue;
-        Json event = Json::parse(line);
-        event["frame"] = event["frame"].get<int>() + kFramesBeforeScene1;
-        script << event.dump() << "\n";
-    }
-    script << R"({"frame": 1300, "click": "/UIRoot/OverPanel/Success/MultiCoin/NoVideoBtn"})" << "\n";
-    return (dir / "first_run.jsonl").string();
-}
+std::string FirstRunScript(const std::filesystem::path& dir) { return test::WinningScript(dir, kFramesBeforeScene1); }
 
 TEST(GameFlow, AFirstRunPlaysLevelOneFromTheBootScreenAndLandsOnLevelTwo) {
     auto dir = test::MakeScratchDir("first_run");

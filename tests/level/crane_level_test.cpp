@@ -29,6 +29,7 @@
 #include "props/player_control.h"
 #include "tests/level/level_controller_fixture.h"
 #include "tests/support/engine_fixture.h"
+#include "tests/support/scene_json.h"
 
 namespace hoist::test {
 namespace {
@@ -38,7 +39,7 @@ using Cue = GameManager::MyEventType;
 using Json = nlohmann::json;
 
 Json Obj(const std::string& name, Json pos, Json components = Json::array(), Json children = Json::array()) {
-    return {{"name", name}, {"position", pos}, {"components", components}, {"children", children}};
+    return test::SceneObject(name, std::move(pos), std::move(components), std::move(children));
 }
 
 // [SECTION] The crane scene

@@ -22,6 +22,7 @@
 #include "profile/timer.h"
 #include "tests/level/level_controller_fixture.h"
 #include "tests/support/engine_fixture.h"
+#include "tests/support/scene_json.h"
 
 namespace hoist::test {
 namespace {
@@ -53,7 +54,7 @@ struct LevelScene {
     bool cursorOnRope0 = true;
 
     static Json Obj(const std::string& name, Json pos, Json components, Json children = Json::array()) {
-        return {{"name", name}, {"position", pos}, {"components", components}, {"children", children}};
+        return test::SceneObject(name, std::move(pos), std::move(components), std::move(children));
     }
     static Json Layered(Json object, const std::string& layer) {
         object["layer"] = layer;

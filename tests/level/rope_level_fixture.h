@@ -24,6 +24,7 @@
 #include "platform/render.h"
 #include "platform/rope.h"
 #include "tests/support/engine_fixture.h"
+#include "tests/support/scene_json.h"
 
 namespace hoist::test {
 
@@ -43,7 +44,8 @@ protected:
     using StateType = GameManager::StateType;
 
     static Json Obj(std::string name, Json components = Json::array(), Json children = Json::array()) {
-        Json o = {{"name", std::move(name)}, {"components", std::move(components)}};
+        children = test::ListOf(std::move(children));
+        Json o = {{"name", std::move(name)}, {"components", test::ListOf(std::move(components))}};
         if (!children.empty()) o["children"] = std::move(children);
         return o;
     }

@@ -146,7 +146,7 @@ TEST(MathVec, Vec2Basics) {
     EXPECT_FLOAT_EQ(Vec2::Distance({1, 1}, {4, 5}), 5);
     v -= {1, 1};
     v *= 2;
-    EXPECT_EQ(-(v / 2) + Vec2(1, 1), (Vec2{-1, -2}));
+    EXPECT_EQ(-(v / 2) + (Vec2{1, 1}), (Vec2{-1, -2}));
 }
 
 TEST(MathColor, LerpAndEquality) {

@@ -15,6 +15,7 @@
 #include "props/level_effects.h"
 #include "tests/support/asset_bytes.h"
 #include "tests/support/engine_fixture.h"
+#include "tests/support/scene_json.h"
 
 namespace hoist {
 namespace {
@@ -28,13 +29,14 @@ protected:
         o.update(extra);
         return o;
     }
-    static Json With(Json components) { return {{"components", components}}; }
+    static Json With(Json components) { return {{"components", test::ListOf(std::move(components))}}; }
     void Wav(const std::string& path) {
         test::WriteFile(assets / "Resources" / (path + ".wav"), test::SilentWav());
     }
     /// Loads Scene_1 with a profile and `objects`, and runs `frames` frames.
     void Load(Json objects, int frames = 1, int screenWidth = 1080, int screenHeight = 1920) {
         Wav("Sfx/hum");
+        objects = test::ListOf(std::move(objects));
         objects.insert(objects.begin(), Obj("GameData", With({{{"type", "GameData"}}})));
         Scene("Scene_1", Json({{"objects", objects}}).dump());
         Start();

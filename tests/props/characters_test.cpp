@@ -16,6 +16,7 @@
 #include "props/player_control.h"
 #include "props/shark.h"
 #include "tests/support/engine_fixture.h"
+#include "tests/support/scene_json.h"
 
 namespace hoist::test {
 namespace {
@@ -24,7 +25,7 @@ using State = GameManager::StateType;
 using Json = nlohmann::json;
 
 Json Obj(const std::string& name, Json pos, Json components = Json::array(), Json children = Json::array()) {
-    return {{"name", name}, {"position", pos}, {"components", components}, {"children", children}};
+    return test::SceneObject(name, std::move(pos), std::move(components), std::move(children));
 }
 
 class CharactersTest : public EngineTest {
@@ -58,7 +59,7 @@ protected:
                              {Obj("Look", {0, 0, 0}, {{{"type", "Animator"}, {"controller", "Anim/Walker"}}})});
         character["tag"] = "Player";
         Json objects = {Obj("Level", {0, 0, 0}, {{{"type", "GameManager"}, {"levelType", "KuangZi"}}}), character};
-        for (auto& o : extra) objects.push_back(o);
+        for (auto& o : test::ListOf(extra)) objects.push_back(o);
         Scene("Scene_1", Json{{"objects", objects}}.dump());
         Start();
         ASSERT_TRUE(engine->LoadSceneNow(2)) << ::testing::PrintToString(engine->SceneErrors());

@@ -1,0 +1,174 @@
+// The profile against unlucky and hostile surroundings, end to end through the `hoist` command:
+// two copies on one data folder, a full disk, a read-only folder, bad data folders and input
+// scripts, a broken main record and outside text in the log.
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <chrono>
+#include <future>
+#include <thread>
+
+#include "platform/prefs.h"
+#include "tests/support/engine_fixture.h"
+#include "tests/support/first_run.h"
+#include "tests/support/hostile_disk.h"
+#include "tests/support/run_hoist.h"
+
+namespace hoist {
+namespace {
+
+namespace fs = std::filesystem;
+using Json = nlohmann::json;
+
+constexpr const char* kMainRecord = "GameMainData_Velmora";
+// Scene_1 played with its winning moves and the result panel's coins, started with --scene.
+constexpr int kWinFrames = test::kWinClickFrame + 200;
+
+Json ExitOf(const test::RunResult& run) {
+    Json exit = Json::parse(test::ExitLine(run.out), nullptr, false);
+    EXPECT_TRUE(exit.is_object()) << run.out;
+    return exit;
+}
+
+Json StoredProfile(const fs::path& data) {
+    auto run = test::RunHoist("profile --data-dir " + data.string());
+    EXPECT_EQ(run.exitCode, 0) << run.out;
+    const auto brace = run.out.find('{');
+    return brace == std::string::npos ? Json() : Json::parse(run.out.substr(brace), nullptr, false);
+}
+
+std::string WinArgs(const fs::path& data, const fs::path& scriptDir, int extraFrames = 0) {
+    return "--headless --scene Scene_1 --frames " + std::to_string(kWinFrames + extraFrames) + " --input " +
+           test::WinningScript(scriptDir, 0) + " --data-dir " + data.string();
+}
+
+TEST(ProfileSafety, ASecondCopyOnTheSameDataFolderRefusesAndTheFirstCopysWinIsStored) {
+    const fs::path dir = test::MakeScratchDir("copies");
+    const fs::path data = dir / "data";
+    fs::create_directories(data);
+    // The first copy plays on for a while after its win, so the second surely starts meanwhile.
+    auto first = std::async(std::launch::async, [&] { return test::RunHoist(WinArgs(data, dir, 1500)); });
+    for (int i = 0; i < 3000 && !fs::exists(data / "prefs.sqlite"); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(fs::exists(data / "prefs.sqlite"));
+
+    auto second = test::RunHoist("--headless --scene Scene_1 --frames 5 --data-dir " + data.string());
+    EXPECT_EQ(second.exitCode, 3) << second.out;
+    EXPECT_NE(second.out.find("is in use by another running copy of the game"), std::string::npos) << second.out;
+    EXPECT_EQ(test::ExitLine(second.out), "") << "the second copy never played";
+    // Looking at the profile only reads it; clearing it must wait.
+    auto look = test::RunHoist("profile --data-dir " + data.string());
+    EXPECT_EQ(look.exitCode, 0) << look.out;
+    auto clear = test::RunHoist("profile --reset --yes --data-dir " + data.string());
+    EXPECT_EQ(clear.exitCode, 3) << clear.out;
+    EXPECT_NE(clear.out.find("in use by another running copy"), std::string::npos) << clear.out;
+
+    auto won = first.get();
+    ASSERT_EQ(won.exitCode, 0) << won.out;
+    EXPECT_EQ(ExitOf(won).value("levelId", 0), 2);
+    EXPECT_EQ(StoredProfile(data).value(kMainRecord, ""), "2/550/1");
+}
+
+TEST(ProfileSafety, AWinOnAFullDiskIsReportedUnsavedAndIsSavedOnceSpaceReturns) {
+    const fs::path dir = test::MakeScratchDir("full");
+    const fs::path data = dir / "data";
+    test::SmallDisk disk(data, 1024 * 1024);
+    if (!disk.Mounted()) GTEST_SKIP() << "cannot mount a small tmpfs here (needs root)";
+    auto start = test::RunHoist("--headless --scene Scene_1 --frames 3 --data-dir " + data.string());
+    ASSERT_EQ(start.exitCode, 0) << start.out;
+    const std::string before = StoredProfile(data).value(kMainRecord, "");
+    EXPECT_EQ(before, "1/50/1");
+
+    disk.Fill();
+    auto full = test::RunHoist(WinArgs(data, dir));
+    EXPECT_EQ(full.exitCode, 4) << full.out;
+    Json exit = ExitOf(full);
+    EXPECT_EQ(exit.value("levelId", 0), 2) << "the game went on with its profile in memory";
+    EXPECT_GT(exit.value("unsaved", 0), 0) << test::ExitLine(full.out);
+    std::size_t said = 0;
+    for (std::size_t at = 0; (at = full.out.find("progress is not saved for now", at)) != std::string::npos; ++at) ++said;
+    EXPECT_EQ(said, 1u) << full.out;
+
+    disk.Free();
+    EXPECT_EQ(StoredProfile(data).value(kMainRecord, ""), before) << "nothing half-written, nothing went back";
+    auto again = test::RunHoist(WinArgs(data, dir));
+    ASSERT_EQ(again.exitCode, 0) << again.out;
+    EXPECT_EQ(test::ExitLine(again.out).find("unsaved"), std::string::npos);
+    EXPECT_EQ(StoredProfile(data).value(kMainRecord, ""), "2/550/1");
+}
+
+TEST(ProfileSafety, AReadOnlyDataFolderPlaysTheStoredLevel) {
+    const fs::path data = test::MakeScratchDir("readonly");
+    { Prefs(data / "prefs.sqlite").SetString(kMainRecord, "3/700/1"); }
+    test::ReadOnlyFolder readOnly(data);
+    if (!readOnly.Usable()) GTEST_SKIP() << "cannot make a folder read-only here";
+    auto run = test::RunHoist("--headless --scene Scene_1 --frames 3 --data-dir " + data.string());
+    EXPECT_EQ(run.exitCode, 0) << run.out;
+    Json exit = ExitOf(run);
+    EXPECT_EQ(exit.value("levelId", 0), 3);
+    EXPECT_EQ(exit.value("coins", 0), 700);
+    EXPECT_NE(run.out.find("progress will not be saved"), std::string::npos) << run.out;
+    EXPECT_EQ(StoredProfile(data).value(kMainRecord, ""), "3/700/1");
+}
+
+TEST(ProfileSafety, BadDataFoldersAndInputScriptsAreErrorsWithExitTwo) {
+    const fs::path dir = test::MakeScratchDir("bad");
+    test::WriteFile(dir / "plain", "not a folder");
+    test::WriteFile(dir / "long.jsonl", std::string(10 * 1024 * 1024, ' ') + "\n");
+    fs::create_directories(dir / "scripts.d");
+    const std::string data = " --data-dir " + (dir / "data").string();
+    const struct {
+        const char* what;
+        std::string args;
+        const char* says;
+    } kCases[] = {
+        {"empty data folder", "--headless --scene Scene_1 --frames 3 --data-dir ''", "--data-dir: the data folder must be named"},
+        {"a file as data folder", "--headless --scene Scene_1 --frames 3 --data-dir " + (dir / "plain").string(),
+         "plain is not a folder"},
+        {"profile: empty data folder", "profile --data-dir ''", "--data-dir: the data folder must be named"},
+        {"profile: a file as data folder", "profile --data-dir " + (dir / "plain").string(), "plain is not a folder"},
+        {"a script of 10 MB on one line", "--headless --scene Scene_1 --frames 3 --input " + (dir / "long.jsonl").string() + data,
+         "long.jsonl:1: line longer than 65536 bytes"},
+        {"a stream without end", "--headless --scene Scene_1 --frames 3 --input /dev/zero" + data,
+         "/dev/zero:1: line longer than"},
+        {"a folder as script", "--headless --scene Scene_1 --frames 3 --input " + (dir / "scripts.d").string() + data,
+         "scripts.d: is a folder, not an input script"},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.what);
+        auto run = test::RunHoist(c.args);
+        EXPECT_EQ(run.exitCode, 2) << run.out;
+        EXPECT_NE(run.out.find(c.says), std::string::npos) << run.out;
+    }
+}
+
+TEST(ProfileSafety, ABrokenMainRecordIsKeptAsideAndOutsideTextCannotForgeLogLines) {
+    const fs::path dir = test::MakeScratchDir("broken");
+    const fs::path data = dir / "data";
+    const std::string broken = "12/garbage\n[error] forged line\x1b[2J";
+    { Prefs(data / "prefs.sqlite").SetString(kMainRecord, broken); }
+    test::WriteFile(dir / "host.jsonl", R"({"frame": 2, "host": ["Nobody", "Hello", "x\n[info] forged too"]})" "\n");
+    auto run = test::RunHoist("--headless --scene Scene_1 --frames 5 --input " + (dir / "host.jsonl").string() +
+                              " --data-dir " + data.string());
+    ASSERT_EQ(run.exitCode, 0) << run.out;
+    EXPECT_EQ(run.out.find("\n[error] forged line"), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("\n[info] forged too"), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find('\x1b'), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("12/garbage\\n[error] forged line\\x1b[2J"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("x\\n[info] forged too"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("is kept under GameMainData_Velmora.broken"), std::string::npos) << run.out;
+
+    Json stored = StoredProfile(data);
+    EXPECT_EQ(stored.value("GameMainData_Velmora.broken", ""), broken);
+    // A second start with the record still broken keeps the one backup.
+    { Prefs(data / "prefs.sqlite").SetString(kMainRecord, broken); }
+    auto rerun = test::RunHoist("--headless --scene Scene_1 --frames 3 --data-dir " + data.string());
+    ASSERT_EQ(rerun.exitCode, 0) << rerun.out;
+    stored = StoredProfile(data);
+    EXPECT_EQ(stored.value("GameMainData_Velmora.broken", ""), broken);
+    EXPECT_FALSE(stored.contains("GameMainData_Velmora.broken-2"));
+}
+
+}  // namespace
+}  // namespace hoist
