@@ -1,8 +1,12 @@
 #include "platform/input_record.h"
 
 #include <cmath>
+#include <sstream>
+#include <vector>
 
 #include <nlohmann/json.hpp>
+
+#include "platform/input_script.h"
 
 namespace hoist {
 namespace {
@@ -60,8 +64,10 @@ std::string ReadHeaderFields(const nlohmann::json& j, RecordingHeader& h) {
 }  // namespace
 
 std::optional<RecordingHeader> ReadRecordingHeader(const std::filesystem::path& file, std::string& error) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return std::nullopt;  // the script loader says the file cannot be read
+    std::vector<std::string> unreadable;
+    std::optional<std::string> text = InputScript::ReadText(file.string(), unreadable);
+    if (!text) return std::nullopt;  // the script loader says why the file cannot be read
+    std::istringstream in(*text);
     std::optional<RecordingHeader> header;
     std::string line;
     int number = 0;

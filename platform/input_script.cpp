@@ -121,6 +121,12 @@ std::optional<InputScript> InputScript::Parse(std::string_view text, const std::
 }
 
 std::optional<InputScript> InputScript::Load(const std::string& file, std::vector<std::string>& errors) {
+    std::optional<std::string> text = ReadText(file, errors);
+    if (!text) return std::nullopt;
+    return Parse(*text, file, errors);
+}
+
+std::optional<std::string> InputScript::ReadText(const std::string& file, std::vector<std::string>& errors) {
     std::error_code ec;
     if (std::filesystem::is_directory(file, ec)) {
         errors.push_back(file + ": is a folder, not an input script");
@@ -162,7 +168,7 @@ std::optional<InputScript> InputScript::Load(const std::string& file, std::vecto
         errors.push_back(file + ": cannot be read");
         return std::nullopt;
     }
-    return Parse(text, file, errors);
+    return text;
 }
 
 std::vector<std::string> InputScript::ApplyFrame(Engine& engine, std::int64_t frame) const {

@@ -42,6 +42,9 @@ public:
     static constexpr std::size_t kMaxLineBytes = 64 * 1024;
     static constexpr std::size_t kMaxFileBytes = 8 * 1024 * 1024;
     static std::optional<InputScript> Load(const std::string& file, std::vector<std::string>& errors);
+    /// The text of a script file, read line by line within the caps above; nullopt with the
+    /// reason in `errors` for a folder, an unreadable file or one past a cap.
+    static std::optional<std::string> ReadText(const std::string& file, std::vector<std::string>& errors);
 
     /// Carries out this frame's events in file order; errors are returned (one line each).
     std::vector<std::string> ApplyFrame(Engine& engine, std::int64_t frame) const;
