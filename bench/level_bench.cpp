@@ -58,6 +58,19 @@ void BM_LevelFrameScene4LeverPhase(benchmark::State& state) {
 }
 BENCHMARK(BM_LevelFrameScene4LeverPhase)->Unit(benchmark::kMicrosecond)->Iterations(200);
 
+// The heaviest crane level: Scene_10's cage swung over the sea from frame 1060 of its replay,
+// with two characters aboard, the circling shark, the smoke and the sea and shore triggers.
+void BM_LevelFrameScene10LeverPhase(benchmark::State& state) {
+    ReplayRun run("Scene_10", "win.jsonl");
+    if (!run.Ok()) {
+        state.SkipWithError("Scene_10 or its replay did not load");
+        return;
+    }
+    for (int i = 0; i < 1060; ++i) run.engine->Step(1.0f / 60.0f);
+    for (auto _ : state) run.engine->Step(1.0f / 60.0f);
+}
+BENCHMARK(BM_LevelFrameScene10LeverPhase)->Unit(benchmark::kMicrosecond)->Iterations(140);
+
 // The whole winning replay of Scene_1, headless; "realtime" is played seconds per second taken.
 void BM_WinningReplayScene1(benchmark::State& state) {
     constexpr int kFrames = 900;

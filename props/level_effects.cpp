@@ -152,15 +152,12 @@ void SlowmoToggler::Slowmo(bool slowmo) {
     slow_ = slowmo;
 }
 
-void SlowmoToggler::OnShown() {
-    if (subscribed_) return;
+void SlowmoToggler::OnCreated() {
     GameManager::GameStateChangeEvent.Add(this, &SlowmoToggler::HandleGameStateChange);
     subscribed_ = true;
 }
 
 void SlowmoToggler::OnHidden() {
-    if (subscribed_) GameManager::GameStateChangeEvent.Remove(this, &SlowmoToggler::HandleGameStateChange);
-    subscribed_ = false;
     // A slow motion left on would slow every later level and the panels with it.
     if (slow_) Slowmo(false);
 }

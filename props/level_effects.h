@@ -145,7 +145,7 @@ public:
     bool IsSlow() const { return slow_; }
 
 protected:
-    void OnShown() override;
+    void OnCreated() override;
     void OnHidden() override;
     void OnDestroyed() override;
 
