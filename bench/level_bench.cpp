@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <string>
 
 #include "platform/engine.h"
 #include "platform/input_script.h"
@@ -33,30 +34,31 @@ struct ReplayRun {
     bool Ok() const { return script && !engine->ActiveScene().Roots().empty(); }
 };
 
-// One frame while the player works a lever: physics, two ropes and the level logic. Frame 440 of
-// the Scene_2 replay is inside its lever phase; the replay goes on playing while measured.
-void BM_LevelFrameScene2LeverPhase(benchmark::State& state) {
-    ReplayRun run("Scene_2", "win.jsonl");
+/// Plays `scene`'s winning replay to `frame`, then measures one frame per iteration while the
+/// replay goes on playing.
+void LeverPhaseFrames(benchmark::State& state, const char* scene, int frame) {
+    ReplayRun run(scene, "win.jsonl");
     if (!run.Ok()) {
-        state.SkipWithError("Scene_2 or its replay did not load");
+        state.SkipWithError((std::string(scene) + " or its replay did not load").c_str());
         return;
     }
-    for (int i = 0; i < 440; ++i) run.engine->Step(1.0f / 60.0f);
+    for (int i = 0; i < frame; ++i) run.engine->Step(1.0f / 60.0f);
     for (auto _ : state) run.engine->Step(1.0f / 60.0f);
 }
+
+// One frame while the player works a lever: physics, two ropes and the level logic. Frame 440 of
+// the Scene_2 replay is inside its lever phase.
+void BM_LevelFrameScene2LeverPhase(benchmark::State& state) { LeverPhaseFrames(state, "Scene_2", 440); }
 BENCHMARK(BM_LevelFrameScene2LeverPhase)->Unit(benchmark::kMicrosecond)->Iterations(200);
 
 // The heaviest rope level: Scene_4's three ropes and a load worked at frame 1200 of its replay.
-void BM_LevelFrameScene4LeverPhase(benchmark::State& state) {
-    ReplayRun run("Scene_4", "win.jsonl");
-    if (!run.Ok()) {
-        state.SkipWithError("Scene_4 or its replay did not load");
-        return;
-    }
-    for (int i = 0; i < 1200; ++i) run.engine->Step(1.0f / 60.0f);
-    for (auto _ : state) run.engine->Step(1.0f / 60.0f);
-}
+void BM_LevelFrameScene4LeverPhase(benchmark::State& state) { LeverPhaseFrames(state, "Scene_4", 1200); }
 BENCHMARK(BM_LevelFrameScene4LeverPhase)->Unit(benchmark::kMicrosecond)->Iterations(200);
+
+// The heaviest crane level: Scene_10's cage swung over the sea from frame 1060 of its replay,
+// with two characters aboard, the circling shark, the smoke and the sea and shore triggers.
+void BM_LevelFrameScene10LeverPhase(benchmark::State& state) { LeverPhaseFrames(state, "Scene_10", 1060); }
+BENCHMARK(BM_LevelFrameScene10LeverPhase)->Unit(benchmark::kMicrosecond)->Iterations(140);
 
 // The whole winning replay of Scene_1, headless; "realtime" is played seconds per second taken.
 void BM_WinningReplayScene1(benchmark::State& state) {

@@ -625,6 +625,8 @@ void GameManager::OnReleaseBtn() {
 
 Co GameManager::WaitHideFloor() {
     co_await WaitSeconds(0.5);
+    // A quick put-down may already have handed the levers back: the desk stays up then.
+    if (_stateType == StateType::OptionFloor) co_return;
     if (OptionFloor* floor = OptionFloor::Instance()) floor->UpDownOptionFloor(false, true);
 }
 

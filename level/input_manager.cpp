@@ -124,16 +124,17 @@ void InputManager::HandleGameStateChange(StateType state) {
 
 void InputManager::OnFrame() {
     const Input& input = engine().input();
+    // The finger that pressed the put-down button lifts in whatever state the put-down has
+    // reached by then (a quick one may already be over); the button comes up either way.
+    if (isNeedUpButton && input.PointerUp()) {
+        isNeedUpButton = false;
+        if (GameManager* gm = Manager()) gm->OnReleaseBtn();
+        return;
+    }
     switch (static_cast<StateType>(gameState)) {
     case StateType::Game:
     case StateType::OptionFloor:
         ProcessPointer();
-        break;
-    case StateType::PutDown:
-        if (isNeedUpButton && input.PointerUp()) {
-            isNeedUpButton = false;
-            if (GameManager* gm = Manager()) gm->OnReleaseBtn();
-        }
         break;
     default:
         break;

@@ -11,7 +11,7 @@ std::string Timer::FormatTime(int seconds) {
     return PadInt(seconds / 60, 2) + ":" + PadInt(seconds % 60, 2);
 }
 
-void Timer::Describe(Fields<Timer>& f) { f.Field("num", &Timer::num).Field("text_3D", &Timer::text_3D); }
+void Timer::Describe(Fields<Timer>& f) { f.Field("num", &Timer::num).Field("text_3D", &Timer::text_3D).Field("text", &Timer::text); }
 
 void Timer::OnFirstFrame() {
     ShowTime();
@@ -22,7 +22,12 @@ void Timer::OnHidden() {
     if (text_3D) text_3D->SetActive(false);
 }
 
-void Timer::ShowTime() { timeText = FormatTime(num); }
+void Timer::ShowTime() {
+    timeText = FormatTime(num);
+    if (text_3D)
+        if (auto* mesh = text_3D->GetComponent<TextMesh>()) mesh->text = timeText;
+    if (text) text->SetText(timeText);
+}
 
 Co Timer::WaitCountDown() {
     while (num > 0) {

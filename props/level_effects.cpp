@@ -164,7 +164,46 @@ void MoveTransControl::AlignCranes() {
 void SlowmoToggler::Describe(Fields<SlowmoToggler>& f) { f.Method("Slowmo", &SlowmoToggler::Slowmo); }
 HOIST_COMPONENT(SlowmoToggler)
 
-void SlowmoToggler::Slowmo(bool slowmo) { engine().time().timeScale = slowmo ? kSlowScale : 1.0f; }
+void SlowmoToggler::Slowmo(bool slowmo) {
+    engine().time().timeScale = slowmo ? kSlowScale : 1.0f;
+    slow_ = slowmo;
+}
+
+void SlowmoToggler::OnCreated() {
+    GameManager::GameStateChangeEvent.Add(this, &SlowmoToggler::HandleGameStateChange);
+    subscribed_ = true;
+}
+
+void SlowmoToggler::OnHidden() {
+    // A slow motion left on would slow every later level and the panels with it.
+    if (slow_) Slowmo(false);
+}
+
+void SlowmoToggler::OnDestroyed() {
+    if (subscribed_) GameManager::GameStateChangeEvent.Remove(this, &SlowmoToggler::HandleGameStateChange);
+    subscribed_ = false;
+    if (slow_) Slowmo(false);
+}
+
+void SlowmoToggler::HandleGameStateChange(GameManager::StateType state) {
+    if (slow_ && (state == GameManager::StateType::Success || state == GameManager::StateType::Failed)) Slowmo(false);
+}
+
+// [SECTION] CallsWhenShown
+
+void CallsWhenShown::Describe(Fields<CallsWhenShown>& f) { f.Field("calls", &CallsWhenShown::calls_); }
+HOIST_COMPONENT(CallsWhenShown)
+
+void CallsWhenShown::OnShown() {
+    const std::string where = gameObject().Path() + ": CallsWhenShown.calls: ";
+    for (const UiCall& call : calls_.calls) {
+        if (!call.target) {
+            log::Error(where + "the target of " + call.method + " is gone");
+            continue;
+        }
+        if (std::string error = InvokeMethod(*call.target, call.method, call.arg); !error.empty()) log::Error(where + error);
+    }
+}
 
 // [SECTION] Test
 

@@ -8,7 +8,9 @@
 //   ChangeColor       gives up to three renderers one material when shown
 //   HelpChangeMat     copies its parent's materials
 //   MoveTransControl  moves a group of objects onto a point; aligns a new crane with an old one
-//   SlowmoToggler     slow motion on and off
+//   SlowmoToggler     slow motion on and off; normal speed again once it is hidden or gone and
+//                     once the level's outcome is decided
+//   CallsWhenShown    scene wiring: component methods called each time its object is shown
 //   FlashFade         a short flash: a see-through sheet that fades out each time it is shown
 //   Test              writes its rotation to the log when shown (class TransLog: a class named
 //                     Test inside our namespace breaks the test framework's fixtures)
@@ -17,10 +19,12 @@
 
 #include <vector>
 
+#include "level/game_manager.h"
 #include "platform/reflect.h"
 #include "platform/render.h"
 #include "platform/scene.h"
 #include "platform/tween.h"
+#include "platform/ui_widgets.h"
 
 namespace hoist {
 
@@ -144,7 +148,8 @@ protected:
 
 // [SECTION] SlowmoToggler
 
-/// Slow motion: time scale 0.25 on, 1 off.
+/// Slow motion: time scale 0.25 on, 1 off. A slow motion it switched on never outlives it: hidden
+/// or destroyed, and when the level is won or lost, the time scale goes back to 1.
 class SlowmoToggler : public Component {
 public:
     static constexpr float kSlowScale = 0.25f;
@@ -152,6 +157,34 @@ public:
     static void Describe(Fields<SlowmoToggler>& f);
 
     void Slowmo(bool slowmo);
+    /// Slow motion switched on by this toggler and not yet off.
+    bool IsSlow() const { return slow_; }
+
+protected:
+    void OnCreated() override;
+    void OnHidden() override;
+    void OnDestroyed() override;
+
+private:
+    void HandleGameStateChange(GameManager::StateType state);
+    bool slow_ = false;
+    bool subscribed_ = false;
+};
+
+// [SECTION] CallsWhenShown
+
+/// Scene wiring: each time its object is shown, the calls bound in the scene file run in order
+/// (`{"type": "CallsWhenShown", "calls": [{"target": "/Cranes", "component": "MoveTransControl",
+/// "method": "AlignCranes"}]}`). A call that fails logs an error naming the object.
+class CallsWhenShown : public Component {
+public:
+    static void Describe(Fields<CallsWhenShown>& f);
+
+protected:
+    void OnShown() override;
+
+private:
+    UiCallList calls_;
 };
 
 // [SECTION] Test

@@ -150,6 +150,9 @@ Co LevelProgressCal::InitProgressItems() {
     }
     num_need_show_final = N;
     num_current_pos = P;
+    // Decided with P and N: a result panel left before the row's animation ends still leads
+    // to the claw machine.
+    if (!isInMainPanel && P == N - 1) isNeedEnterWWJScene = true;
 
     for (int i = 0; i < C; ++i) row->GetChild(i)->gameObject().SetActive(i >= C - N);
 
@@ -236,7 +239,6 @@ Co LevelProgressCal::InitProgressItems() {
             co_await WaitSeconds(0.1);
         }
     }
-    if (P == N - 1) isNeedEnterWWJScene = true;
 }
 
 // [SECTION] Tweens of one build

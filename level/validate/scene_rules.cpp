@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <set>
 
+#include "level/crane_control.h"
 #include "level/game_manager.h"
 #include "level/level_triggers.h"
 #include "level/option_floor.h"
@@ -16,6 +17,12 @@
 #include "platform/physics.h"
 #include "platform/render.h"
 #include "platform/rope.h"
+#include "platform/animator.h"
+#include "props/activation_behaviours.h"
+#include "props/director_control.h"
+#include "props/level_effects.h"
+#include "props/player_control.h"
+#include "props/success_response.h"
 
 // Sections: [SECTION] What the rules see, [SECTION] Helpers, [SECTION] Project-wide rules,
 //           [SECTION] Common checklist, [SECTION] Option floor, [SECTION] Rope levels,
@@ -269,9 +276,9 @@ void RuleTutorial(const Level& level, RuleOut& out) {
         out.Report(PathOf(gm), "GameManager.direct_1", "isNeedDirect is on but the attaching pointer is not set");
     if (level.RopeLevel() && !gm->direct_2)
         out.Report(PathOf(gm), "GameManager.direct_2", "isNeedDirect is on but the lever pointer is not set");
-    for (auto [field, pointer] : {std::pair{"GameManager.direct_1", gm->direct_1.get()}, std::pair{"GameManager.direct_2", gm->direct_2.get()}})
+    for (const GameObject* pointer : {gm->direct_1.get(), gm->direct_2.get()})
         if (pointer && !pointer->GetComponent<DirectorControl>())
-            out.Report(PathOf(gm), field, "the tutorial pointer carries no DirectorControl: the panel shows nothing");
+            out.Report(pointer->Path(), "DirectorControl", "a guide pointer needs a DirectorControl with point1 and point2");
 }
 
 // [SECTION] Option floor
@@ -574,9 +581,179 @@ void RuleGoal(const Level& level, RuleOut& out) {
                        Num(gm->moveToTarPosOffsetPara));
 }
 
+
+// [SECTION] Crane and Plane levels
+
+bool CraneTools(const Level& level) { return level.Kind() == ToolType::KuangZi || level.Kind() == ToolType::JiaZi; }
+
+bool HasMarkerLook(const Transform& marker) {
+    return marker.gameObject().GetComponent<SuckerPos>() || !marker.gameObject().GetComponentsInChildren<SuckerPos>(true).empty();
+}
+
+// V40: one crane truck with its moving parts.
+void RuleCraneTruck(const Level& level, RuleOut& out) {
+    if (!level.CraneLayout()) return;
+    std::vector<DiaoCarControl*> cranes = AllOf<DiaoCarControl>(level);
+    if (cranes.empty()) {
+        out.Report(PathOf(level.gm), "GameManager.levelType", "a crane or Plane level needs a DiaoCarControl");
+        return;
+    }
+    for (std::size_t i = 1; i < cranes.size(); ++i)
+        out.Report(PathOf(cranes[i]), "DiaoCarControl", "second crane truck (the first is " + PathOf(cranes[0]) + ")");
+    const DiaoCarControl& c = *cranes[0];
+    const std::pair<const char*, const Ref<Transform>*> parts[] = {
+        {"rotateTrans", &c.rotateTrans}, {"trans_stage_1", &c.trans_stage_1}, {"trans_stage_2", &c.trans_stage_2}, {"trans_stage_3", &c.trans_stage_3}};
+    for (const auto& [name, ref] : parts)
+        if (!*ref) out.Report(PathOf(&c), Field("DiaoCarControl", name), "not set");
+}
+
+// V41: the crane's rope comes first.
+void RuleCraneRope(const Level& level, RuleOut& out) {
+    if (!CraneTools(level)) return;
+    if (level.gm->ropeList.empty() || !level.gm->ropeList[0])
+        out.Report(PathOf(level.gm), "GameManager.ropeList", "a crane level needs the rope that hangs the load first");
+}
+
+// V42: the seat the characters ride in.
+void RuleSeat(const Level& level, RuleOut& out) {
+    if (!CraneTools(level) && level.Kind() != ToolType::Plane) return;
+    if (level.gm->car_rigi && level.gm->car_rigi->transform().ChildCount() == 0)
+        out.Report(PathOf(level.gm->car_rigi.get()), "children", "the load needs a child 0: the seat the characters ride in");
+}
+
+// V43: frame colliders the characters must not touch.
+void RuleFrameTag(const Level& level, RuleOut& out) {
+    if (level.Kind() != ToolType::KuangZi || !level.gm->car_rigi) return;
+    const GameObject& load = level.gm->car_rigi->gameObject();
+    for (const Collider* c : load.GetComponentsInChildren<Collider>(true))
+        if (!c->isTrigger && !c->gameObject().CompareTag("kuang") && !load.CompareTag("kuang")) {
+            out.Report(PathOf(c), "tag", "a frame collider should be tagged \"kuang\"");
+            return;
+        }
+}
+
+// V44: both crane markers.
+void RuleCraneMarkers(const Level& level, RuleOut& out) {
+    if (!CraneTools(level)) return;
+    const std::pair<const char*, const Ref<Transform>*> markers[] = {{"tarPos_1", &level.gm->tarPos_1}, {"tarPos_2", &level.gm->tarPos_2}};
+    for (const auto& [name, ref] : markers) {
+        if (!*ref)
+            out.Report(PathOf(level.gm), Field("GameManager", name), "not set");
+        else if (!HasMarkerLook(**ref))
+            out.Report(PathOf(ref->get()), "SuckerPos", std::string(name) + " needs a SuckerPos for its colour");
+    }
+}
+
+// V45: the carried character.
+void RuleCharacter(const Level& level, RuleOut& out) {
+    if (!CraneTools(level) && level.Kind() != ToolType::Plane) return;
+    const PlayerControl* p = level.gm->playerControl.get();
+    if (!p) {
+        out.Report(PathOf(level.gm), "GameManager.playerControl", "not set: a crane or Plane level carries a character");
+        return;
+    }
+    const GameObject& o = p->gameObject();
+    if (!o.GetComponentInChildren<Animator>(true)) out.Report(o.Path(), "Animator", "the character needs an animator");
+    if (!o.GetComponent<Rigidbody>()) out.Report(o.Path(), "Rigidbody", "the character needs a rigid body");
+    const Collider* c = o.GetComponent<Collider>();
+    if (!c || !c->isTrigger) out.Report(o.Path(), "Collider", "the character needs a trigger collider");
+}
+
+// V46: the walk-out points.
+void RuleWalkOut(const Level& level, RuleOut& out) {
+    const Transform* outPoints = level.gm ? level.gm->finalPos_playerOut.get() : nullptr;
+    if (outPoints && outPoints->ChildCount() < 2)
+        out.Report(PathOf(outPoints), "children", "finalPos_playerOut needs child 0 (first point) and child 1 (final stand)");
+}
+
+// V47: the put-down button of crane desks.
+void RuleCraneButton(const Level& level, RuleOut& out) {
+    if (!level.CraneLayout() || !level.floor) return;
+    const Transform* button = level.floor->buttonTrans.get();
+    if (!button) {
+        out.Report(PathOf(level.floor), "OptionFloor.buttonTrans", "not set: crane desks need the put-down button");
+        return;
+    }
+    if (!ActiveInFile(button->gameObject())) out.Report(PathOf(button), "active", "the put-down button must be active in a crane level");
+    if (!button->gameObject().CompareTag("Btn")) out.Report(PathOf(button), "tag", "the put-down button must be tagged \"Btn\"");
+}
+
+// V48: the water check.
+void RuleWaterCheck(const Level& level, RuleOut& out) {
+    if (!level.gm || !level.gm->isNeedCheckInWater) return;
+    if (!level.gm->car_rigi || !level.gm->car_rigi->gameObject().GetComponent<HelpCheckIsInGround>())
+        out.Report(PathOf(level.gm), "GameManager.isNeedCheckInWater", "the load needs a HelpCheckIsInGround");
+    bool zone = false;
+    for (const GameObject* o : level.objects)
+        if (o->CompareTag("Death"))
+            for (const Collider* c : o->GetComponents<Collider>()) zone = zone || c->isTrigger;
+    if (!zone) out.Report(PathOf(level.gm), "GameManager.isNeedCheckInWater", "no trigger zone tagged \"Death\" in the scene");
+}
+
+// V49: the second pass.
+void RuleSecondPass(const Level& level, RuleOut& out) {
+    std::vector<StepExpand*> passes = AllOf<StepExpand>(level);
+    for (std::size_t i = 1; i < passes.size(); ++i)
+        out.Report(PathOf(passes[i]), "StepExpand", "second StepExpand (the first is " + PathOf(passes[0]) + ")");
+    if (passes.empty()) return;
+    const StepExpand& e = *passes[0];
+    const std::pair<const char*, const Ref<Transform>*> markers[] = {{"tar_1", &e.tar_1}, {"tar_2", &e.tar_2}};
+    for (const auto& [name, ref] : markers) {
+        if (!*ref)
+            out.Report(PathOf(&e), Field("StepExpand", name), "not set");
+        else if (!HasMarkerLook(**ref))
+            out.Report(PathOf(ref->get()), "SuckerPos", std::string(name) + " needs a SuckerPos for its colour");
+    }
+    if (!e.trans_came_hang) out.Report(PathOf(&e), "StepExpand.trans_came_hang", "not set");
+    if (!e.trans_came_balance) out.Report(PathOf(&e), "StepExpand.trans_came_balance", "not set");
+    if (!e.playerControl_new) out.Report(PathOf(&e), "StepExpand.playerControl_new", "not set");
+}
+
+// V50: the clamp's jaws.
+void RuleClamp(const Level& level, RuleOut& out) {
+    if (level.Kind() != ToolType::JiaZi || !level.gm->car_rigi) return;
+    const JiaZiControl* clamp = level.gm->car_rigi->gameObject().GetComponent<JiaZiControl>();
+    if (!clamp) {
+        out.Report(PathOf(level.gm->car_rigi.get()), "JiaZiControl", "a JiaZi load needs a JiaZiControl");
+        return;
+    }
+    if (!clamp->trans_left) out.Report(PathOf(clamp), "JiaZiControl.trans_left", "not set");
+    if (!clamp->tran_right) out.Report(PathOf(clamp), "JiaZiControl.tran_right", "not set");
+}
+
+// V51: the put-down half of a Plane level.
+void RulePlane(const Level& level, RuleOut& out) {
+    if (level.Kind() != ToolType::Plane) return;
+    const Transform* marker = level.gm->tarPos_2.get();
+    if (!marker)
+        out.Report(PathOf(level.gm), "GameManager.tarPos_2", "not set: the Plane level's put-down marker");
+    else if (!HasMarkerLook(*marker))
+        out.Report(PathOf(marker), "SuckerPos", "tarPos_2 needs a SuckerPos for its colour");
+}
+
 // [SECTION] Optional components
 
 // V52: the magnet.
+/// Something in the scene activates `t` (or one of its parents) after the start.
+bool ShownLater(const Level& level, const Transform& t) {
+    auto covers = [&t](const Transform* shown) {
+        for (const Transform* p = &t; p; p = p->Parent())
+            if (p == shown) return true;
+        return false;
+    };
+    for (const GameObject* o : level.objects) {
+        for (const SuccessResponse* r : o->GetComponents<SuccessResponse>())
+            for (const Transform* shown : {r->trans_beActive_succ.get(), r->trans_beActive.get(), r->trans_beActive_step1.get(),
+                                           r->trans_beActive_op.get(), r->trans_beActive_fail.get()})
+                if (shown && covers(shown)) return true;
+        for (const BehaviorAfterActive* b : o->GetComponents<BehaviorAfterActive>())
+            if (b->responseTrans && covers(b->responseTrans.get())) return true;
+        if (const StepExpand* e = o->GetComponent<StepExpand>())
+            if (e->trans_active && covers(e->trans_active.get())) return true;
+    }
+    return false;
+}
+
 void RuleMagnet(const Level& level, RuleOut& out) {
     for (const HelpMagnetFunc* magnet : AllOf<HelpMagnetFunc>(level)) {
         const GameObject& o = magnet->gameObject();
@@ -586,12 +763,24 @@ void RuleMagnet(const Level& level, RuleOut& out) {
         std::vector<GameObject*> below;
         Collect(const_cast<GameObject&>(o), below);
         for (std::size_t i = 1; i < below.size(); ++i) slots.insert(below[i]->Name());
+        if (!ShownLater(level, o.transform()))
+            out.Report(o.Path(), "active", "nothing shows the magnet again (a SuccessResponse or BehaviorAfterActive reaction, a second pass)");
         const Transform* load = level.gm && level.gm->car_rigi ? &level.gm->car_rigi->transform() : nullptr;
         for (const GameObject* item : level.objects)
             if (item->CompareTag("Player") && item->GetComponent<Rigidbody>() && item->GetComponent<BoxCollider>() &&
                 &item->transform() != load && !slots.count(item->Name()))
                 out.Warn(item->Path(), "name", "no descendant of the magnet " + o.Path() + " is named \"" + item->Name() +
                                                    "\": the item would be caught but not moved");
+    }
+}
+
+// V54: the explosion's effect.
+void RuleExplosion(const Level& level, RuleOut& out) {
+    for (const ExploreAct* blast : AllOf<ExploreAct>(level)) {
+        if (!blast->TntTrans)
+            out.Report(PathOf(blast), "ExploreAct.TntTrans", "not set");
+        else if (blast->TntTrans->ChildCount() < 1)
+            out.Report(PathOf(blast->TntTrans.get()), "children", "the explosive needs a child 0: the blast effect it shows");
     }
 }
 
@@ -610,10 +799,8 @@ struct SceneRule {
     void (*check)(const Level&, RuleOut&);
 };
 
-// Rules that cannot be checked yet, with what they wait for:
-//   V52 (part)  "activated later by some reaction": SuccessResponse and BehaviorAfterActive are not written.
-//   V54         ExploreAct.TntTrans child 0: ExploreAct is not written.
-// V01's spelling part runs on every file (CheckTagSpelling); V02 is a project rule (validate.cpp).
+// Every level rule of V20-V54 is in the table (V40-V51 and V54 were added after V53, in the
+// order they were written). V01's spelling part runs on every file (CheckTagSpelling); V02 is a project rule (validate.cpp).
 const SceneRule kSceneRules[] = {
     {1, Severity::Error, RuleMainCameraTag},
     {3, Severity::Warning, RuleRayLength},
@@ -639,6 +826,19 @@ const SceneRule kSceneRules[] = {
     {39, Severity::Error, RuleGoal},
     {52, Severity::Error, RuleMagnet},
     {53, Severity::Warning, RuleTiltWatcher},
+    {40, Severity::Error, RuleCraneTruck},
+    {41, Severity::Error, RuleCraneRope},
+    {42, Severity::Error, RuleSeat},
+    {43, Severity::Warning, RuleFrameTag},
+    {44, Severity::Error, RuleCraneMarkers},
+    {45, Severity::Error, RuleCharacter},
+    {46, Severity::Error, RuleWalkOut},
+    {47, Severity::Error, RuleCraneButton},
+    {48, Severity::Error, RuleWaterCheck},
+    {49, Severity::Error, RuleSecondPass},
+    {50, Severity::Error, RuleClamp},
+    {51, Severity::Error, RulePlane},
+    {54, Severity::Error, RuleExplosion},
 };
 
 // Tags the game code compares against ("MainCamera" is the engine's).

@@ -293,6 +293,16 @@ void RuleHouses(const Tables& t, std::vector<Finding>& out) {
     contiguous(ids, "/", "ID", "house IDs");
 }
 
+// V99: the common templates the level and home code load by name.
+void RuleCommonTemplates(const Tables& t, std::vector<Finding>& out) {
+    for (const char* name : {"APPReview", "Somke"}) {
+        const std::string path = std::string("Prefab/common/") + name;
+        if ((*t.templates)(path)) continue;
+        RuleOut sink(out, 99, Severity::Error, "Resources/" + path + ".json");
+        sink.Report("/", "root", std::string("missing: the game loads the common template \"") + name + "\" by name");
+    }
+}
+
 // [SECTION] Rule table
 
 struct TableRule {
@@ -303,11 +313,11 @@ struct TableRule {
 // Parts of these rules that cannot be checked yet:
 //   V93, V95, V96  sprites ("tool_k_0", "skinIndex_n", house atlases): there are no sprite atlases yet.
 //   V96            house names matching the home scene's objects: the home scene is not written.
-//   V99            "Prefab/common/APPReview" and "Somke": their panels come with the home and level-5 work.
 // V97 is V91-V93 on the "_New" documents: those findings carry its id.
 const TableRule kTableRules[] = {
     {90, RuleOrderIds},   {91, RuleOrderTargets}, {94, RuleTitleLanguages},
     {95, RuleSkinIds},    {96, RuleHouses},       {98, RuleSkinTemplates},
+    {99, RuleCommonTemplates},
 };
 // Ids reported by the checks above besides their own (RuleOrderTargets: V92, V93 and V97).
 const int kAlsoReported[] = {92, 93, 97};

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <stdexcept>
@@ -138,7 +140,9 @@ struct Assets {
     Json scene = CleanLevel();
     Json bonus = CleanLevel();
     std::map<std::string, std::string> tables = CleanTables();
-    std::map<std::string, std::string> templates;  // resource path -> file text
+    std::map<std::string, std::string> templates = {  // resource path -> file text
+        {"Prefab/common/APPReview", R"({"root": {"name": "APPReview"}})"},
+        {"Prefab/common/Somke", R"({"root": {"name": "Somke"}})"}};
 };
 
 // Path helpers into CleanLevel()'s objects.
@@ -151,7 +155,7 @@ Json& Object(Json& scene, const std::string& path) {
         std::string name = path.substr(start, end == std::string::npos ? std::string::npos : end - start);
         found = nullptr;
         for (Json& o : *list)
-            if (o["name"] == name) found = &o;
+            if (o.contains("name") && o["name"] == name) found = &o;
         if (!found) throw std::runtime_error("no object " + path);
         if (end == std::string::npos) break;
         list = &(*found)["children"];
@@ -249,8 +253,6 @@ const Case kBrokenLevels[] = {
      "/OptionFloor/Desk/Mark: children"},
     {"CraneLayoutActiveInRopeLevel", 27, E, [](Assets& a) { Object(a.scene, "/OptionFloor/Desk/L360")["active"] = true; },
      "/OptionFloor/Desk/L360: active"},
-    {"CraneLevelWithoutCraneLayout", 27, E, [](Assets& a) { Manager(a.scene)["levelType"] = "KuangZi"; },
-     "/OptionFloor/Desk/L360: active: inactive in a KuangZi level"},
     {"LeverWithOnePart", 27, E,
      [](Assets& a) { Object(a.scene, "/OptionFloor/Desk/L180/Lever_3")["children"] = Json::array({{{"name", "A"}}}); },
      "/OptionFloor/Desk/L180/Lever_3: children"},
@@ -324,6 +326,8 @@ const Case kBrokenLevels[] = {
 };
 
 const Case kBrokenContent[] = {
+    {"RatePromptMissing", 99, E, [](Assets& a) { a.templates.erase("Prefab/common/APPReview"); },
+     "Resources/Prefab/common/APPReview.json"},
     {"OrderGap", 90, E,
      [](Assets& a) { a.tables["LevelIDData"] = R"(<LevelIDDatas><LevelIDData ID="1" Info="1"/><LevelIDData ID="3" Info="1"/></LevelIDDatas>)"; },
      "Resources/Config/LevelIDData.xml: /: ID"},
@@ -427,6 +431,66 @@ TEST_F(Validate, ExitCodes) {
     EXPECT_EQ(test::RunHoist("validate --frobnicate").exitCode, 2);
     EXPECT_EQ(test::RunHoist("validate --assets").exitCode, 2);
     EXPECT_EQ(test::RunHoist("validate --assets " + (assets / "nowhere").string()).exitCode, 2);
+}
+
+// [SECTION] Broken copies of the shipped crane levels
+
+struct ShippedCase {
+    const char* name;
+    const char* scene;
+    int rule;
+    std::function<void(Json&)> breakIt;
+    const char* where;
+};
+
+
+const ShippedCase kBrokenShipped[] = {
+    {"MagnetLevelWithoutTruckMarker", "Scene_8", 44, [](Json& s) { Manager(s).erase("tarPos_2"); }, "GameManager.tarPos_2"},
+    {"MagnetNeverShownAgain", "Scene_8", 52, [](Json& s) { Component(s, "/Response", "SuccessResponse").erase("trans_beActive_step1"); },
+     "/Magnet/Field: active"},
+    {"CraneWithoutItsLastSection", "Scene_8", 40, [](Json& s) { Component(s, "/Crane", "DiaoCarControl").erase("trans_stage_3"); },
+     "DiaoCarControl.trans_stage_3"},
+    {"SecondPassWithoutItsDropMarker", "Scene_9", 49, [](Json& s) { Component(s, "/SecondPass", "StepExpand").erase("tar_2"); },
+     "StepExpand.tar_2"},
+    {"ClampWithoutJaws", "Scene_9", 50, [](Json& s) { RemoveComponent(s, "/Clamp", "JiaZiControl"); }, "/Clamp: JiaZiControl"},
+    {"CharacterWithoutTrigger", "Scene_9", 45,
+     [](Json& s) { Component(s, "/People/Player_0", "CapsuleCollider")["isTrigger"] = false; }, "/People/Player_0: Collider"},
+    {"ExplosiveWithoutItsEffect", "Scene_10", 54, [](Json& s) { Object(s, "/Beach/Rock/Tnt")["children"] = Json::array(); },
+     "/Beach/Rock/Tnt: children"},
+    {"WaterLevelWithoutTheLoadCheck", "Scene_10", 48, [](Json& s) { RemoveComponent(s, "/Kuang", "HelpCheckIsInGround"); },
+     "GameManager.isNeedCheckInWater"},
+    {"WalkOutWithoutFinalStand", "Scene_10", 46, [](Json& s) { Object(s, "/Out")["children"].erase(1); }, "/Out: children"},
+    {"PlaneWithoutItsRunwayMarker", "Scene_6", 51, [](Json& s) { Manager(s).erase("tarPos_2"); }, "GameManager.tarPos_2"},
+};
+
+// The rope test level turned into a crane level lacks its crane layout (and, reported under
+// their own rules, the crane, markers and character of a crane level).
+TEST_F(Validate, CraneLevelWithoutCraneLayout) {
+    Assets a;
+    Manager(a.scene)["levelType"] = "KuangZi";
+    const std::string lines = Lines(Check(a));
+    EXPECT_NE(lines.find("V27 E Scenes/Scene_1.json: /OptionFloor/Desk/L360: active: inactive in a KuangZi level"),
+              std::string::npos)
+        << lines;
+}
+
+TEST_F(Validate, BrokenCopiesOfTheShippedCraneLevelsAreReportedUnderTheirRule) {
+    const std::filesystem::path shipped = std::filesystem::path(HOIST_SOURCE_DIR) / "assets";
+    std::filesystem::copy(shipped, assets, std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+    auto clean = validate::ValidateAssets(assets);
+    ASSERT_TRUE(clean.empty()) << Lines(clean);
+    for (const ShippedCase& c : kBrokenShipped) {
+        SCOPED_TRACE(c.name);
+        const auto file = assets / "Scenes" / (std::string(c.scene) + ".json");
+        std::ifstream in(shipped / "Scenes" / (std::string(c.scene) + ".json"));
+        Json scene = Json::parse(in);
+        c.breakIt(scene);
+        test::WriteFile(file, scene.dump(1));
+        auto findings = validate::ValidateAssets(assets);
+        ExpectOnly({c.name, c.rule, validate::Severity::Error, {}, c.where}, findings, Lines(findings));
+        std::filesystem::copy_file(shipped / "Scenes" / (std::string(c.scene) + ".json"), file,
+                                   std::filesystem::copy_options::overwrite_existing);
+    }
 }
 
 }  // namespace

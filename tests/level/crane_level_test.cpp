@@ -458,6 +458,26 @@ TEST_F(CraneLevelTest, PointerOnTheDeskSteersWithTheLeverAndPressesTheButton) {
     EXPECT_NEAR(T("/OptionFloor/Desk").Position().y, deskY - 3, 0.01f) << "lowered 0.5 s after the release";
 }
 
+TEST_F(CraneLevelTest, FingerLiftedAfterAQuickPutDownRaisesTheButtonAndKeepsTheDeskUp) {
+    GameManager& gm = Load();
+    Camera* desk = engine->FindByPath("/OptionFloor/CamObj")->GetComponent<Camera>();
+    const Vec3 b = desk->WorldToScreenPoint(T("/OptionFloor/Desk/Button").Position());
+    const Vec2 button{b.x, b.y};
+    const Vec3 buttonUp = T("/OptionFloor/Desk/Button").LocalPosition();
+    Input& in = engine->input();
+    JudgeAt({0, 3, -3});  // off target, nothing under the load
+    in.FeedPointerDown(button);
+    Frames(1);
+    ASSERT_EQ(gm.GameState(), State::PutDown);
+    ASSERT_TRUE(WaitFor(State::OptionFloor, 5)) << "the levers are back while the finger is still down";
+    const float deskY = T("/OptionFloor/Desk").Position().y;
+    in.FeedPointerUp(button);
+    Frames(1);
+    Seconds(1.2f);
+    EXPECT_LT(Vec3::Distance(T("/OptionFloor/Desk/Button").LocalPosition(), buttonUp), 1e-3f) << "the button came up";
+    EXPECT_NEAR(T("/OptionFloor/Desk").Position().y, deskY, 0.01f) << "the desk stays up for the levers";
+}
+
 TEST_F(CraneLevelTest, ButtonActsOnlyInTheLeverPhase) {
     GameManager& gm = Load({}, false);
     gm.OnClickBtn();

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <nlohmann/json.hpp>
 #include <string>
 
@@ -241,6 +243,44 @@ TEST_F(CharactersTest, SlowmoAndTheRotationLogLine) {
     slow->Slowmo(false);
     EXPECT_FLOAT_EQ(engine->time().timeScale, 1);
     EXPECT_TRUE(logs.Contains("trans：(0.00, 0.00, 0.00)"));
+}
+
+TEST_F(CharactersTest, SlowMotionNeverOutlivesItsTogglerOrTheOutcome) {
+    using StateType = GameManager::StateType;
+    struct Case {
+        const char* name;
+        std::function<void(Engine&, GameObject&)> end;
+    };
+    const Case kCases[] = {
+        {"hidden", [](Engine&, GameObject& o) { o.SetActive(false); }},
+        {"destroyed", [](Engine& e, GameObject& o) { e.DestroyImmediate(&o); }},
+        {"won", [](Engine&, GameObject&) { GameManager::GameStateChangeEvent.Invoke(StateType::Success); }},
+        {"lost", [](Engine&, GameObject&) { GameManager::GameStateChangeEvent.Invoke(StateType::Failed); }},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        Load({Obj("Slow", {0, 0, 0})});
+        // Added after the fixture's load has reset the state event's listeners.
+        GameObject& slow = *engine->FindByPath("/Slow");
+        slow.AddComponent<SlowmoToggler>()->Slowmo(true);
+        GameManager::GameStateChangeEvent.Invoke(StateType::PutDown);
+        EXPECT_FLOAT_EQ(engine->time().timeScale, 0.25f) << "other states keep it slow";
+        c.end(*engine, slow);
+        EXPECT_FLOAT_EQ(engine->time().timeScale, 1);
+    }
+}
+
+TEST_F(CharactersTest, CallsWhenShownRunsItsCallsEachShowing) {
+    Load({Obj("Slow", {0, 0, 0}, {{{"type", "SlowmoToggler"}}}),
+          Obj("Wire", {0, 0, 0},
+              {{{"type", "CallsWhenShown"},
+                {"calls", {{{"target", "/Slow"}, {"component", "SlowmoToggler"}, {"method", "Slowmo"}, {"arg", true}}}}}})});
+    EXPECT_FLOAT_EQ(engine->time().timeScale, 0.25f) << "shown with the scene";
+    engine->FindByPath("/Slow")->GetComponent<SlowmoToggler>()->Slowmo(false);
+    GameObject& wire = *engine->FindByPath("/Wire");
+    wire.SetActive(false);
+    wire.SetActive(true);
+    EXPECT_FLOAT_EQ(engine->time().timeScale, 0.25f) << "shown again";
 }
 
 }  // namespace

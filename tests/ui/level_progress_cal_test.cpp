@@ -111,6 +111,7 @@ TEST_F(LevelProgressTest, ItemsConnectorsAndTheClawMachineDecision) {
         const int N = c.num, P = c.pos;
         EXPECT_EQ(cal.num_need_show_final, N);
         EXPECT_EQ(cal.num_current_pos, P);
+        EXPECT_EQ(cal.IsNeedEnterWWJScene(), c.claw) << "decided with P and N, before the row animates";
         Transform& frame = engine->FindByPath("/UIRoot/LevelProgress/Frame")->transform();
         Transform& row = *frame.Find("Row");
         EXPECT_FLOAT_EQ(frame.LocalScale().x, 0) << "the frame grows from nothing";

@@ -1,0 +1,29 @@
+#pragma once
+// The rate-the-game prompt ("Prefab/common/APPReview"), opened by the level controller when
+// level 5 starts for the first time. Both of its buttons close it; the choice goes to the
+// publisher SDK as the event "app_review" with the label "rate" or "later".
+//
+//   {"type": "APPReview"} on the template's root; buttons call OnClickRate / OnClickLater.
+
+#include "platform/reflect.h"
+#include "platform/scene.h"
+
+namespace hoist {
+
+class APPReview : public Component {
+public:
+    static constexpr const char* kEvent = "app_review";
+
+    static void Describe(Fields<APPReview>& f);
+
+    /// The player will rate the game: reported, then the prompt closes.
+    void OnClickRate();
+    /// Not now: reported, then the prompt closes.
+    void OnClickLater();
+
+private:
+    void Close(const char* label);
+    bool closed_ = false;
+};
+
+}  // namespace hoist
