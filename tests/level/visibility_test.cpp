@@ -1,5 +1,6 @@
 // The player must see what they steer. Every level in the build list is played in-process
-// through its winning replays; at every frame of the lever phase (state OptionFloor) the load,
+// through its winning replays; at every frame of the lever phase (state OptionFloor) on which
+// the main camera stands still (not while it swings into the lever-phase view) the load,
 // and on crane levels the marker of the current step, are projected onto the screen for each
 // screen shape a phone or tablet has. Their projected bounds must lie on the screen and at
 // least 80 % of them must be clear of the control desk (drawn by the option floor's camera)
@@ -211,17 +212,29 @@ TEST_P(LeverPhaseVisibility, LoadAndMarkerStayInViewAboveTheDesk) {
     };
 
     Worst load[std::size(kShapes)], marker[std::size(kShapes)];
-    long long leverFrames = 0;
+    long long leverFrames = 0, checkedFrames = 0;
+    // Frames on which the main camera is still swinging into the lever-phase view (a second
+    // after the tools are on, or after a crane's first put-down) are not judged: the player
+    // steers with the view it settles on.
+    std::optional<Vec3> lastCameraPosition;
     const long long last = script->LastFrame() + 60;
     for (long long f = 0; f < last && errors.empty(); ++f) {
         engine->Step(1.0f / 60.0f);
         GameManager* gm = GameManager::Instance();
         ASSERT_NE(gm, nullptr);
+        bool swinging = false;
+        if (Camera* camera = Camera::Main()) {
+            const Vec3 at = camera->transform().Position();
+            swinging = lastCameraPosition && (at - *lastCameraPosition).Length() > 1e-4f;
+            lastCameraPosition = at;
+        }
         if (gm->GameState() != GameManager::StateType::OptionFloor) continue;
         ++leverFrames;
         OptionFloor* floor = OptionFloor::Instance();
         Camera* main = Camera::Main();
         ASSERT_TRUE(floor && floor->Desk() && floor->OptionCamera() && main);
+        if (swinging) continue;
+        ++checkedFrames;
         const bool crane = gm->isKuangziOrGouZi || gm->isPlane;
         Transform* step = gm->isInState_Step_2 ? gm->tarPos_2.get() : gm->tarPos_1.get();
         for (std::size_t s = 0; s < std::size(kShapes); ++s) {
@@ -238,6 +251,7 @@ TEST_P(LeverPhaseVisibility, LoadAndMarkerStayInViewAboveTheDesk) {
     }
     ASSERT_TRUE(errors.empty()) << ::testing::PrintToString(errors);
     ASSERT_GT(leverFrames, 0) << replay.file << " never reaches the lever phase";
+    ASSERT_GT(checkedFrames, leverFrames / 2) << replay.file << ": the main camera moves on most lever-phase frames";
     for (std::size_t s = 0; s < std::size(kShapes); ++s)
         for (Worst* w : {&load[s], &marker[s]}) {
             if (w->frame < 0) continue;
