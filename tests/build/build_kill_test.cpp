@@ -40,6 +40,7 @@ int Paid(int from, int to) {
 }
 
 using test::Child;
+using test::ForkReporting;
 
 /// The child: the building on the store in `dir`, the upgrade pressed whenever it can be, until
 /// frame `stopFrame`; then it reports and waits to be killed.
@@ -80,19 +81,12 @@ TEST(BuildKillTest, AKillDuringUpgradesKeepsCoinsAndPartsTogether) {
             seed.SetString("GameMainData_Velmora", "3/" + std::to_string(kStartCoins) + "/1");
             seed.SetInt("LevelUpgrade", kStartBuilt);
         }
-        int fds[2];
-        ASSERT_EQ(pipe(fds), 0);
         Child child;
-        child.pid = fork();
-        ASSERT_GE(child.pid, 0);
-        if (child.pid == 0) {
-            close(fds[0]);
-            PlayUntil(dir, stopFrame, fds[1]);
-        }
-        close(fds[1]);
+        int reportFd = -1;
+        ASSERT_TRUE(ForkReporting(child, reportFd, [&](int fd) { PlayUntil(dir, stopFrame, fd); }));
         char done = 0;
-        const bool reported = read(fds[0], &done, 1) == 1;
-        close(fds[0]);
+        const bool reported = read(reportFd, &done, 1) == 1;
+        close(reportFd);
         child.KillAndReap();
         ASSERT_TRUE(reported) << "the child ended early, status " << child.status;
         ASSERT_TRUE(WIFSIGNALED(child.status));

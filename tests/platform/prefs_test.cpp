@@ -581,6 +581,7 @@ TEST_F(PrefsFile, UnwritableLocationRunsInMemoryWithAnError) {
 // [SECTION] Killed writer
 
 using test::Child;
+using test::ForkReporting;
 
 // The child writes as fast as it can and reports each write that has returned; it is killed at
 // an arbitrary point in its burst. Every reported write must be in the file, the writes that made
@@ -603,14 +604,10 @@ TEST_F(PrefsFile, KilledWriterLosesNoAcknowledgedWrite) {
         const Case& c = cases[round];
         SCOPED_TRACE(c.name);
         const std::string prefix = "r" + std::to_string(round) + "_";
-        int fds[2];
-        ASSERT_EQ(pipe(fds), 0);
         Child child;
-        child.pid = fork();
-        ASSERT_GE(child.pid, 0);
-        if (child.pid == 0) {
+        int reportFd = -1;
+        ASSERT_TRUE(ForkReporting(child, reportFd, [&](int fd) {
             // The child only opens the store, writes and reports; _exit skips every exit handler.
-            close(fds[0]);
             Prefs prefs(file);
             if (!prefs.OnDisk()) _exit(2);
             for (int i = 0; i < 1000000; ++i) {
@@ -623,21 +620,20 @@ TEST_F(PrefsFile, KilledWriterLosesNoAcknowledgedWrite) {
                 } else {
                     prefs.SetInt(key, i);
                 }
-                if (write(fds[1], &i, sizeof i) != sizeof i) _exit(3);
+                if (write(fd, &i, sizeof i) != sizeof i) _exit(3);
             }
             _exit(4);
-        }
-        close(fds[1]);
+        }));
         int acknowledged = 0;
         int index = 0;
-        while (acknowledged < c.killAfter && read(fds[0], &index, sizeof index) == sizeof index) {
+        while (acknowledged < c.killAfter && read(reportFd, &index, sizeof index) == sizeof index) {
             ASSERT_EQ(index, acknowledged);
             ++acknowledged;
         }
         child.KillAndReap();
         // Reports written before the kill are acknowledgements too.
-        while (read(fds[0], &index, sizeof index) == sizeof index) ++acknowledged;
-        close(fds[0]);
+        while (read(reportFd, &index, sizeof index) == sizeof index) ++acknowledged;
+        close(reportFd);
         ASSERT_TRUE(WIFSIGNALED(child.status)) << "the writer ended by itself, code " << WEXITSTATUS(child.status);
         ASSERT_GE(acknowledged, c.killAfter);
 

@@ -8,6 +8,7 @@
 //   child.KillAndReap();   // SIGKILL, then child.status holds what waitpid saw
 
 #include <signal.h>
+#include <unistd.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 
@@ -24,5 +25,28 @@ struct Child {
     }
     ~Child() { KillAndReap(); }
 };
+
+/// Forks a child that reports to the parent through a pipe: the child runs `body(writeFd)`,
+/// which ends the child itself (_exit) or waits to be killed; the parent gets the pipe's read
+/// end in `readFd`. False where the pipe or the fork could not be made.
+template <class Body>
+bool ForkReporting(Child& child, int& readFd, Body body) {
+    int fds[2];
+    if (pipe(fds) != 0) return false;
+    child.pid = fork();
+    if (child.pid < 0) {
+        close(fds[0]);
+        close(fds[1]);
+        return false;
+    }
+    if (child.pid == 0) {
+        close(fds[0]);
+        body(fds[1]);
+        _exit(5);  // a body that returned: never a report the parent waits for
+    }
+    close(fds[1]);
+    readFd = fds[0];
+    return true;
+}
 
 }  // namespace hoist::test
