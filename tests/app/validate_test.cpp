@@ -461,6 +461,14 @@ const ShippedCase kBrokenShipped[] = {
      "GameManager.isNeedCheckInWater"},
     {"WalkOutWithoutFinalStand", "Scene_10", 46, [](Json& s) { Object(s, "/Out")["children"].erase(1); }, "/Out: children"},
     {"PlaneWithoutItsRunwayMarker", "Scene_6", 51, [](Json& s) { Manager(s).erase("tarPos_2"); }, "GameManager.tarPos_2"},
+    {"BystanderWithoutItsRagdoll", "Scene_5", 55, [](Json& s) { Component(s, "/Guest", "PuppetHelp").erase("pu"); },
+     "/Guest: PuppetHelp.pu: not set"},
+    {"RagdollHeadHangingFromNothing", "Scene_5", 55,
+     [](Json& s) { Component(s, "/Guest/Look/Hips/Chest/Head", "RagdollJoint").erase("connectedBody"); },
+     "/Guest/Look/Hips/Chest/Head: RagdollJoint.connectedBody: not set"},
+    {"RagdollArmHeldByTheClamp", "Scene_5", 55,
+     [](Json& s) { Component(s, "/Guest/Look/Hips/Chest/Arm_L", "RagdollJoint")["connectedBody"] = "/Clamp"; },
+     "/Clamp is not a part of the ragdoll /Guest"},
 };
 
 // The rope test level turned into a crane level lacks its crane layout (and, reported under
