@@ -10,6 +10,7 @@
 #include "profile/audio_manager.h"
 #include "profile/game_data.h"
 #include "profile/global_date.h"
+#include "profile/my_tool.h"
 #include "ui/unlock_popup.h"
 
 namespace hoist {
@@ -89,6 +90,17 @@ void UnlockHomePanel::GiveStyle(int houseId, int styleId) {
         loader->LoadSceneDirect(std::string(kHomeScene));
     else
         log::Error("UnlockHomePanel: no LoadSceneManager; the home cannot be opened");
+}
+
+bool UnlockHomePanel::OfferOnLeaving() {
+    GameData* data = GameData::Instance();
+    NativeAdManger* ads = NativeAdManger::Instance();
+    if (!data || MyTool::IsHomeAllUnlocked() || !ads || !ads->IsAdReady(kPlacement) || data->levelId % 5 != 2 ||
+        data->levelId <= 6)
+        return false;
+    UIManager* ui = UIManager::Instance();
+    if (ui) ui->ShowHidePanel("UnlockHomePanel", true, UIManager::kTweenStateDefault);
+    return ui != nullptr;
 }
 
 void UnlockHomePanel::OnClickLose() {

@@ -43,6 +43,11 @@ public:
     /// The decline button: hides the buttons, closes the native ad, hides the popup.
     void OnClickLose();
 
+    /// On leaving for the next level: shows the popup over it when the offer is due (a house
+    /// style still locked, the video ready, and the level id, one past a multiple of five plus
+    /// one, above 6: 7, 12, 17 ...), tested in that order. True when shown.
+    static bool OfferOnLeaving();
+
     static void Describe(Fields<UnlockHomePanel>& f);
 
 protected:
