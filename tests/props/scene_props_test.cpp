@@ -6,6 +6,7 @@
 
 #include "platform/animator.h"
 #include "platform/ragdoll.h"
+#include "props/player_control.h"
 #include "props/puppet_help.h"
 #include "tests/ui/result_panel_fixture.h"
 
@@ -37,6 +38,24 @@ TEST_F(ScenePropsTest, Scene1WorkerWalksToTheSavedCarAndCheers) {
     EXPECT_NEAR(worker.Position().x, spot.x, 1e-3);
     EXPECT_NEAR(worker.Position().z, spot.z, 1e-3);
     EXPECT_EQ(worker.gameObject().GetComponent<Animator>()->CurrentState(), "win_1");
+}
+
+TEST_F(ScenePropsTest, Scene5SecondDiverAnimatesAtFourFifthsAndRidesTheClampToTheBeach) {
+    Start();
+    Load("Scene_5");
+    ASSERT_NE(Gm().playerControl_1.get(), nullptr);
+    EXPECT_FLOAT_EQ(Obj("/Island/Player_0/Look")->GetComponent<Animator>()->speed, 1);
+    EXPECT_FLOAT_EQ(Obj("/Island/Player_1/Look")->GetComponent<Animator>()->speed, 0.8f);
+    Play("Scene_5", "win");
+    ASSERT_TRUE(RunUntil([&] { return Gm().GameState() == StateType::Success; }, 60));
+    const Vec3 drop = Obj("/Targets/Tar_2")->transform().Position();
+    for (const char* diver : {"/Island/Player_0", "/Clamp/Seat/Player_0", "/Clamp/Seat/Player_1"}) {
+        GameObject* o = Obj(diver);
+        if (!o) continue;
+        const Vec3 at = o->transform().Position();
+        EXPECT_LT(std::hypot(at.x - drop.x, at.z - drop.z), 0.8f) << diver << " was not brought to the beach marker";
+    }
+    EXPECT_NE(Obj("/Clamp/Seat/Player_1"), nullptr) << "the second diver rode in the clamp's seat";
 }
 
 TEST_F(ScenePropsTest, Scene5BystanderFallsLimpAtTheStartAndComesToRestOnTheBeach) {
