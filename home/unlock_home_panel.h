@@ -44,8 +44,8 @@ public:
     void OnClickLose();
 
     /// On leaving for the next level: shows the popup over it when the offer is due (a house
-    /// style still locked, the video ready, and the level id, one past a multiple of five plus
-    /// one, above 6: 7, 12, 17 ...), tested in that order. True when shown.
+    /// style still locked, the video ready, a level id of 7, 12, 17 ...: above 6 and 2 past a
+    /// multiple of 5), tested in that order. True when shown.
     static bool OfferOnLeaving();
 
     static void Describe(Fields<UnlockHomePanel>& f);
