@@ -12,7 +12,7 @@
 
 #include <unistd.h>
 
-#include "level/validate/validate.h"
+#include "validate/validate.h"
 
 namespace hoist {
 namespace {

@@ -10,7 +10,7 @@
 #include <map>
 #include <stdexcept>
 
-#include "level/validate/validate.h"
+#include "validate/validate.h"
 #include "tests/support/engine_fixture.h"
 #include "tests/support/run_hoist.h"
 
