@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <ostream>
 #include <string>
 
 #include <unistd.h>
@@ -77,89 +79,109 @@ TEST_F(ValidateMetaTest, TheShippedScreensPass) {
         EXPECT_FALSE(f.rule >= 4 && f.rule <= 80 && (f.rule <= 15 || f.rule >= 60)) << validate::Format(f);
 }
 
-TEST_F(ValidateMetaTest, EachBrokenCopyIsReportedUnderItsRule) {
-    struct Case {
-        const char* name;
-        const char* file;  // relative to the assets folder
-        std::function<void(Json&)> breakIt;
-        int rule;
-        validate::Severity severity = validate::Severity::Error;
-    };
-    const Case kCases[] = {
-        {"an analytics hook that is not set", "Resources/Prefab/common/GameServices.json",
-         [](Json& d) { Component(d, "/GameServices/GameBridge", "GameBridge").erase("sDK_Event"); }, 4},
-        {"eleven effect clips", "Resources/Prefab/common/GameServices.json",
-         [](Json& d) { Component(d, "/GameServices/AudioManager", "AudioManager")["commonAudioClipList"].erase(0); }, 5},
-        {"the UI root without the building's panel", "Resources/Prefab/common/UIRoot.json",
-         [](Json& d) {
-             Json& kids = d["root"]["children"];
-             for (auto it = kids.begin(); it != kids.end(); ++it)
-                 if (it->value("name", "") == "BuildPanel") {
-                     kids.erase(it);
-                     break;
-                 }
-         },
-         15},
-        {"two panels of one name", "Resources/Prefab/common/UIRoot.json",
-         [](Json& d) {
-             for (Json& kid : d["root"]["children"])
-                 if (kid.value("name", "") == "SetPanel") kid["name"] = "OverPanel";
-         },
-         7},
-        {"a skin popup that does not know the menu", "Resources/Prefab/common/UIRoot.json",
-         [](Json& d) {
-             for (Json& kid : d["root"]["children"])
-                 if (kid.value("name", "") == "UnlockSkinPanel") kid.erase("set");
-         },
-         14},
-        {"a HomeManager child not named after its KindsName", "Scenes/Game_1.json",
-         [](Json& d) { Object(d, "/HomeManager/Sofa")["name"] = "Couch"; }, 62},
-        {"a house object with a style too few", "Scenes/Game_1.json",
-         [](Json& d) { Object(d, "/HomeManager/Lamp")["children"].erase(2); }, 62},
-        {"a home without its fly-in pose", "Scenes/Game_1.json",
-         [](Json& d) { Component(d, "/HomeManager", "HomeManager").erase("trans_pos_1"); }, 60},
-        {"a home yaw range through 0", "Scenes/Game_1.json",
-         [](Json& d) {
-             Json& home = Component(d, "/HomeManager", "HomeManager");
-             home["y_min"] = 350;
-             home["y_max"] = 20;
-         },
-         61, validate::Severity::Warning},
-        {"a buy button price text without its button", "Scenes/Game_2.json",
-         [](Json& d) { Component(d, "/SkinCanvas/SkinPanel", "SkinPanel").erase("text_unlockNum"); }, 66},
-        {"a claw head with three fingers", "Scenes/Game_wwj.json",
-         [](Json& d) { Object(d, "/Claw")["children"].erase(0); }, 72},
-        {"two common ball templates", "Scenes/Game_wwj.json",
-         [](Json& d) { Component(d, "/WWJManager", "WWJManager")["commonBallList"].erase(2); }, 73},
-        {"the carriage's corners swapped", "Scenes/Game_wwj.json",
-         [](Json& d) {
-             Json& claw = Component(d, "/WWJManager", "WWJManager");
-             std::swap(claw["trans_point_start"], claw["trans_point_start_another"]);
-         },
-         71},
-        {"a BuildManager without camera_in_trans", "Scenes/Game_3.json",
-         [](Json& d) { Component(d, "/BuildManager", "BuildManager").erase("camera_in_trans"); }, 80},
-        {"a building without prices", "Scenes/Game_3.json",
-         [](Json& d) { Component(d, "/BuildManager", "BuildManager")["unlockConditionList"] = Json::array(); }, 80},
-        {"a part shown before it is built", "Scenes/Game_3.json",
-         [](Json& d) { Object(d, "/House/In/Sofa")["active"] = true; }, 80},
-    };
-    for (const Case& c : kCases) {
-        SCOPED_TRACE(c.name);
-        const fs::path file = dir / c.file;
-        const Json original = Read(file);
-        Json broken = original;
-        ASSERT_NO_THROW(c.breakIt(broken));
-        Write(file, broken);
-        bool reported = false;
-        for (const validate::Finding& f : validate::ValidateAssets(dir)) {
-            if (f.rule == c.rule && f.severity == c.severity) reported = true;
-            EXPECT_TRUE(f.rule == c.rule || f.severity == validate::Severity::Warning) << "another rule: " << validate::Format(f);
+struct Case {
+    const char* name;
+    const char* file;  // relative to the assets folder
+    std::function<void(Json&)> breakIt;
+    int rule;
+    validate::Severity severity = validate::Severity::Error;
+};
+const Case kBrokenCopies[] = {
+    {"an analytics hook that is not set", "Resources/Prefab/common/GameServices.json",
+     [](Json& d) { Component(d, "/GameServices/GameBridge", "GameBridge").erase("sDK_Event"); }, 4},
+    {"eleven effect clips", "Resources/Prefab/common/GameServices.json",
+     [](Json& d) { Component(d, "/GameServices/AudioManager", "AudioManager")["commonAudioClipList"].erase(0); }, 5},
+    {"the UI root without the building's panel", "Resources/Prefab/common/UIRoot.json",
+     [](Json& d) {
+         Json& kids = d["root"]["children"];
+         for (auto it = kids.begin(); it != kids.end(); ++it)
+             if (it->value("name", "") == "BuildPanel") {
+                 kids.erase(it);
+                 break;
+             }
+     },
+     15},
+    {"two panels of one name", "Resources/Prefab/common/UIRoot.json",
+     [](Json& d) {
+         for (Json& kid : d["root"]["children"])
+             if (kid.value("name", "") == "SetPanel") kid["name"] = "OverPanel";
+     },
+     7},
+    {"a skin popup that does not know the menu", "Resources/Prefab/common/UIRoot.json",
+     [](Json& d) {
+         for (Json& kid : d["root"]["children"])
+             if (kid.value("name", "") == "UnlockSkinPanel") kid.erase("set");
+     },
+     14},
+    {"a HomeManager child not named after its KindsName", "Scenes/Game_1.json",
+     [](Json& d) { Object(d, "/HomeManager/Sofa")["name"] = "Couch"; }, 62},
+    {"a house object with a style too few", "Scenes/Game_1.json",
+     [](Json& d) { Object(d, "/HomeManager/Lamp")["children"].erase(2); }, 62},
+    {"a home without its fly-in pose", "Scenes/Game_1.json",
+     [](Json& d) { Component(d, "/HomeManager", "HomeManager").erase("trans_pos_1"); }, 60},
+    {"a home yaw range through 0", "Scenes/Game_1.json",
+     [](Json& d) {
+         Json& home = Component(d, "/HomeManager", "HomeManager");
+         home["y_min"] = 350;
+         home["y_max"] = 20;
+     },
+     61, validate::Severity::Warning},
+    {"a buy button price text without its button", "Scenes/Game_2.json",
+     [](Json& d) { Component(d, "/SkinCanvas/SkinPanel", "SkinPanel").erase("text_unlockNum"); }, 66},
+    {"a claw head with three fingers", "Scenes/Game_wwj.json",
+     [](Json& d) { Object(d, "/Claw")["children"].erase(0); }, 72},
+    {"two common ball templates", "Scenes/Game_wwj.json",
+     [](Json& d) { Component(d, "/WWJManager", "WWJManager")["commonBallList"].erase(2); }, 73},
+    {"the carriage's corners swapped", "Scenes/Game_wwj.json",
+     [](Json& d) {
+         Json& claw = Component(d, "/WWJManager", "WWJManager");
+         std::swap(claw["trans_point_start"], claw["trans_point_start_another"]);
+     },
+     71},
+    {"a BuildManager without camera_in_trans", "Scenes/Game_3.json",
+     [](Json& d) { Component(d, "/BuildManager", "BuildManager").erase("camera_in_trans"); }, 80},
+    {"a building without prices", "Scenes/Game_3.json",
+     [](Json& d) { Component(d, "/BuildManager", "BuildManager")["unlockConditionList"] = Json::array(); }, 80},
+    {"a part shown before it is built", "Scenes/Game_3.json",
+     [](Json& d) { Object(d, "/House/In/Sofa")["active"] = true; }, 80},
+};
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
+/// The case's words as a test name: "a claw head with three fingers" -> AClawHeadWithThreeFingers.
+std::string CaseName(const ::testing::TestParamInfo<Case>& info) {
+    std::string name;
+    bool wordStart = true;
+    for (const char* p = info.param.name; *p; ++p) {
+        if (std::isalnum(static_cast<unsigned char>(*p))) {
+            name += wordStart ? static_cast<char>(std::toupper(static_cast<unsigned char>(*p))) : *p;
+            wordStart = false;
+        } else if (*p != '\'') {
+            wordStart = true;
         }
-        EXPECT_TRUE(reported) << "V" << c.rule << " not reported";
-        Write(file, original);
     }
+    return name;
 }
+
+// Each broken copy is a test of its own, named after its case (one runs alone with
+// --gtest_filter='*/BrokenScreen.IsReportedUnderItsRule/AClawHeadWithThreeFingers').
+class BrokenScreen : public ValidateMetaTest, public ::testing::WithParamInterface<Case> {};
+
+TEST_P(BrokenScreen, IsReportedUnderItsRule) {
+    const Case& c = GetParam();
+    const fs::path file = dir / c.file;
+    Json broken = Read(file);
+    ASSERT_NO_THROW(c.breakIt(broken));
+    Write(file, broken);
+    bool reported = false;
+    for (const validate::Finding& f : validate::ValidateAssets(dir)) {
+        if (f.rule == c.rule && f.severity == c.severity) reported = true;
+        EXPECT_TRUE(f.rule == c.rule || f.severity == validate::Severity::Warning) << "another rule: " << validate::Format(f);
+    }
+    EXPECT_TRUE(reported) << "V" << c.rule << " not reported";
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, BrokenScreen, ::testing::ValuesIn(kBrokenCopies), CaseName);
 
 }  // namespace
 }  // namespace hoist
