@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -20,19 +19,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadText(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 void Append(const fs::path& path, const std::string& line) {
     std::ofstream(path, std::ios::binary | std::ios::app) << line << "\n";
 }
 
 void Replace(const fs::path& path, const std::string& from, const std::string& to) {
-    std::string text = ReadText(path);
+    std::string text = test::ReadFile(path);
     std::size_t at = text.find(from);
     ASSERT_NE(at, std::string::npos) << path << " has no '" << from << "'";
     text.replace(at, from.size(), to);
