@@ -11,7 +11,7 @@
 
 #include "ads/game_bridge.h"
 #include "level/option_floor.h"
-#include "level/validate/validate.h"
+#include "validate/validate.h"
 #include "platform/engine.h"
 #include "platform/host_messages.h"
 #include "platform/log.h"

@@ -1,4 +1,4 @@
-#include "level/validate/scene_rules.h"
+#include "validate/scene_rules.h"
 
 #include <algorithm>
 #include <cctype>
@@ -11,7 +11,7 @@
 #include "level/level_triggers.h"
 #include "level/option_floor.h"
 #include "level/rope_rig.h"
-#include "level/validate/rule_output.h"
+#include "validate/rule_output.h"
 #include "props/director_control.h"
 #include "platform/engine.h"
 #include "platform/physics.h"

@@ -4,7 +4,7 @@
 
 #include <map>
 
-#include "level/validate/rule_output.h"
+#include "validate/rule_output.h"
 
 namespace hoist::validate {
 
