@@ -75,7 +75,7 @@ void BM_EngineRopeScaling(benchmark::State& state) {
         auto* rope = hang->AddComponent<SimRope>();
         rope->attachedTo = &load->transform();
         rope->attachPoint = {0, 0.2f, 0};
-        rope->restLength = 5;
+        rope->def.restLength = 5;
     }
     for (int i = 0; i < 120; ++i) engine->Step(kDt);  // settled
     double seconds = 0;
@@ -199,9 +199,9 @@ StretchFigures OurTonneOnFourRopes(const SoftRopeScene& scene) {
             auto* rope = hang->AddComponent<SimRope>();
             rope->attachedTo = &load->transform();
             rope->attachPoint = {x, 0.5f, z};
-            rope->restLength = scene.ropeLength;
-            rope->spacing = scene.ropeLength / static_cast<float>(scene.segments);
-            rope->massPerLength = scene.ropeMassPerLength;
+            rope->def.restLength = scene.ropeLength;
+            rope->def.spacing = scene.ropeLength / static_cast<float>(scene.segments);
+            rope->def.massPerLength = scene.ropeMassPerLength;
             ropes.push_back(rope);
         }
     for (int i = 0; i < scene.settleFrames; ++i) engine->Step(kDt);
