@@ -34,6 +34,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <typeindex>
 
 #include "platform/log.h"
 
@@ -151,6 +153,7 @@ struct BodyPart {
 
 struct BodyRec {
     Ref<Rigidbody> comp;
+    PhysicsService* service = nullptr;  // spares per-body calls the service lookup
     std::uint32_t serial = 0;
     bool dirty = false;       // on the service's list of records to sync
     bool shown = false;       // as last synced
@@ -370,7 +373,7 @@ struct PairFilter final : btOverlapFilterCallback {
 using namespace physics_detail;
 
 struct PhysicsService::Impl final : TransformWatcher {
-    explicit Impl(Engine& e) : engine(e) {
+    Impl(Engine& e, PhysicsService& owner) : engine(e), service(owner) {
         dispatcher = std::make_unique<btCollisionDispatcher>(&config);
         broadphase = std::make_unique<btDbvtBroadphase>();
         solver = std::make_unique<btSequentialImpulseConstraintSolver>();
@@ -403,6 +406,7 @@ struct PhysicsService::Impl final : TransformWatcher {
     }
 
     Engine& engine;
+    PhysicsService& service;
     btDefaultCollisionConfiguration config;
     std::unique_ptr<btCollisionDispatcher> dispatcher;
     std::unique_ptr<btDbvtBroadphase> broadphase;
@@ -462,13 +466,26 @@ struct PhysicsService::Impl final : TransformWatcher {
         watched.emplace_back(&t);
     }
 
+    // The registered classes of records' components: told apart by a pointer compare, as this
+    // runs for every watched transform that moves (each dynamic body after every step).
+    const ComponentInfo* const bodyInfo = ComponentRegistry::Get().Find(std::type_index(typeid(Rigidbody)));
+    const ComponentInfo* const colliderInfos[4] = {
+        ComponentRegistry::Get().Find(std::type_index(typeid(BoxCollider))),
+        ComponentRegistry::Get().Find(std::type_index(typeid(SphereCollider))),
+        ComponentRegistry::Get().Find(std::type_index(typeid(CapsuleCollider))),
+        ComponentRegistry::Get().Find(std::type_index(typeid(MeshCollider)))};
+
     void TransformChanged(Transform& t) override {
         for (const auto& comp : t.gameObject().Components()) {
-            if (auto* rb = dynamic_cast<Rigidbody*>(comp.get())) {
-                if (rb->rec_ && rb->rec_ != writingBack) MarkDirty(*rb->rec_);
-            } else if (auto* col = dynamic_cast<Collider*>(comp.get())) {
+            const ComponentInfo* info = comp->Info();
+            if (!info) continue;
+            if (info == bodyInfo) {
+                BodyRec* b = static_cast<Rigidbody&>(*comp).rec_;
+                if (b && b != writingBack) MarkDirty(*b);
+            } else if (std::find(std::begin(colliderInfos), std::end(colliderInfos), info) != std::end(colliderInfos)) {
                 // The body's own new pose leaves its parts where they are within it.
-                if (ColliderRec* c = col->rec_; c && !(writingBack && c->partOf == writingBack)) MarkDirty(*c);
+                ColliderRec* c = static_cast<Collider&>(*comp).rec_;
+                if (c && !(writingBack && c->partOf == writingBack)) MarkDirty(*c);
             }
         }
     }
@@ -479,6 +496,7 @@ struct PhysicsService::Impl final : TransformWatcher {
         if (!rb.rec_) {
             auto rec = std::make_unique<BodyRec>();
             rec->comp = &rb;
+            rec->service = &service;
             rec->serial = nextSerial++;
             rec->handle.kind = HandleKind::Body;
             rec->handle.body = rec.get();
@@ -1390,7 +1408,7 @@ struct PhysicsService::Impl final : TransformWatcher {
 
 // [SECTION] Components
 
-PhysicsService::PhysicsService(Engine& engine) : impl_(std::make_unique<Impl>(engine)) {}
+PhysicsService::PhysicsService(Engine& engine) : impl_(std::make_unique<Impl>(engine, *this)) {}
 PhysicsService::~PhysicsService() = default;
 
 void PhysicsService::FixedStep(FixedPhase phase, float fixedDeltaTime) {
@@ -1475,12 +1493,16 @@ namespace {
 btRigidBody* BuiltRigidBody(const physics_detail::BodyRec* rec) { return rec ? rec->body.get() : nullptr; }
 }  // namespace
 
+PhysicsService& Rigidbody::World() const {
+    return rec_ && rec_->service ? *rec_->service : engine().Service<PhysicsService>();
+}
+
 Vec3 Rigidbody::Velocity() const {
     btRigidBody* b = BuiltRigidBody(rec_);
     return b ? FromBt(b->getLinearVelocity()) : Vec3{};
 }
 void Rigidbody::SetVelocity(Vec3 v) {
-    engine().Service<PhysicsService>().impl_->SyncOne(*this);
+    World().impl_->SyncOne(*this);
     if (btRigidBody* b = BuiltRigidBody(rec_)) {
         b->setLinearVelocity(ToBt(v));
         b->activate(true);
@@ -1491,14 +1513,14 @@ Vec3 Rigidbody::AngularVelocity() const {
     return b ? FromBt(b->getAngularVelocity()) * kRad2Deg : Vec3{};
 }
 void Rigidbody::SetAngularVelocity(Vec3 degreesPerSecond) {
-    engine().Service<PhysicsService>().impl_->SyncOne(*this);
+    World().impl_->SyncOne(*this);
     if (btRigidBody* b = BuiltRigidBody(rec_)) {
         b->setAngularVelocity(ToBt(degreesPerSecond * kDeg2Rad));
         b->activate(true);
     }
 }
 void Rigidbody::AddForce(Vec3 force, ForceMode mode) {
-    engine().Service<PhysicsService>().impl_->SyncOne(*this);
+    World().impl_->SyncOne(*this);
     btRigidBody* b = BuiltRigidBody(rec_);
     if (!b || rec_->kinematic) return;
     float m = rec_->mass;

@@ -122,6 +122,7 @@ protected:
 
 private:
     friend class PhysicsService;
+    PhysicsService& World() const;
     physics_detail::BodyRec* rec_ = nullptr;
 };
 
