@@ -392,8 +392,17 @@ struct PhysicsService::Impl final : TransformWatcher {
         world->getSolverInfo().m_numIterations = 20;
     }
     ~Impl() {
+        // No transform may keep telling a world that is gone (a replaced transform carries its
+        // watcher over, so the records' own transforms are asked too).
+        auto unwatch = [this](Transform& t) {
+            if (t.Watcher() == this) t.Watch(nullptr);
+        };
         for (const Ref<Transform>& t : watched)
-            if (t && t->Watcher() == this) t->Watch(nullptr);
+            if (t) unwatch(*t);
+        for (auto& b : bodies)
+            if (b->comp) unwatch(b->comp->transform());
+        for (auto& c : colliders)
+            if (c->comp) unwatch(c->comp->transform());
         for (auto& j : joints) DropConstraint(*j);
         for (auto& c : colliders) RemoveObject(*c);
         for (auto& b : bodies) RemoveBodyObject(*b);
