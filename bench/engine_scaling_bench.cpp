@@ -7,7 +7,8 @@
 // BM_LevelReplay/<scene>: the scene's winning replay from a fresh profile, every frame timed
 //   on its own (the run lasts 300 frames past the last event, as in the replay test);
 //   mean_us, p99_us and worst_us per frame (worst_frame: its frame number), x_realtime =
-//   16,667 us / mean.
+//   16,667 us / mean; cpu_mean_us is the mean in thread CPU time, which leaves out the time
+//   other programs held the core on a shared machine.
 // BM_RopeVsBulletSoftRope: a 1,000 kg box hung at its corners from four 5 m ropes, ours (the
 //   whole engine frame) and the library's (btSoftBody ropes anchored to a btRigidBody, the
 //   cheapest of a few iteration/substep settings whose stretch stays <= 0.5 % in every frame).
@@ -16,6 +17,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -42,6 +44,14 @@ const fs::path kReplays = HOIST_SOURCE_DIR "/tests/replays";
 
 double Since(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+/// Seconds of CPU this thread has used: on a shared machine the wall clock also counts the
+/// time other programs held the core.
+double ThreadCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
 /// An empty project to build scenes in code.
@@ -75,7 +85,7 @@ void BM_EngineRopeScaling(benchmark::State& state) {
         auto* rope = hang->AddComponent<SimRope>();
         rope->attachedTo = &load->transform();
         rope->attachPoint = {0, 0.2f, 0};
-        rope->restLength = 5;
+        rope->def.restLength = 5;
     }
     for (int i = 0; i < 120; ++i) engine->Step(kDt);  // settled
     double seconds = 0;
@@ -116,6 +126,7 @@ void LevelReplay(benchmark::State& state, const ReplayFile& replay) {
     std::vector<double> frames;  // microseconds, every frame of every iteration
     long long worstFrame = 0;    // frame number of the heaviest one
     double worst = -1;
+    double cpu = 0;              // seconds of thread CPU over every frame
     for (auto _ : state) {
         log::SetStderrEnabled(false);
         EngineOptions options;
@@ -133,6 +144,7 @@ void LevelReplay(benchmark::State& state, const ReplayFile& replay) {
         }
         engine.beforeFrame = [&](Engine& e) { script->ApplyFrame(e, e.time().frameCount); };
         double total = 0;
+        const double cpuStart = ThreadCpuSeconds();
         for (long long f = 0; f < replay.frames; ++f) {
             auto start = std::chrono::steady_clock::now();
             engine.Step(kDt);
@@ -141,6 +153,7 @@ void LevelReplay(benchmark::State& state, const ReplayFile& replay) {
             if (s * 1e6 > worst) worst = s * 1e6, worstFrame = f + 1;
             frames.push_back(s * 1e6);
         }
+        cpu += ThreadCpuSeconds() - cpuStart;
         state.SetIterationTime(total / static_cast<double>(replay.frames));
     }
     if (frames.empty()) return;
@@ -151,6 +164,7 @@ void LevelReplay(benchmark::State& state, const ReplayFile& replay) {
     std::sort(sorted.begin(), sorted.end());
     const double p99 = sorted[std::min(sorted.size() - 1, static_cast<std::size_t>(0.99 * static_cast<double>(sorted.size())))];
     state.counters["mean_us"] = mean;
+    state.counters["cpu_mean_us"] = cpu * 1e6 / static_cast<double>(frames.size());
     state.counters["p99_us"] = p99;
     state.counters["worst_us"] = sorted.back();
     state.counters["worst_frame"] = static_cast<double>(worstFrame);
@@ -199,9 +213,9 @@ StretchFigures OurTonneOnFourRopes(const SoftRopeScene& scene) {
             auto* rope = hang->AddComponent<SimRope>();
             rope->attachedTo = &load->transform();
             rope->attachPoint = {x, 0.5f, z};
-            rope->restLength = scene.ropeLength;
-            rope->spacing = scene.ropeLength / static_cast<float>(scene.segments);
-            rope->massPerLength = scene.ropeMassPerLength;
+            rope->def.restLength = scene.ropeLength;
+            rope->def.spacing = scene.ropeLength / static_cast<float>(scene.segments);
+            rope->def.massPerLength = scene.ropeMassPerLength;
             ropes.push_back(rope);
         }
     for (int i = 0; i < scene.settleFrames; ++i) engine->Step(kDt);

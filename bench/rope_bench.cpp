@@ -52,12 +52,13 @@ struct TonneOnFourRopes {
     std::vector<RopeBodyLink*> bodies{&box};
     RopeStepSettings settings;
 
-    explicit TonneOnFourRopes(int substeps) {
+    explicit TonneOnFourRopes(int substeps, int iterations = 1) {
         RopeDef def;
         def.restLength = 5;
         for (Vec3 c : kCorners) ropes.push_back(std::make_unique<RopeChain>(def, c + Vec3{0, 5, 0}, c));
         for (auto& r : ropes) list.push_back(r.get());
         settings.substeps = substeps;
+        settings.iterations = iterations;
         for (int i = 0; i < 120; ++i) Frame();  // settled
     }
     void Frame() {
@@ -84,10 +85,11 @@ void BM_RopeSolverFourRopesTonne(benchmark::State& state) {
 }
 BENCHMARK(BM_RopeSolverFourRopesTonne);
 
-// What fewer substeps buy: the solver alone on the same tonne, at N substeps a frame; counters
-// give the time per rope and the stretch (mean and worst frame).
+// What fewer substeps buy: the solver alone on the same tonne, at N substeps a frame and I
+// passes over the constraints in each (BM_RopeSolverSubsteps/N/I); counters give the time per
+// rope and the stretch (mean and worst frame).
 void BM_RopeSolverSubsteps(benchmark::State& state) {
-    TonneOnFourRopes rig(static_cast<int>(state.range(0)));
+    TonneOnFourRopes rig(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     double meanStretch = 0, worstStretch = 0, seconds = 0;
     long frames = 0;
     for (auto _ : state) {
@@ -103,7 +105,16 @@ void BM_RopeSolverSubsteps(benchmark::State& state) {
     state.counters["stretch_mean_pct"] = frames ? 100 * meanStretch / static_cast<double>(frames) : 0;
     state.counters["stretch_worst_pct"] = 100 * worstStretch;
 }
-BENCHMARK(BM_RopeSolverSubsteps)->Arg(20)->Arg(10)->Arg(5)->Arg(2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RopeSolverSubsteps)
+    ->Args({20, 1})
+    ->Args({10, 1})
+    ->Args({10, 2})
+    ->Args({5, 1})
+    ->Args({5, 2})
+    ->Args({5, 4})
+    ->Args({2, 1})
+    ->Args({2, 4})
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_RopeServiceFourRopesTonne(benchmark::State& state) {
     log::SetStderrEnabled(false);
@@ -130,7 +141,7 @@ void BM_RopeServiceFourRopesTonne(benchmark::State& state) {
         hang->transform().SetPosition(c + Vec3{0, 5.1f, 0});
         auto* rope = hang->AddComponent<SimRope>();
         rope->attachedTo = &tool->transform();
-        rope->restLength = 5;
+        rope->def.restLength = 5;
     }
     for (int i = 0; i < 120; ++i) engine.Step(kDt);  // settled
     auto& ropes = engine.Service<RopeService>();

@@ -4,9 +4,17 @@
 //
 // Model: the service keeps one record per Rigidbody, collider and FixedJoint that has been
 // shown, in the order they were first shown. Before every fixed step (and ray cast) Sync()
-// compares what the components and transforms say now with what was built and changes the
-// Bullet world to match; hiding a component removes its Bullet objects at once. So game code
-// may write component fields and transforms freely, and tests can count what is in the world.
+// brings the Bullet world up to what the components and transforms say now; hiding a
+// component removes its Bullet objects at once. So game code may write component fields and
+// transforms freely, and tests can count what is in the world.
+//
+// The sync reads transforms only for records on its dirty lists: the service watches the
+// transform of every record (Transform::Watch), and a change to it or to a transform above it
+// puts the records on that object on the lists. Showing, hiding and the service's own
+// rebuilds do the same. Component fields are plain members that game code writes directly, so
+// a flat pass compares them (and whether each component is still shown) with what was built:
+// plain values, no transforms, no hierarchy. Dirty records are synced in the order they joined
+// the world, so the world sees the same calls in the same order as a sync of every record.
 //
 // Bullet objects:
 // - a body is a btRigidBody whose shape is a compound of its solid colliders (or an empty
@@ -27,6 +35,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <typeindex>
 
 #include "platform/log.h"
 #include "platform/physics_native.h"
@@ -100,10 +110,29 @@ struct Handle {
     ColliderRec* collider = nullptr;  // Static and Trigger
 };
 
+enum class ColliderKind { Other, Box, Sphere, Capsule, Mesh };
+
+/// A collider's own fields as last synced, to notice game code writing them.
+struct ColliderSettings {
+    bool isTrigger = false;
+    Vec3 center, size;
+    float radius = 0, height = 0;
+    int direction = 0;
+    std::string mesh;
+    std::vector<Vec3> points;
+};
+
 struct ColliderRec {
     enum class Mode { None, Static, Trigger, BodyPart };
     Ref<Collider> comp;
     std::uint32_t serial = 0;
+    ColliderKind kind = ColliderKind::Other;
+    bool dirty = false;       // on the service's list of records to sync
+    bool shown = false;       // as last synced
+    ColliderSettings settings;
+    BodyRec* partOf = nullptr;  // the body it is a solid part of, as last synced,
+    ShapeKey partKey;           // and its shape and pose in that body
+    Pose partRel;
     Mode mode = Mode::None;
     BodyRec* body = nullptr;  // BodyPart and attached Trigger
     ShapeKey key;
@@ -126,7 +155,11 @@ struct BodyPart {
 
 struct BodyRec {
     Ref<Rigidbody> comp;
+    PhysicsService* service = nullptr;  // spares per-body calls the service lookup
     std::uint32_t serial = 0;
+    bool dirty = false;       // on the service's list of records to sync
+    bool shown = false;       // as last synced
+    bool partsChanged = false;  // a collider joined, left or changed: gather `desired` again
     std::unique_ptr<btRigidBody> body;
     std::unique_ptr<btCollisionShape> shape;  // compound, or empty
     std::vector<std::unique_ptr<btCollisionShape>> childShapes;
@@ -341,8 +374,8 @@ struct PairFilter final : btOverlapFilterCallback {
 
 using namespace physics_detail;
 
-struct PhysicsService::Impl {
-    explicit Impl(Engine& e) : engine(e) {
+struct PhysicsService::Impl final : TransformWatcher {
+    Impl(Engine& e, PhysicsService& owner) : engine(e), service(owner) {
         dispatcher = std::make_unique<btCollisionDispatcher>(&config);
         broadphase = std::make_unique<btDbvtBroadphase>();
         solver = std::make_unique<btSequentialImpulseConstraintSolver>();
@@ -361,6 +394,17 @@ struct PhysicsService::Impl {
         world->getSolverInfo().m_numIterations = 20;
     }
     ~Impl() {
+        // No transform may keep telling a world that is gone (a replaced transform carries its
+        // watcher over, so the records' own transforms are asked too).
+        auto unwatch = [this](Transform& t) {
+            if (t.Watcher() == this) t.Watch(nullptr);
+        };
+        for (const Ref<Transform>& t : watched)
+            if (t) unwatch(*t);
+        for (auto& b : bodies)
+            if (b->comp) unwatch(b->comp->transform());
+        for (auto& c : colliders)
+            if (c->comp) unwatch(c->comp->transform());
         for (auto& j : joints) DropConstraint(*j);
         for (auto& c : colliders) RemoveObject(*c);
         for (auto& b : bodies) RemoveBodyObject(*b);
@@ -373,6 +417,7 @@ struct PhysicsService::Impl {
     }
 
     Engine& engine;
+    PhysicsService& service;
     btDefaultCollisionConfiguration config;
     std::unique_ptr<btCollisionDispatcher> dispatcher;
     std::unique_ptr<btDbvtBroadphase> broadphase;
@@ -385,6 +430,14 @@ struct PhysicsService::Impl {
     std::vector<std::unique_ptr<JointRec>> joints;
     std::vector<physics_native::ConstraintOwner*> owners;  // constraints kept by other modules
     std::uint32_t nextSerial = 1;
+
+    // Change notices: the records to look at in the next sync, and the transforms we watch.
+    std::vector<BodyRec*> dirtyBodies;
+    std::vector<ColliderRec*> dirtyColliders;
+    std::vector<Ref<Transform>> watched;
+    std::size_t pruneWatchedAt = 64;
+    BodyRec* writingBack = nullptr;  // the body whose pose WriteBack is setting
+    bool checkParts = false;         // a body was rebuilt: look for parts it let go
 
     std::int64_t steps = 0;
     Vec3 gravity{0, -9.81f, 0};
@@ -401,18 +454,70 @@ struct PhysicsService::Impl {
     };
     std::vector<Pair> pairs;
 
+    // -- change notices --------------------------------------------------------------------
+    // The sync looks only at records on these lists. A record gets on them when its transform
+    // (or one above it) changes, when it is shown or hidden, when its fields differ from what
+    // was built (a flat check of plain values, see Sync), and when the service itself changes
+    // what it depends on (a body rebuilt or taken out).
+
+    void MarkDirty(BodyRec& b) {
+        if (!b.dirty) b.dirty = true, dirtyBodies.push_back(&b);
+    }
+    void MarkDirty(ColliderRec& c) {
+        if (!c.dirty) c.dirty = true, dirtyColliders.push_back(&c);
+    }
+    /// Every collider at or below `t`: the body they belong to may have changed.
+    void MarkCollidersBelow(Transform& t) {
+        for (const auto& comp : t.gameObject().Components())
+            if (auto* col = dynamic_cast<Collider*>(comp.get()); col && col->rec_) MarkDirty(*col->rec_);
+        for (int i = 0; i < t.ChildCount(); ++i) MarkCollidersBelow(*t.GetChild(i));
+    }
+    void WatchTransform(Transform& t) {
+        if (t.Watcher() == this) return;
+        t.Watch(this);
+        watched.emplace_back(&t);
+    }
+
+    // The registered classes of records' components: told apart by a pointer compare, as this
+    // runs for every watched transform that moves (each dynamic body after every step).
+    const ComponentInfo* const bodyInfo = ComponentRegistry::Get().Find(std::type_index(typeid(Rigidbody)));
+    const ComponentInfo* const colliderInfos[4] = {
+        ComponentRegistry::Get().Find(std::type_index(typeid(BoxCollider))),
+        ComponentRegistry::Get().Find(std::type_index(typeid(SphereCollider))),
+        ComponentRegistry::Get().Find(std::type_index(typeid(CapsuleCollider))),
+        ComponentRegistry::Get().Find(std::type_index(typeid(MeshCollider)))};
+
+    void TransformChanged(Transform& t) override {
+        for (const auto& comp : t.gameObject().Components()) {
+            const ComponentInfo* info = comp->Info();
+            if (!info) continue;
+            if (info == bodyInfo) {
+                BodyRec* b = static_cast<Rigidbody&>(*comp).rec_;
+                if (b && b != writingBack) MarkDirty(*b);
+            } else if (std::find(std::begin(colliderInfos), std::end(colliderInfos), info) != std::end(colliderInfos)) {
+                // The body's own new pose leaves its parts where they are within it.
+                ColliderRec* c = static_cast<Collider&>(*comp).rec_;
+                if (c && !(writingBack && c->partOf == writingBack)) MarkDirty(*c);
+            }
+        }
+    }
+
     // -- records ---------------------------------------------------------------------------
 
     BodyRec& Register(Rigidbody& rb) {
         if (!rb.rec_) {
             auto rec = std::make_unique<BodyRec>();
             rec->comp = &rb;
+            rec->service = &service;
             rec->serial = nextSerial++;
             rec->handle.kind = HandleKind::Body;
             rec->handle.body = rec.get();
             rb.rec_ = rec.get();
             bodies.push_back(std::move(rec));
+            WatchTransform(rb.transform());
         }
+        MarkDirty(*rb.rec_);
+        MarkCollidersBelow(rb.transform());
         return *rb.rec_;
     }
     ColliderRec& Register(Collider& c) {
@@ -421,9 +526,12 @@ struct PhysicsService::Impl {
             rec->comp = &c;
             rec->serial = nextSerial++;
             rec->handle.collider = rec.get();
+            rec->kind = KindOf(c);
             c.rec_ = rec.get();
             colliders.push_back(std::move(rec));
+            WatchTransform(c.transform());
         }
+        MarkDirty(*c.rec_);
         return *c.rec_;
     }
     JointRec& Register(FixedJoint& j) {
@@ -480,11 +588,13 @@ struct PhysicsService::Impl {
             part.collider->body = nullptr;
             ForgetPairs(*part.collider);
         }
+        for (auto& part : b.parts) MarkDirty(*part.collider);
         b.parts.clear();
         for (auto& c : colliders)
             if (c->body == &b) {  // triggers riding on it become static ones at the next sync
                 ForgetPairs(*c);
                 RemoveObject(*c);
+                MarkDirty(*c);
             }
         b.generation++;
         b.hasReadback = false;
@@ -498,12 +608,19 @@ struct PhysicsService::Impl {
         if (!rb.rec_) return;
         RemoveBodyObject(*rb.rec_);
         BodyRec* rec = rb.rec_;
-        for (auto& j : joints) {
-            if (j->a == rec) j->a = nullptr;
-            if (j->b == rec) j->b = nullptr;
-        }
+        ForgetBodyRecord(*rec);
         std::erase_if(bodies, [&](const auto& p) { return p.get() == rec; });
         rb.rec_ = nullptr;
+    }
+    /// Before a body's record goes: nothing may point at it any more.
+    void ForgetBodyRecord(BodyRec& rec) {
+        for (auto& j : joints) {
+            if (j->a == &rec) j->a = nullptr;
+            if (j->b == &rec) j->b = nullptr;
+        }
+        for (auto& c : colliders)
+            if (c->partOf == &rec) c->partOf = nullptr, MarkDirty(*c);
+        std::erase(dirtyBodies, &rec);
     }
 
     void HideCollider(Collider& c) {
@@ -519,16 +636,25 @@ struct PhysicsService::Impl {
             RebuildShape(*body);
             rec->mode = ColliderRec::Mode::None;
             rec->body = nullptr;
+            rec->partOf = nullptr;  // shown again, it joins its body anew
         } else {
             RemoveObject(*rec);
         }
+        MarkDirty(*rec);
     }
     void DestroyCollider(Collider& c) {
         HideCollider(c);
         ColliderRec* rec = c.rec_;
         if (!rec) return;
+        ForgetColliderRecord(*rec);
         std::erase_if(colliders, [&](const auto& p) { return p.get() == rec; });
         c.rec_ = nullptr;
+    }
+    /// Before a collider's record goes: its body gathers its parts again without it.
+    void ForgetColliderRecord(ColliderRec& rec) {
+        if (rec.partOf) rec.partOf->partsChanged = true, MarkDirty(*rec.partOf);
+        rec.partOf = nullptr;
+        std::erase(dirtyColliders, &rec);
     }
 
     void HideJoint(FixedJoint& j) {
@@ -565,6 +691,7 @@ struct PhysicsService::Impl {
                 ForgetPairs(*part.collider);
                 part.collider->mode = ColliderRec::Mode::None;
                 part.collider->body = nullptr;
+                MarkDirty(*part.collider);
             }
         }
 
@@ -620,6 +747,8 @@ struct PhysicsService::Impl {
         b.unitInertia = unitInertia;
         b.shape = std::move(shape);
         b.generation++;
+        checkParts = true;
+        MarkDirty(b);  // the next sync puts a kinematic body back on its transform exactly
 
         if (!b.body) {
             btRigidBody::btRigidBodyConstructionInfo info(0, nullptr, b.shape.get());
@@ -714,7 +843,9 @@ struct PhysicsService::Impl {
             if (!rb || !b->body || b->kinematic) continue;
             btTransform pose = b->body->getWorldTransform() * b->principal.inverse();
             Transform& t = rb->transform();
+            writingBack = b.get();
             t.SetPositionAndRotation(FromBt(pose.getOrigin()), FromBt(pose.getRotation()));
+            writingBack = nullptr;
             b->readback = WorldPose(t);
             b->hasReadback = true;
         }
@@ -768,73 +899,212 @@ struct PhysicsService::Impl {
         return {p, q};
     }
 
-    void Sync() {
-        std::erase_if(bodies, [](const auto& b) { return !b->comp; });
-        for (auto& c : colliders)
-            if (!c->comp) ForgetPairs(*c);
-        std::erase_if(colliders, [](const auto& c) { return !c->comp; });
-        std::erase_if(joints, [](const auto& j) { return !j->comp; });
-        for (auto& b : bodies) b->desired.clear();
+    static ColliderKind KindOf(const Collider& c) {
+        if (dynamic_cast<const BoxCollider*>(&c)) return ColliderKind::Box;
+        if (dynamic_cast<const SphereCollider*>(&c)) return ColliderKind::Sphere;
+        if (dynamic_cast<const CapsuleCollider*>(&c)) return ColliderKind::Capsule;
+        if (dynamic_cast<const MeshCollider*>(&c)) return ColliderKind::Mesh;
+        return ColliderKind::Other;
+    }
+    /// The collider's own fields now.
+    static void ReadSettings(const Collider& c, ColliderKind kind, ColliderSettings& s) {
+        s.isTrigger = c.isTrigger;
+        s.center = s.size = {};
+        s.radius = s.height = 0;
+        s.direction = 0;
+        s.mesh.clear();
+        s.points.clear();
+        switch (kind) {
+        case ColliderKind::Box: {
+            auto& box = static_cast<const BoxCollider&>(c);
+            s.center = box.center;
+            s.size = box.size;
+            break;
+        }
+        case ColliderKind::Sphere: {
+            auto& sphere = static_cast<const SphereCollider&>(c);
+            s.center = sphere.center;
+            s.radius = sphere.radius;
+            break;
+        }
+        case ColliderKind::Capsule: {
+            auto& capsule = static_cast<const CapsuleCollider&>(c);
+            s.center = capsule.center;
+            s.radius = capsule.radius;
+            s.height = capsule.height;
+            s.direction = static_cast<int>(capsule.direction);
+            break;
+        }
+        case ColliderKind::Mesh: {
+            auto& mesh = static_cast<const MeshCollider&>(c);
+            s.mesh = mesh.mesh;
+            s.points = mesh.points;
+            break;
+        }
+        case ColliderKind::Other:
+            break;
+        }
+    }
+    static bool Same(Vec3 a, Vec3 b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
+    static bool SameSettings(const ColliderSettings& a, const ColliderSettings& b) {
+        if (a.isTrigger != b.isTrigger || !Same(a.center, b.center) || !Same(a.size, b.size) || a.radius != b.radius ||
+            a.height != b.height || a.direction != b.direction || a.mesh != b.mesh || a.points.size() != b.points.size())
+            return false;
+        for (std::size_t i = 0; i < a.points.size(); ++i)
+            if (!Same(a.points[i], b.points[i])) return false;
+        return true;
+    }
+    /// Whether the body's fields differ from what ApplySettings last gave the Bullet body.
+    bool SettingsDiffer(const BodyRec& b) const {
+        const Rigidbody& rb = *b.comp;
+        Vec3 g = rb.useGravity && !rb.isKinematic ? gravity : Vec3{};
+        return rb.isKinematic != b.kinematic || std::max(rb.mass, kMinMass) != b.mass || rb.useGravity != b.useGravity ||
+               g != b.gravity || rb.drag != b.drag || rb.angularDrag != b.angularDrag;
+    }
 
-        for (auto& c : colliders) {
-            Collider& col = *c->comp;
-            if (!col.IsActiveAndEnabled() || col.IsDestroyPending()) {
-                if (c->mode == ColliderRec::Mode::Static || c->mode == ColliderRec::Mode::Trigger) {
-                    ForgetPairs(*c);
-                    RemoveObject(*c);
-                }
-                continue;
+    /// The flat check of what no notice reports: records whose component died, was hidden
+    /// or destroyed without a hook, or whose fields game code wrote. Plain values only: no
+    /// transforms, no hierarchy.
+    void CheckFields() {
+        for (auto& c : colliders)
+            if (!c->comp) {
+                ForgetPairs(*c);
+                ForgetColliderRecord(*c);
             }
-            BodyRec* body = FindBody(col);
-            if (body && !body->comp->IsActiveAndEnabled()) body = nullptr;
-            if (!col.isTrigger && body) {
-                if (c->mode == ColliderRec::Mode::Static || c->mode == ColliderRec::Mode::Trigger) {
-                    ForgetPairs(*c);
-                    RemoveObject(*c);
-                }
-                BodyPart part;
-                part.collider = c.get();
-                part.key = MakeKey(col, col.transform().LossyScale(), c->warned);
-                part.rel = RelativePose(col.transform(), ColliderCenter(col), body->comp->transform());
-                body->desired.push_back(std::move(part));
-                continue;
-            }
-            ColliderRec::Mode mode = col.isTrigger ? ColliderRec::Mode::Trigger : ColliderRec::Mode::Static;
-            ShapeKey key = MakeKey(col, col.transform().LossyScale(), c->warned);
-            if (c->mode == ColliderRec::Mode::BodyPart) {
-                // Leaves its body (made a trigger, or moved away); the body rebuild below drops it.
-                c->mode = ColliderRec::Mode::None;
-            }
-            if (c->mode != mode || c->body != body || !(c->key == key) || (!c->object && key.kind != ShapeKind::None)) {
-                if (c->mode != mode || c->body != body) ForgetPairs(*c);
-                BuildLoose(*c, mode, body, std::move(key));
-            } else if (c->object) {
-                Pose now = LoosePose(col, c->hullCentre);
-                if (!now.Same(c->pose)) {
-                    c->pose = now;
-                    c->object->setWorldTransform(ToBt(now.p, now.q));
-                    world->updateSingleAabb(c->object.get());
-                    if (mode == ColliderRec::Mode::Static) wakeAll = true;
-                }
-            }
+        std::erase_if(colliders, [](const auto& c) { return !c->comp; });
+        for (auto& b : bodies)
+            if (!b->comp) ForgetBodyRecord(*b);
+        std::erase_if(bodies, [](const auto& b) { return !b->comp; });
+        std::erase_if(joints, [](const auto& j) { return !j->comp; });
+        if (watched.size() > pruneWatchedAt) {
+            std::erase_if(watched, [](const Ref<Transform>& t) { return !t; });
+            pruneWatchedAt = 2 * watched.size() + 64;
         }
 
+        ColliderSettings now;
+        for (auto& c : colliders) {
+            if (c->dirty) continue;
+            const Collider& col = *c->comp;
+            if (Shown(col) != c->shown) {
+                MarkDirty(*c);
+                continue;
+            }
+            if (!c->shown) continue;
+            ReadSettings(col, c->kind, now);
+            if (!SameSettings(now, c->settings)) MarkDirty(*c);
+        }
         for (auto& b : bodies) {
             Rigidbody& rb = *b->comp;
-            if (!rb.IsActiveAndEnabled() || rb.IsDestroyPending()) {
-                if (b->body) RemoveBodyObject(*b);
-                continue;
+            bool shown = Shown(rb);
+            if (shown != b->shown) {
+                MarkDirty(*b);
+                MarkCollidersBelow(rb.transform());
+            } else if (shown && !b->dirty && (!b->body || SettingsDiffer(*b))) {
+                MarkDirty(*b);
             }
-            if (!b->body || b->desired != b->parts) RebuildShape(*b);
-            ApplySettings(*b, false);
-            FollowTransform(*b);
         }
-        // Parts whose body let them go without taking them back.
-        for (auto& c : colliders)
-            if (c->mode == ColliderRec::Mode::BodyPart &&
-                !(c->body && std::any_of(c->body->parts.begin(), c->body->parts.end(),
-                                         [&](const BodyPart& p) { return p.collider == c.get(); })))
-                c->mode = ColliderRec::Mode::None, c->body = nullptr;
+    }
+    static bool Shown(const Component& c) { return c.IsActiveAndEnabled() && !c.IsDestroyPending(); }
+
+    template <class Rec>
+    static std::vector<Rec*> TakeInOrder(std::vector<Rec*>& list) {
+        std::vector<Rec*> out;
+        out.swap(list);
+        // The order they joined the world, as a walk over every record would take them.
+        std::sort(out.begin(), out.end(), [](const Rec* a, const Rec* b) { return a->serial < b->serial; });
+        for (Rec* r : out) r->dirty = false;
+        return out;
+    }
+
+    void SyncCollider(ColliderRec& rec) {
+        ColliderRec* c = &rec;
+        Collider& col = *c->comp;
+        c->shown = Shown(col);
+        ReadSettings(col, c->kind, c->settings);
+        BodyRec* was = c->partOf;
+        c->partOf = nullptr;
+        if (!c->shown) {
+            if (c->mode == ColliderRec::Mode::Static || c->mode == ColliderRec::Mode::Trigger) {
+                ForgetPairs(*c);
+                RemoveObject(*c);
+            }
+            if (was) was->partsChanged = true, MarkDirty(*was);
+            return;
+        }
+        BodyRec* body = FindBody(col);
+        if (body && !body->comp->IsActiveAndEnabled()) body = nullptr;
+        if (!col.isTrigger && body) {
+            if (c->mode == ColliderRec::Mode::Static || c->mode == ColliderRec::Mode::Trigger) {
+                ForgetPairs(*c);
+                RemoveObject(*c);
+            }
+            ShapeKey key = MakeKey(col, col.transform().LossyScale(), c->warned);
+            Pose rel = RelativePose(col.transform(), ColliderCenter(col), body->comp->transform());
+            if (was != body || !(key == c->partKey) || !rel.Same(c->partRel)) {
+                body->partsChanged = true;
+                MarkDirty(*body);
+                if (was && was != body) was->partsChanged = true, MarkDirty(*was);
+            }
+            c->partOf = body;
+            c->partKey = std::move(key);
+            c->partRel = rel;
+            return;
+        }
+        if (was) was->partsChanged = true, MarkDirty(*was);
+        ColliderRec::Mode mode = col.isTrigger ? ColliderRec::Mode::Trigger : ColliderRec::Mode::Static;
+        ShapeKey key = MakeKey(col, col.transform().LossyScale(), c->warned);
+        if (c->mode == ColliderRec::Mode::BodyPart) {
+            // Leaves its body (made a trigger, or moved away); the body rebuild below drops it.
+            c->mode = ColliderRec::Mode::None;
+        }
+        if (c->mode != mode || c->body != body || !(c->key == key) || (!c->object && key.kind != ShapeKind::None)) {
+            if (c->mode != mode || c->body != body) ForgetPairs(*c);
+            BuildLoose(*c, mode, body, std::move(key));
+        } else if (c->object) {
+            Pose now = LoosePose(col, c->hullCentre);
+            if (!now.Same(c->pose)) {
+                c->pose = now;
+                c->object->setWorldTransform(ToBt(now.p, now.q));
+                world->updateSingleAabb(c->object.get());
+                if (mode == ColliderRec::Mode::Static) wakeAll = true;
+            }
+        }
+    }
+
+    void SyncBody(BodyRec& b) {
+        Rigidbody& rb = *b.comp;
+        b.shown = Shown(rb);
+        if (!b.shown) {
+            if (b.body) RemoveBodyObject(b);
+            return;
+        }
+        if (!b.body || b.partsChanged) {
+            // Its solid parts, in the order the colliders joined the world.
+            b.desired.clear();
+            for (auto& c : colliders)
+                if (c->partOf == &b) b.desired.push_back({c.get(), c->partKey, c->partRel});
+            b.partsChanged = false;
+            if (!b.body || b.desired != b.parts) RebuildShape(b);
+        }
+        ApplySettings(b, false);
+        FollowTransform(b);
+    }
+
+    void Sync() {
+        CheckFields();
+        if (!dirtyColliders.empty())
+            for (ColliderRec* c : TakeInOrder(dirtyColliders)) SyncCollider(*c);
+        if (!dirtyBodies.empty())
+            for (BodyRec* b : TakeInOrder(dirtyBodies)) SyncBody(*b);
+        if (checkParts) {
+            // Parts whose body let them go without taking them back.
+            checkParts = false;
+            for (auto& c : colliders)
+                if (c->mode == ColliderRec::Mode::BodyPart &&
+                    !(c->body && std::any_of(c->body->parts.begin(), c->body->parts.end(),
+                                             [&](const BodyPart& p) { return p.collider == c.get(); })))
+                    c->mode = ColliderRec::Mode::None, c->body = nullptr;
+        }
 
         SyncJoints();
         for (std::size_t i = 0; i < owners.size(); ++i) owners[i]->SyncConstraints(*world);
@@ -857,7 +1127,7 @@ struct PhysicsService::Impl {
         }
         if (!rb.IsActiveAndEnabled() || rb.IsDestroyPending()) return;
         ApplySettings(*b, false);
-        FollowTransform(*b);
+        if (b->dirty) FollowTransform(*b);  // else its transform has not moved since
     }
 
     void SyncJoints() {
@@ -1152,7 +1422,7 @@ struct PhysicsService::Impl {
 
 // [SECTION] Components
 
-PhysicsService::PhysicsService(Engine& engine) : impl_(std::make_unique<Impl>(engine)) {}
+PhysicsService::PhysicsService(Engine& engine) : impl_(std::make_unique<Impl>(engine, *this)) {}
 PhysicsService::~PhysicsService() = default;
 
 void PhysicsService::FixedStep(FixedPhase phase, float fixedDeltaTime) {
@@ -1237,12 +1507,16 @@ namespace {
 btRigidBody* BuiltRigidBody(const physics_detail::BodyRec* rec) { return rec ? rec->body.get() : nullptr; }
 }  // namespace
 
+PhysicsService& Rigidbody::World() const {
+    return rec_ && rec_->service ? *rec_->service : engine().Service<PhysicsService>();
+}
+
 Vec3 Rigidbody::Velocity() const {
     btRigidBody* b = BuiltRigidBody(rec_);
     return b ? FromBt(b->getLinearVelocity()) : Vec3{};
 }
 void Rigidbody::SetVelocity(Vec3 v) {
-    engine().Service<PhysicsService>().impl_->SyncOne(*this);
+    World().impl_->SyncOne(*this);
     if (btRigidBody* b = BuiltRigidBody(rec_)) {
         b->setLinearVelocity(ToBt(v));
         b->activate(true);
@@ -1253,14 +1527,14 @@ Vec3 Rigidbody::AngularVelocity() const {
     return b ? FromBt(b->getAngularVelocity()) * kRad2Deg : Vec3{};
 }
 void Rigidbody::SetAngularVelocity(Vec3 degreesPerSecond) {
-    engine().Service<PhysicsService>().impl_->SyncOne(*this);
+    World().impl_->SyncOne(*this);
     if (btRigidBody* b = BuiltRigidBody(rec_)) {
         b->setAngularVelocity(ToBt(degreesPerSecond * kDeg2Rad));
         b->activate(true);
     }
 }
 void Rigidbody::AddForce(Vec3 force, ForceMode mode) {
-    engine().Service<PhysicsService>().impl_->SyncOne(*this);
+    World().impl_->SyncOne(*this);
     btRigidBody* b = BuiltRigidBody(rec_);
     if (!b || rec_->kinematic) return;
     float m = rec_->mass;

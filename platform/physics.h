@@ -126,6 +126,7 @@ protected:
 private:
     friend class PhysicsService;
     friend struct physics_native::Access;
+    PhysicsService& World() const;
     physics_detail::BodyRec* rec_ = nullptr;
 };
 

@@ -329,20 +329,15 @@ public:
     template <class M, class C>
     Fields& Field(std::string name, M C::*member) {
         static_assert(std::is_base_of_v<C, T>, "field of another class");
-        static_assert(Readable<M>, "no FieldCodec for this field type");
         M T::*m = member;
-        FieldInfo f;
-        f.name = std::move(name);
-        f.read = [m](Component& c, const Json& j, const FieldContext& ctx) {
-            return FieldCodec<M>::Read(j, static_cast<T&>(c).*m, ctx);
-        };
-        f.copy = [m](const Component& src, Component& dst, const CloneMap& map) {
-            detail::CopyValue(static_cast<const T&>(src).*m, static_cast<T&>(dst).*m, map);
-        };
-        if constexpr (requires(M v) { v.size(); v.begin(); } && !std::is_same_v<M, std::string>)
-            f.listSize = [m](const Component& c) { return static_cast<int>((static_cast<const T&>(c).*m).size()); };
-        info_.fields.push_back(std::move(f));
-        return *this;
+        return AddField<M>(std::move(name), [m](auto& c) -> auto& { return c.*m; });
+    }
+    /// A field of a member struct, named on its own: Field("spacing", &Rope::def, &RopeDef::spacing).
+    template <class M, class S, class C>
+    Fields& Field(std::string name, S C::*group, M S::*member) {
+        static_assert(std::is_base_of_v<C, T>, "field of another class");
+        S T::*g = group;
+        return AddField<M>(std::move(name), [g, member](auto& c) -> auto& { return (c.*g).*member; });
     }
 
     /// These list fields must have the same length (index-aligned lists).
@@ -379,6 +374,24 @@ public:
     }
 
 private:
+    // `at(t)` is the field in a T (const or not).
+    template <class M, class At>
+    Fields& AddField(std::string name, At at) {
+        static_assert(Readable<M>, "no FieldCodec for this field type");
+        FieldInfo f;
+        f.name = std::move(name);
+        f.read = [at](Component& c, const Json& j, const FieldContext& ctx) {
+            return FieldCodec<M>::Read(j, at(static_cast<T&>(c)), ctx);
+        };
+        f.copy = [at](const Component& src, Component& dst, const CloneMap& map) {
+            detail::CopyValue(at(static_cast<const T&>(src)), at(static_cast<T&>(dst)), map);
+        };
+        if constexpr (requires(M v) { v.size(); v.begin(); } && !std::is_same_v<M, std::string>)
+            f.listSize = [at](const Component& c) { return static_cast<int>(at(static_cast<const T&>(c)).size()); };
+        info_.fields.push_back(std::move(f));
+        return *this;
+    }
+
     Fields& AddMethod(std::string name, MethodInfo::Arg arg, std::function<void(Component&, const MethodArg&)> call) {
         info_.methods.push_back({std::move(name), arg, std::move(call)});
         return *this;

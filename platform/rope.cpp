@@ -66,13 +66,13 @@ void SimRope::Describe(Fields<SimRope>& f) {
     f.Field("hangPoint", &SimRope::hangPoint)
         .Field("attachedTo", &SimRope::attachedTo)
         .Field("attachPoint", &SimRope::attachPoint)
-        .Field("spacing", &SimRope::spacing)
-        .Field("restLength", &SimRope::restLength)
-        .Field("massPerLength", &SimRope::massPerLength)
-        .Field("radius", &SimRope::radius)
-        .Field("damping", &SimRope::damping)
-        .Field("stretchCompliance", &SimRope::stretchCompliance)
-        .Field("maxLengthSpeed", &SimRope::maxLengthSpeed);
+        .Field("spacing", &SimRope::def, &RopeDef::spacing)
+        .Field("restLength", &SimRope::def, &RopeDef::restLength)
+        .Field("massPerLength", &SimRope::def, &RopeDef::massPerLength)
+        .Field("radius", &SimRope::def, &RopeDef::radius)
+        .Field("damping", &SimRope::def, &RopeDef::damping)
+        .Field("stretchCompliance", &SimRope::def, &RopeDef::stretchCompliance)
+        .Field("maxLengthSpeed", &SimRope::def, &RopeDef::maxLengthSpeed);
     f.Method("SetRestLength", &SimRope::SetRestLength);
 }
 
@@ -89,7 +89,7 @@ void SimRope::EnsureChain() {
     // Built on first use rather than at creation, so that a rope added from code can have its
     // fields filled in first.
     Vec3 hang = HangPosition();
-    float length = restLength;
+    float length = def.restLength;
     Vec3 end;
     if (attachedTo) {
         end = attachedTo->TransformPoint(attachPoint);
@@ -98,23 +98,17 @@ void SimRope::EnsureChain() {
         length = std::max(length, 0.0f);
         end = hang + Vec3::Down() * length;
     }
-    RopeDef def;
-    def.spacing = spacing;
-    def.restLength = length;
-    def.massPerLength = massPerLength;
-    def.radius = radius;
-    def.damping = damping;
-    def.stretchCompliance = stretchCompliance;
-    def.maxLengthSpeed = maxLengthSpeed;
-    if (!(spacing > 0)) log::Warning(gameObject().Path() + ": SimRope.spacing must be above 0; using 0.001");
-    chain_ = std::make_unique<RopeChain>(def, hang, end);
+    RopeDef built = def;
+    built.restLength = length;
+    if (!(def.spacing > 0)) log::Warning(gameObject().Path() + ": SimRope.spacing must be above 0; using 0.001");
+    chain_ = std::make_unique<RopeChain>(built, hang, end);
     if (pendingLength_ >= 0) chain_->SetRestLength(pendingLength_);
 }
 
 float SimRope::RestLength() const {
     if (chain_) return chain_->RestLength();
     if (pendingLength_ >= 0) return pendingLength_;
-    if (restLength > 0 || !attachedTo) return std::max(restLength, 0.0f);
+    if (def.restLength > 0 || !attachedTo) return std::max(def.restLength, 0.0f);
     return Vec3::Distance(HangPosition(), AttachPosition());
 }
 

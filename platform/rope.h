@@ -56,13 +56,9 @@ public:
     Ref<Transform> hangPoint;       ///< top end, fixed to this transform's position; empty: this object
     Ref<Transform> attachedTo;      ///< the tool the bottom end is fixed to; empty: the end hangs free
     Vec3 attachPoint;               ///< attachment in attachedTo's local space (units)
-    float spacing = 0.25f;          ///< distance between particles (units, > 0)
-    float restLength = 0;           ///< length at scene start (units); <= 0: the hang-to-attachment distance then
-    float massPerLength = 0.2f;     ///< kg per unit of rope (> 0)
-    float radius = 0.03f;           ///< particle radius against colliders (units)
-    float damping = 0.1f;           ///< particle velocity lost per second (1/s, >= 0)
-    float stretchCompliance = 0;    ///< stretch per newton per unit of length (1/N); 0 = does not stretch
-    float maxLengthSpeed = 0;       ///< fastest the simulated length follows a new rest length (units/s); 0 = at once
+    /// The rope's settings (scene-file fields of the same names: "spacing", "restLength", ...).
+    /// Here def.restLength is the length at scene start; <= 0: the hang-to-attachment distance then.
+    RopeDef def = {.restLength = 0};
 
     static void Describe(Fields<SimRope>& f);
 

@@ -432,38 +432,41 @@ struct RopeStepper {
             }
             if (toEnd) r.pulled += std::fabs(lambda);
         };
-        segment(0);
-        // Between two free particles: first every other segment, then the rest. No two segments
-        // of one pass share a particle, so the square roots do not wait on each other, and the
-        // tethers below make up for the looser order.
-        {
-            const double s = def.spacing, s2 = s * s;
-            const double share = wp / (2 * wp + def.stretchCompliance * s / h2);
-            for (size_t parity = 0; parity < 2; ++parity)
-                for (size_t i = 1 + parity; i + 1 < n; i += 2) {
-                    D3 d = c.x_[i + 1] - c.x_[i];
-                    double len2 = Dot(d, d);
-                    if (len2 <= s2) continue;
-                    double len = std::sqrt(len2);
-                    D3 move = d * (share * (len - s) / len);
-                    c.x_[i] += move;
-                    c.x_[i + 1] -= move;
-                }
-        }
-        if (n >= 2) segment(n - 1);
+        const int iterations = std::max(settings.iterations, 1);
+        for (int pass = 0; pass < iterations; ++pass) {
+            segment(0);
+            // Between two free particles: first every other segment, then the rest. No two segments
+            // of one pass share a particle, so the square roots do not wait on each other, and the
+            // tethers below make up for the looser order.
+            {
+                const double s = def.spacing, s2 = s * s;
+                const double share = wp / (2 * wp + def.stretchCompliance * s / h2);
+                for (size_t parity = 0; parity < 2; ++parity)
+                    for (size_t i = 1 + parity; i + 1 < n; i += 2) {
+                        D3 d = c.x_[i + 1] - c.x_[i];
+                        double len2 = Dot(d, d);
+                        if (len2 <= s2) continue;
+                        double len = std::sqrt(len2);
+                        D3 move = d * (share * (len - s) / len);
+                        c.x_[i] += move;
+                        c.x_[i + 1] -= move;
+                    }
+            }
+            if (n >= 2) segment(n - 1);
 
-        // Tethers: no particle farther from the hang point than the rope above it.
-        {
-            const D3 top = c.x_[0];
-            const double alphaPerLength = def.stretchCompliance / h2;
-            for (size_t i = 1; i <= lastFree; ++i) {
-                const double reach = c.topRest_ + (static_cast<double>(i) - 1) * def.spacing;
-                D3 d = c.x_[i] - top;
-                double len2 = Dot(d, d);
-                if (len2 <= reach * reach) continue;
-                double len = std::sqrt(len2);
-                double share = wp / (wp + alphaPerLength * reach);
-                c.x_[i] -= d * (share * (len - reach) / len);
+            // Tethers: no particle farther from the hang point than the rope above it.
+            {
+                const D3 top = c.x_[0];
+                const double alphaPerLength = def.stretchCompliance / h2;
+                for (size_t i = 1; i <= lastFree; ++i) {
+                    const double reach = c.topRest_ + (static_cast<double>(i) - 1) * def.spacing;
+                    D3 d = c.x_[i] - top;
+                    double len2 = Dot(d, d);
+                    if (len2 <= reach * reach) continue;
+                    double len = std::sqrt(len2);
+                    double share = wp / (wp + alphaPerLength * reach);
+                    c.x_[i] -= d * (share * (len - reach) / len);
+                }
             }
         }
 

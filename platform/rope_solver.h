@@ -160,6 +160,7 @@ private:
 
 struct RopeStepSettings {
     int substeps = 20;                     ///< solver substeps per step (>= 1)
+    int iterations = 1;                    ///< passes over each rope's constraints per substep (>= 1)
     Vec3 gravity = {0, -9.81f, 0};         ///< acceleration of the rope particles (units/s^2)
 };
 

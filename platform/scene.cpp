@@ -93,6 +93,7 @@ Vec3 Transform::Position() const { return parent_ ? parent_->WorldMatrix().Apply
 
 void Transform::SetPosition(Vec3 world) {
     localPosition_ = parent_ ? parent_->WorldMatrix().InverseApply(world) : world;
+    Changed();
 }
 
 Quat Transform::Rotation() const {
@@ -101,6 +102,7 @@ Quat Transform::Rotation() const {
 
 void Transform::SetRotation(Quat world) {
     localRotation_ = parent_ ? (parent_->Rotation().Inverse() * world).Normalized() : world.Normalized();
+    Changed();
 }
 
 Vec3 Transform::LossyScale() const {
@@ -117,7 +119,7 @@ void Transform::Translate(Vec3 delta, Space space) {
 void Transform::Rotate(Vec3 eulerDegrees, Space space) {
     Quat q = Quat::Euler(eulerDegrees);
     if (space == Space::Self)
-        localRotation_ = (localRotation_ * q).Normalized();
+        SetLocalRotation(localRotation_ * q);
     else
         SetRotation(q * Rotation());
 }
@@ -125,7 +127,7 @@ void Transform::Rotate(Vec3 eulerDegrees, Space space) {
 void Transform::Rotate(Vec3 axis, float degrees, Space space) {
     Quat q = Quat::AngleAxis(degrees, axis);
     if (space == Space::Self)
-        localRotation_ = (localRotation_ * q).Normalized();
+        SetLocalRotation(localRotation_ * q);
     else
         SetRotation(q * Rotation());
 }
@@ -188,6 +190,21 @@ Transform* Transform::Root() {
     return t;
 }
 
+void Transform::Watch(TransformWatcher* watcher) {
+    watcher_ = watcher;
+    if (watcher) MarkWatchedUpwards();
+}
+
+void Transform::MarkWatchedUpwards() {
+    for (Transform* t = this; t && !t->watchedBelow_; t = t->parent_) t->watchedBelow_ = true;
+}
+
+void Transform::NotifyWatchers() {
+    if (watcher_) watcher_->TransformChanged(*this);
+    for (const auto& child : children_)
+        if (child->transform_->watchedBelow_) child->transform_->NotifyWatchers();
+}
+
 bool Transform::IsChildOf(const Transform* ancestor) const {
     for (const Transform* t = this; t; t = t->parent_)
         if (t == ancestor) return true;
@@ -213,15 +230,20 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     } else {
         eng.AttachRoot(std::move(self), *scene);
     }
+    if (watchedBelow_ && parent_) {
+        watchedBelow_ = false;  // so that the marking climbs into the new parents
+        MarkWatchedUpwards();
+    }
     if (worldPositionStays) {
         SetPosition(worldPos);
         SetRotation(worldRot);
         Vec3 parentScale = parent_ ? parent_->LossyScale() : Vec3::One();
         auto div = [](float a, float b) { return std::fabs(b) < 1e-12f ? a : a / b; };
-        localScale_ = {div(worldScale.x, parentScale.x), div(worldScale.y, parentScale.y),
-                       div(worldScale.z, parentScale.z)};
+        SetLocalScale({div(worldScale.x, parentScale.x), div(worldScale.y, parentScale.y),
+                       div(worldScale.z, parentScale.z)});
     }
     OnParentChanged(previous, worldPositionStays);
+    Changed();
     eng.RefreshActive(gameObject());
 }
 
@@ -242,6 +264,8 @@ Transform& GameObject::ReplaceTransform(std::unique_ptr<Transform> replacement) 
     t.localRotation_ = old.localRotation_;
     t.localScale_ = old.localScale_;
     t.parent_ = old.parent_;
+    t.watcher_ = old.watcher_;
+    t.watchedBelow_ = old.watchedBelow_;
     t.children_ = std::move(old.children_);
     for (auto& child : t.children_) child->transform_->parent_ = &t;
     t.enabled_ = old.enabled_;

@@ -37,6 +37,19 @@ struct Collision;
 
 enum class Space { Self, World };
 
+/// Hears which watched transforms changed (Transform::Watch), so that a service mirroring
+/// transforms (the physics world) updates only those instead of reading every transform.
+class TransformWatcher {
+public:
+    /// `t`'s world pose, scale or parent may have changed: it or a transform above it was
+    /// moved, turned, scaled or given a new parent. Called inside the call that made the
+    /// change; it must not change the hierarchy.
+    virtual void TransformChanged(Transform& t) = 0;
+
+protected:
+    ~TransformWatcher() = default;
+};
+
 class Component : public Object {
 public:
     ~Component() override;
@@ -111,14 +124,14 @@ public:
     Transform() = default;
 
     Vec3 LocalPosition() const { return localPosition_; }
-    void SetLocalPosition(Vec3 p) { localPosition_ = p; }
+    void SetLocalPosition(Vec3 p) { localPosition_ = p, Changed(); }
     Quat LocalRotation() const { return localRotation_; }
-    void SetLocalRotation(Quat q) { localRotation_ = q.Normalized(); }
+    void SetLocalRotation(Quat q) { localRotation_ = q.Normalized(), Changed(); }
     Vec3 LocalEulerAngles() const { return localRotation_.EulerAngles(); }
-    void SetLocalEulerAngles(Vec3 e) { localRotation_ = Quat::Euler(e); }
+    void SetLocalEulerAngles(Vec3 e) { localRotation_ = Quat::Euler(e), Changed(); }
     Vec3 LocalScale() const { return localScale_; }
-    void SetLocalScale(Vec3 s) { localScale_ = s; }
-    void SetLocalScale(float s) { localScale_ = {s, s, s}; }
+    void SetLocalScale(Vec3 s) { localScale_ = s, Changed(); }
+    void SetLocalScale(float s) { localScale_ = {s, s, s}, Changed(); }
 
     Vec3 Position() const;
     void SetPosition(Vec3 world);
@@ -164,6 +177,13 @@ public:
     Transform* Root();
     bool IsChildOf(const Transform* ancestor) const;
 
+    // [SECTION] Change notices
+    /// From now on `watcher` hears of every change to this transform's world pose, scale or
+    /// parent, whether made on it or on a transform above it (null: it hears nothing more).
+    /// One watcher per transform; the physics world watches the transforms it mirrors.
+    void Watch(TransformWatcher* watcher);
+    TransformWatcher* Watcher() const { return watcher_; }
+
 protected:
     /// For Transform subclasses (the UI's RectTransform): a new, unattached transform of the
     /// same class carrying the subclass's own settings; the engine copies pose and hierarchy.
@@ -179,7 +199,15 @@ private:
     struct Affine;
     Affine WorldMatrix() const;
     std::vector<std::unique_ptr<GameObject>>& Siblings();
+    /// Tells the watchers at and below this transform that it changed.
+    void Changed() {
+        if (watchedBelow_) NotifyWatchers();
+    }
+    void NotifyWatchers();
+    void MarkWatchedUpwards();
 
+    TransformWatcher* watcher_ = nullptr;
+    bool watchedBelow_ = false;  // this transform or one below it has a watcher
     Vec3 localPosition_;
     Quat localRotation_;
     Vec3 localScale_ = Vec3::One();

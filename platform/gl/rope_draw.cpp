@@ -46,7 +46,7 @@ void RopeDrawer::Rebuild(Engine& engine) {
                 tube.layer = rope->gameObject().Layer();
                 tube.firstIndex = static_cast<std::uint32_t>(scratch_.indices.size());
                 RopeTubeDef def;
-                def.radius = rope->radius;
+                def.radius = rope->def.radius;
                 def.sides = kSides;
                 def.samplesPerSegment = kSamplesPerSegment;
                 if (BuildRopeTube(rope->Positions(), def, scratch_) == 0) continue;

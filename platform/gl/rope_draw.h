@@ -5,7 +5,7 @@
 //
 // Colour: the first material of a MeshRenderer on the rope's own object (the "rendered
 // object" the game blinks and recolours; give it no mesh, the tube is its shape), else a
-// neutral rope grey. Radius: SimRope::radius. A rope is drawn by the cameras whose culling
+// neutral rope grey. Radius: SimRope::def.radius. A rope is drawn by the cameras whose culling
 // mask holds its object's layer. That MeshRenderer also decides shadows (castShadows,
 // receiveShadows), and disabling it hides the rope.
 

@@ -808,6 +808,80 @@ const BetweenStepsCase kBetweenSteps[] = {
                      EXPECT_NEAR(t.Y(crate), 0.5f, 0.02f);
                  }};
      }},
+    {"MovingAParentCarriesTheStaticColliderUnderIt",
+     [](PhysicsFixture& f) -> std::pair<std::function<void()>, std::function<void()>> {
+         auto& t = static_cast<PhysicsBetweenSteps&>(f);
+         GameObject* stand = t.Object("Stand", {10, 0, 0});
+         GameObject* shelf = t.Object("Shelf", {10, 0, 0}, &stand->transform());
+         t.Box(shelf, {2, 0.2f, 2});
+         GameObject* crate = t.Crate("Crate", {0, 0.7f, 0});
+         crate->GetComponent<Rigidbody>()->useGravity = false;
+         return {[stand, crate] {
+                     stand->transform().SetPosition({0, 0, 0});  // the shelf comes along, under the crate
+                     crate->GetComponent<Rigidbody>()->useGravity = true;
+                 },
+                 [&t, crate] {
+                     t.Run(60);
+                     EXPECT_NEAR(t.Y(crate), 0.6f, 0.02f);
+                 }};
+     }},
+    {"GrowingABoxByItsFieldLiftsWhatStandsOnIt",
+     [](PhysicsFixture& f) -> std::pair<std::function<void()>, std::function<void()>> {
+         auto& t = static_cast<PhysicsBetweenSteps&>(f);
+         GameObject* floor = t.Floor();
+         GameObject* crate = t.Crate("Crate", {0, 0.5f, 0});
+         return {[floor] { floor->GetComponent<BoxCollider>()->size = {40, 1.4f, 40}; },  // top now at y = 0.2
+                 [&t, crate] {
+                     t.Run(60);
+                     EXPECT_NEAR(t.Y(crate), 0.7f, 0.03f);
+                 }};
+     }},
+    {"MovingAPartWithinItsBodyMovesTheShape",
+     [](PhysicsFixture& f) -> std::pair<std::function<void()>, std::function<void()>> {
+         auto& t = static_cast<PhysicsBetweenSteps&>(f);
+         GameObject* cart = t.Object("Cart", {0, 2, 0});
+         t.Body(cart, 1, true);
+         GameObject* plate = t.Object("Plate", {0, 2, 0}, &cart->transform());
+         t.Box(plate, {2, 0.2f, 2});
+         GameObject* crate = t.Crate("Crate", {8, 2.7f, 0});
+         crate->GetComponent<Rigidbody>()->useGravity = false;
+         return {[plate, crate] {
+                     plate->transform().SetLocalPosition({8, 0, 0});  // the plate slides under the crate
+                     crate->GetComponent<Rigidbody>()->useGravity = true;
+                 },
+                 [&t, crate] {
+                     t.Run(60);
+                     EXPECT_NEAR(t.Y(crate), 2.6f, 0.02f);
+                 }};
+     }},
+    {"ABodyAddedAboveAStaticColliderTakesItAlong",
+     [](PhysicsFixture& f) -> std::pair<std::function<void()>, std::function<void()>> {
+         auto& t = static_cast<PhysicsBetweenSteps&>(f);
+         t.Floor();
+         GameObject* holder = t.Object("Holder", {0, 3, 0});
+         GameObject* lid = t.Object("Lid", {0, 3, 0}, &holder->transform());
+         t.Box(lid);
+         return {[&t, holder] { t.Body(holder); },  // the lid is now this body's part and falls with it
+                 [&t, holder] {
+                     t.Run(90);
+                     EXPECT_NEAR(t.Y(holder), 0.5f, 0.02f);
+                 }};
+     }},
+    {"APartHiddenAndShownAgainStaysInItsBody",
+     [](PhysicsFixture& f) -> std::pair<std::function<void()>, std::function<void()>> {
+         auto& t = static_cast<PhysicsBetweenSteps&>(f);
+         t.Floor();
+         GameObject* crate = t.Crate("Crate", {0, 0.5f, 0});
+         return {[crate] {
+                     auto* box = crate->GetComponent<BoxCollider>();
+                     box->SetEnabled(false);
+                     box->SetEnabled(true);
+                 },
+                 [&t, crate] {
+                     t.Run(60);
+                     EXPECT_NEAR(t.Y(crate), 0.5f, 0.02f);  // still stands on the floor
+                 }};
+     }},
     {"VelocitySetRightAfterATeleport",
      [](PhysicsFixture& f) -> std::pair<std::function<void()>, std::function<void()>> {
          auto& t = static_cast<PhysicsBetweenSteps&>(f);

@@ -309,7 +309,7 @@ protected:
         GameObject* o = Object("Rope", hang);
         auto* rope = o->AddComponent<SimRope>();
         rope->attachedTo = &tool->transform();
-        rope->restLength = restLength;
+        rope->def.restLength = restLength;
         o->AddComponent<SimRopeCursor>();
         return rope;
     }
@@ -435,15 +435,15 @@ TEST_F(RopeRig, ColliderAdapterKeepsTheRopeOutUntilDisabled) {
         GameObject* hang = Object("Hang", {0, 4, 0});
         auto* rope = hang->AddComponent<SimRope>();
         rope->attachedTo = &hand->transform();
-        rope->restLength = 3;
-        rope->damping = 1;
+        rope->def.restLength = 3;
+        rope->def.damping = 1;
         Frames(1);
         rope->attachedTo = nullptr;
         Frames(300);
         float lowest = 10;
         for (Vec3 p : rope->Positions()) lowest = std::min(lowest, p.y);
         if (blocking) {
-            EXPECT_NEAR(lowest, 2.1f + rope->radius, 0.01f);
+            EXPECT_NEAR(lowest, 2.1f + rope->def.radius, 0.01f);
         } else {
             EXPECT_LT(lowest, 1.5f);
         }
@@ -462,7 +462,7 @@ TEST_F(RopeRig, SceneFieldsAndTheLengthMeasuredAtStart) {
         {"type": "SimRopeCursor"}]}]})");
     ASSERT_TRUE(engine->LoadSceneNow(2)) << (engine->SceneErrors().empty() ? "" : engine->SceneErrors()[0]);
     auto* rope = engine->FindByPath("/Rope")->GetComponent<SimRope>();
-    EXPECT_EQ(rope->spacing, 0.5f);
+    EXPECT_EQ(rope->def.spacing, 0.5f);
     EXPECT_EQ(rope->attachPoint, (Vec3{0, 0.1f, 0}));
     EXPECT_TRUE(engine->FindByPath("/Hook")->GetComponent<SimRopeBodyAdapter>()->kinematicForParticles);
     EXPECT_NEAR(rope->RestLength(), 3.9f, 1e-5f) << "no rest length given: the distance at the start";
