@@ -33,6 +33,7 @@ HOIST_COMPONENT(OptionFloor)
 void OptionFloor::OnCreated() {
     if (buttonTrans) ori_btn_pos = buttonTrans->LocalPosition();
     if (transform().ChildCount() > 1) ori_camera_pos_ = transform().GetChild(1)->LocalPosition();
+    if (trans_wrong_right) ori_mark_pos_ = trans_wrong_right->LocalPosition();
 }
 
 Transform* OptionFloor::Desk() const {
@@ -126,6 +127,11 @@ void OptionFloor::ShakeDesk() {
 Co OptionFloor::WaitPlayWrong_RightAni(bool isRight) {
     if (!trans_wrong_right) co_return;
     Transform& mark = *trans_wrong_right;
+    // The mark shows where the raised desk would hold it: a result that comes while the desk is
+    // lowered (a crane load put down into the sea) still shows its cross in the desk's view.
+    mark.SetLocalPosition(ori_mark_pos_);
+    if (Transform* desk = Desk(); desk && mark.IsChildOf(desk))
+        mark.SetPosition(mark.Position() + (transform().Position() - desk->Position()));
     if (mark.ChildCount() > 0) mark.GetChild(0)->gameObject().SetActive(!isRight);
     if (mark.ChildCount() > 1) mark.GetChild(1)->gameObject().SetActive(isRight);
     mark.SetLocalScale(0);

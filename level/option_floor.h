@@ -57,8 +57,9 @@ public:
     void SetCamera();
     /// Success sound and the success effect (child 0 of the camera object) shown.
     void PlaySucceddEffect();
-    /// Strong vibration and the right or wrong mark popping up and away; wrong also sounds and
-    /// shakes the desk for kShakeSeconds.
+    /// Strong vibration and the right or wrong mark popping up and away, where the raised desk
+    /// holds it even while the desk is lowered; wrong also sounds and shakes the desk for
+    /// kShakeSeconds.
     void PlayRightWrongAni(bool isRight);
     /// Dresses the desk in the skin of GameData's currentClothId (skin table row).
     void ChangeSkinBaseId();
@@ -81,6 +82,7 @@ private:
     void DressParts(const std::string& templateName, Transform* partsParent);
 
     Vec3 ori_camera_pos_;  ///< the desk camera's local position at scene start (rest of a shake)
+    Vec3 ori_mark_pos_;    ///< the result mark's local position at scene start
 };
 
 }  // namespace hoist

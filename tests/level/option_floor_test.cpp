@@ -232,6 +232,38 @@ TEST_F(OptionFloorTest, ALoweredDeskShowsNothingAtTheFootOfTheScreen) {
     EXPECT_LT(highest(), 0) << "nor after a tweened lowering";
 }
 
+// A crane load put down into the sea fails after the desk went down: the cross still shows
+// where the raised desk would hold it, and a later result with the desk up shows it on the desk.
+TEST_F(OptionFloorTest, AResultWhileTheDeskIsLoweredStillShowsItsMark) {
+    StartLevel({}, Json::array(), false);
+    const Camera& cam = *floor->OptionCamera();
+    Transform& mark = *floor->trans_wrong_right;
+    floor->UpDownOptionFloor(true, false);
+    Frames(66);
+    floor->PlayRightWrongAni(true);
+    Frames(20);
+    const Vec3 shown = cam.WorldToScreenPoint(mark.Position());
+    Frames(60);
+
+    floor->UpDownOptionFloor(false, true);
+    Frames(66);
+    floor->PlayRightWrongAni(false);
+    Frames(20);
+    const Vec3 lowered = cam.WorldToScreenPoint(mark.Position());
+    EXPECT_GT(mark.LocalScale().x, 0.5f);
+    EXPECT_NEAR(lowered.x, shown.x, 1) << "the cross stands where the desk shows its marks";
+    EXPECT_NEAR(lowered.y, shown.y, 1);
+    EXPECT_GT(lowered.y, 0) << "on screen";
+    Frames(60);
+
+    floor->UpDownOptionFloor(true, false);
+    Frames(66);
+    floor->PlayRightWrongAni(true);
+    Frames(20);
+    const Vec3 again = cam.WorldToScreenPoint(mark.Position());
+    EXPECT_NEAR(again.y, shown.y, 1) << "back on the raised desk";
+}
+
 // A lever's knob goes where the finger goes, as the desk's camera shows it: up for a drag up,
 // and on the crane lever also sideways with the finger.
 TEST_F(OptionFloorTest, EveryLeverTiltsTheWayTheFingerMoves) {
