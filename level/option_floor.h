@@ -43,6 +43,7 @@ public:
     static constexpr float kButtonTravel = 0.06f;  ///< units the button goes down when pressed
     static constexpr float kShakeSeconds = 0.35f;  ///< the desk's shake at a wrong result
     static constexpr float kShakeTravel = 0.12f;   ///< its largest offset (units of the desk camera)
+    static constexpr float kMarkSeconds = 0.9f;    ///< the right or wrong mark's pop-up and away
 
     static void Describe(Fields<OptionFloor>& f);
 
@@ -76,6 +77,8 @@ protected:
 
 private:
     Co WaitPlayWrong_RightAni(bool isRight);
+    /// The result mark where the raised desk holds it, wherever the desk is now.
+    void PlaceMark();
     /// A short, dying shake of the desk's camera (the wrong mark's jolt).
     void ShakeDesk();
     void DressStand(Transform* layout, int id);

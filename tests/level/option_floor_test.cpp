@@ -262,6 +262,15 @@ TEST_F(OptionFloorTest, AResultWhileTheDeskIsLoweredStillShowsItsMark) {
     Frames(20);
     const Vec3 again = cam.WorldToScreenPoint(mark.Position());
     EXPECT_NEAR(again.y, shown.y, 1) << "back on the raised desk";
+    Frames(60);
+
+    // A failure while the desk is on its way down: the cross does not sink with it.
+    floor->UpDownOptionFloor(false, true);
+    Frames(5);
+    floor->PlayRightWrongAni(false);
+    Frames(30);
+    const Vec3 sinking = cam.WorldToScreenPoint(mark.Position());
+    EXPECT_NEAR(sinking.y, shown.y, 1) << "the desk is still going down";
 }
 
 // A lever's knob goes where the finger goes, as the desk's camera shows it: up for a drag up,
