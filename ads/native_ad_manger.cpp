@@ -9,6 +9,7 @@
 #include "profile/game_data.h"
 #include "profile/global_date.h"
 #include "ui/ad_click_guard.h"
+#include "ui/toast_text.h"
 
 // Sections: [SECTION] Life, [SECTION] Rewarded video, [SECTION] Interstitial,
 //           [SECTION] Banner, native ad and push view, [SECTION] Exit panel, [SECTION] Toast,
@@ -259,7 +260,8 @@ void NativeAdManger::PopTip(const std::string& text) {
     cur_time = static_cast<float>(now);
     log::Info("toast: " + text);
     if (!p_tip) return;
-    if (tip_txt) tip_txt->SetText(text);
+    GameBridge* bridge = GameBridge::Instance();
+    if (tip_txt) tip_txt->SetText(ToastInLanguage(text, bridge && bridge->IsChineseLanguage));
     GameObject* clone = engine().Instantiate(*p_tip, p_tip->transform().Parent());
     clone->SetActive(true);
     auto* rect = RectTransform::Of(&clone->transform());

@@ -33,6 +33,7 @@ HOIST_COMPONENT(OptionFloor)
 void OptionFloor::OnCreated() {
     if (buttonTrans) ori_btn_pos = buttonTrans->LocalPosition();
     if (transform().ChildCount() > 1) ori_camera_pos_ = transform().GetChild(1)->LocalPosition();
+    if (trans_wrong_right) ori_mark_pos_ = trans_wrong_right->LocalPosition();
 }
 
 Transform* OptionFloor::Desk() const {
@@ -123,9 +124,23 @@ void OptionFloor::ShakeDesk() {
                  0, kShakeSeconds, &cam);
 }
 
+void OptionFloor::PlaceMark() {
+    if (!trans_wrong_right) return;
+    Transform& mark = *trans_wrong_right;
+    mark.SetLocalPosition(ori_mark_pos_);
+    if (Transform* desk = Desk(); desk && mark.IsChildOf(desk))
+        mark.SetPosition(mark.Position() + (transform().Position() - desk->Position()));
+}
+
 Co OptionFloor::WaitPlayWrong_RightAni(bool isRight) {
     if (!trans_wrong_right) co_return;
     Transform& mark = *trans_wrong_right;
+    // The mark shows where the raised desk would hold it, for as long as it shows: a result that
+    // comes while the desk is lowered or going down (a crane load put down into the sea) still
+    // shows its cross in the desk's view.
+    PlaceMark();
+    Ref<OptionFloor> self(this);
+    tween::Float([] { return 0.0f; }, [self](float) { if (self) self->PlaceMark(); }, 1, kMarkSeconds, this);
     if (mark.ChildCount() > 0) mark.GetChild(0)->gameObject().SetActive(!isRight);
     if (mark.ChildCount() > 1) mark.GetChild(1)->gameObject().SetActive(isRight);
     mark.SetLocalScale(0);

@@ -43,6 +43,7 @@ public:
     static constexpr float kButtonTravel = 0.06f;  ///< units the button goes down when pressed
     static constexpr float kShakeSeconds = 0.35f;  ///< the desk's shake at a wrong result
     static constexpr float kShakeTravel = 0.12f;   ///< its largest offset (units of the desk camera)
+    static constexpr float kMarkSeconds = 0.9f;    ///< the right or wrong mark's pop-up and away
 
     static void Describe(Fields<OptionFloor>& f);
 
@@ -57,8 +58,9 @@ public:
     void SetCamera();
     /// Success sound and the success effect (child 0 of the camera object) shown.
     void PlaySucceddEffect();
-    /// Strong vibration and the right or wrong mark popping up and away; wrong also sounds and
-    /// shakes the desk for kShakeSeconds.
+    /// Strong vibration and the right or wrong mark popping up and away, where the raised desk
+    /// holds it even while the desk is lowered; wrong also sounds and shakes the desk for
+    /// kShakeSeconds.
     void PlayRightWrongAni(bool isRight);
     /// Dresses the desk in the skin of GameData's currentClothId (skin table row).
     void ChangeSkinBaseId();
@@ -75,12 +77,15 @@ protected:
 
 private:
     Co WaitPlayWrong_RightAni(bool isRight);
+    /// The result mark where the raised desk holds it, wherever the desk is now.
+    void PlaceMark();
     /// A short, dying shake of the desk's camera (the wrong mark's jolt).
     void ShakeDesk();
     void DressStand(Transform* layout, int id);
     void DressParts(const std::string& templateName, Transform* partsParent);
 
     Vec3 ori_camera_pos_;  ///< the desk camera's local position at scene start (rest of a shake)
+    Vec3 ori_mark_pos_;    ///< the result mark's local position at scene start
 };
 
 }  // namespace hoist

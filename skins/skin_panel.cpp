@@ -181,6 +181,7 @@ void SkinPanel::InitPanel() {
         tween::Scale(*videoButton, kVideoButtonScale, kVideoButtonPop);
     }
     SetBuyButtonBlue(false);
+    ShowPriceOrOwned(false);
 }
 
 SkinItem* SkinPanel::ItemOf(int id) const {
@@ -192,6 +193,14 @@ void SkinPanel::SetBuyButtonBlue(bool blue) {
     Image* button = btn_videoTrans ? btn_videoTrans->gameObject().GetComponent<Image>() : nullptr;
     const Ref<Image>& source = blue ? im_blue : im_gray;
     if (button && source && source->GetSprite()) button->SetSprite(source->GetSprite());
+}
+
+void SkinPanel::ShowPriceOrOwned(bool price) {
+    if (text_unlockNum)
+        if (Transform* holder = text_unlockNum->transform().Parent()) holder->gameObject().SetActive(price);
+    if (btn_videoTrans)
+        for (int i = 0; i < btn_videoTrans->ChildCount(); ++i)
+            if (GameObject& child = btn_videoTrans->GetChild(i)->gameObject(); child.Name() == "Owned") child.SetActive(!price);
 }
 
 void SkinPanel::PreviewSkin(int id) {
@@ -224,13 +233,12 @@ void SkinPanel::OnClickSkinItem(SkinItem* item) {
         item->ChangeRightState(true);
         PreviewSkin(currentSkinIndex);
         SetBuyButtonBlue(false);
+        ShowPriceOrOwned(false);
         return;
     }
     // Locked: its price on the buy button; the equipped skin stays as it is.
-    if (text_unlockNum) {
-        text_unlockNum->SetText(std::to_string(item->UnlockNum()));
-        if (Transform* holder = text_unlockNum->transform().Parent()) holder->gameObject().SetActive(true);
-    }
+    if (text_unlockNum) text_unlockNum->SetText(std::to_string(item->UnlockNum()));
+    ShowPriceOrOwned(true);
     SetBuyButtonBlue(data->coinAllNum >= item->UnlockNum());
     currentSkinIndex = item->ItemIndex();
     item->ChangeSelectState(true);
@@ -280,9 +288,7 @@ void SkinPanel::UplockCurrent() {
     if (item->IsAleadyUnLock() == 1) return;
     if (data->coinAllNum < price) {
         // A refused press says why, as the home does.
-        GameBridge* bridge = GameBridge::Instance();
-        if (NativeAdManger* ads = NativeAdManger::Instance())
-            ads->PopTip(bridge && bridge->IsChineseLanguage ? kCoinNotEnoughTip : kCoinNotEnoughTipEn);
+        if (NativeAdManger* ads = NativeAdManger::Instance()) ads->PopTip(kCoinNotEnoughTip);
         return;
     }
 
@@ -305,6 +311,7 @@ void SkinPanel::UplockCurrent() {
 
     if (SkinChangeManager* stage = SkinChangeManager::Instance()) stage->PlaySuccessEffect();
     SetBuyButtonBlue(false);
+    ShowPriceOrOwned(false);
 }
 
 // [SECTION] Leaving

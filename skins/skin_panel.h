@@ -78,10 +78,9 @@ public:
     /// 1 back, 2 buy, 3 coins for a video; others only sound.
     void OnClickBtn(int btnIndex);
     /// Buys the previewed skin when it is not owned yet: with enough coins; short of coins the
-    /// press is refused with the toast kCoinNotEnoughTip (kCoinNotEnoughTipEn in English).
+    /// press is refused with the toast kCoinNotEnoughTip (shown in the game's language).
     void UplockCurrent();
     static constexpr const char* kCoinNotEnoughTip = "金币不足";
-    static constexpr const char* kCoinNotEnoughTipEn = "Not enough coins";
     /// Leaves the shop for the level the player came from (bonus level when in one).
     void HidePanelAndChangeLevelScene();
 
@@ -113,6 +112,9 @@ private:
     Co PlayDiaFlyAni(Ref<Image> beClonedCoin);
     Co FlyOneCoin(Ref<Transform> coin, int share, Vec3 jumpTo, float flySeconds);
     void SetBuyButtonBlue(bool blue);
+    /// The buy button's face: the price (with its coin) for a locked skin, or its "Owned" label
+    /// (a child of the button) for a skin the player has.
+    void ShowPriceOrOwned(bool price);
     /// Blue when the previewed skin is locked and affordable, grey when locked and not; an owned
     /// one leaves the button as it is.
     void RefreshBuyButton();

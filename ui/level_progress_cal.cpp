@@ -21,6 +21,7 @@ struct Slot {
     Image* connector = nullptr;
     GameObject* current = nullptr;
     GameObject* reached = nullptr;
+    Text* number = nullptr;  ///< optional child "Num": the level number the item stands for
 };
 
 Slot SlotParts(Transform* item) {
@@ -31,6 +32,8 @@ Slot SlotParts(Transform* item) {
         s.connector = item->GetChild(0)->GetChild(0)->gameObject().GetComponent<Image>();
     if (item->ChildCount() > 1) s.current = &item->GetChild(1)->gameObject();
     if (item->ChildCount() > 2) s.reached = &item->GetChild(2)->gameObject();
+    for (int i = 3; i < item->ChildCount(); ++i)
+        if (item->GetChild(i)->gameObject().Name() == "Num") s.number = item->GetChild(i)->gameObject().GetComponent<Text>();
     return s;
 }
 
@@ -199,6 +202,11 @@ Co LevelProgressCal::InitProgressItems() {
                 Show(s.current, false);
                 Show(s.reached, i == N - 1, 0.75f);
             }
+        }
+        // Each level item carries its level number; the bonus picture at the end carries none.
+        if (s.number) {
+            s.number->gameObject().SetActive(i < N - 1);
+            s.number->SetText(std::to_string(RowLevel() - P + 1 + i));
         }
         s.item->SetLocalPosition(origin + Vec3{i * d, 0, 0});
         items.push_back(s);

@@ -237,7 +237,12 @@ void MainPanel::OnClickStartBtn() {
     if (GameManager* gm = GameManager::Instance()) gm->TriggerStartBtn();
     ChangeSetAndRestart(false);
     if (isNeedDirect) StartSequence("WaitPlayDirect", WaitPlayDirect());
-    if (isCanHideTittle && tittle_bg_image) tween::Scale(tittle_bg_image->transform(), 0, 0.2f).SetOwner(this);
+    // The title sits where the desk rises at the foot of the screen: it goes as play begins,
+    // also while it is still popping in.
+    if (tittle_bg_image) {
+        tween::Kill(tittle_bg_image->transform());
+        tween::Scale(tittle_bg_image->transform(), 0, 0.2f).SetOwner(this);
+    }
     if (homeBtnTrans) tween::Kill(*homeBtnTrans);
     if (skinBtnTrans) tween::Kill(*skinBtnTrans);
     if (buildBtnTrans) tween::Kill(*buildBtnTrans);
@@ -701,7 +706,9 @@ Co MainPanel::WaitShowTittle() {
         isNeedShowHomeBtn = true;
     }
     if (tittleText) tittleText->SetText(TitleText());
-    if (tittle_bg_image) {
+    // Not once play has begun (a start pressed within the first moment).
+    const bool inMenu = ActiveInHierarchy(trans_dragCheck) || ActiveInHierarchy(btn_receiveAwardBtn);
+    if (tittle_bg_image && inMenu) {
         Tween pop = tween::Scale(tittle_bg_image->transform(), 1, 0.4f).SetDelay(0.4f).SetOwner(this);
         if (!popUi_curve.Empty()) pop.SetEase(popUi_curve);
     }

@@ -1,5 +1,8 @@
 #include "ui/set_panel.h"
 
+#include <string>
+#include <vector>
+
 #include "ads/native_ad_manger.h"
 #include "platform/audio.h"
 #include "platform/log.h"
@@ -41,6 +44,38 @@ void SetPanel::OnFirstFrame() {
     }
     RefreshMusic();
     RefreshVibration();
+    FitFrameToRows();
+}
+
+void SetPanel::FitFrameToRows() {
+    // The frame is the sound row's parent; its header and close button stay at its top, the
+    // rows the channel shows stack under them, and the frame ends below the last one.
+    Transform* row = musicBtnTrans ? musicBtnTrans->Parent() : nullptr;
+    auto* frame = row ? RectTransform::Of(row->Parent()) : nullptr;
+    if (!frame) return;
+    constexpr float kHeaderBand = 160, kGap = 20, kBottom = 60;
+    std::vector<RectTransform*> rows;
+    float height = kHeaderBand + kBottom;
+    for (int i = 0; i < frame->ChildCount(); ++i) {
+        auto* child = RectTransform::Of(frame->GetChild(i));
+        if (!child || !child->gameObject().ActiveSelf()) continue;
+        const std::string& name = child->gameObject().Name();
+        if (name == "Header" || name == "CloseBtn") continue;
+        if (!rows.empty()) height += kGap;
+        height += child->Height();
+        rows.push_back(child);
+    }
+    const float oldTop = frame->Height() / 2;
+    frame->SetSize({frame->Width(), height});
+    const float top = height / 2;
+    for (const char* name : {"Header", "CloseBtn"})
+        if (auto* pinned = RectTransform::Of(frame->Find(name)))
+            pinned->SetAnchoredPosition(pinned->AnchoredPosition() + Vec2{0, top - oldTop});
+    float y = top - kHeaderBand;
+    for (RectTransform* r : rows) {
+        r->SetAnchoredPosition({r->AnchoredPosition().x, y - r->Height() / 2});
+        y -= r->Height() + kGap;
+    }
 }
 
 void SetPanel::PlayClick() {

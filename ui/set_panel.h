@@ -58,6 +58,9 @@ protected:
 private:
     void RefreshMusic();
     void RefreshVibration();
+    /// Fits the frame to the rows this channel shows (sound, vibration, the policies and the
+    /// channel's own entries), stacked under the header with no empty band below.
+    void FitFrameToRows();
     void PlayClick();
 
     bool holdingPushView = false;  // a push view hold taken at showing, not yet released

@@ -21,6 +21,7 @@
 #include "tests/support/engine_fixture.h"
 #include "tests/support/run_hoist.h"
 #include "ui/ad_click_guard.h"
+#include "ui/toast_text.h"
 
 namespace hoist {
 namespace {
@@ -145,7 +146,7 @@ TEST_F(NativeAdMangerTest, RewardedVideoGrantsOnlyWhenWatched) {
         EXPECT_EQ(rewards, c.rewards);
         if (*c.toast) {
             ASSERT_EQ(Toasts().size(), 1u);
-            EXPECT_EQ(ToastText(Toasts()[0]), c.toast);
+            EXPECT_EQ(ToastText(Toasts()[0]), ToastInLanguage(c.toast, false)) << "an English game";
         } else {
             EXPECT_TRUE(Toasts().empty());
         }
@@ -202,7 +203,7 @@ TEST_F(NativeAdMangerTest, ASecondButtonPressWithinTheWindowShowsTheTooOftenToas
     Seconds(1.0);
     EXPECT_FALSE(guard.TryClick());
     ASSERT_EQ(Toasts().size(), 1u);
-    EXPECT_EQ(ToastText(Toasts()[0]), "操作过于频繁");
+    EXPECT_EQ(ToastText(Toasts()[0]), "Too many taps, try again in a moment") << "an English game";
     EXPECT_TRUE(logs.Contains("toast: 操作过于频繁"));
 }
 

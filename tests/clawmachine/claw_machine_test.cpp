@@ -293,6 +293,31 @@ TEST_F(ClawMachineTest, TheLeverSteersTheCarriageWithinItsRectangle) {
     EXPECT_EQ(carriage.Position(), stopped) << "the released lever stops the carriage";
 }
 
+// The lever's knob goes where the finger goes, as the desk's camera shows it, on both axes.
+TEST_F(ClawMachineTest, TheLeverTiltsTheWayTheFingerMoves) {
+    Open();
+    Pay();
+    OptionFloor& floor = *OptionFloor::Instance();
+    const Camera& cam = *floor.OptionCamera();
+    Transform& knob = *Obj(floor.gameObject().Path() + "/Desk/Layout_360/Lever_360").transform().GetChild(1);
+    Input& in = engine->input();
+    const Vec2 lever = DeskPoint("/Desk/Layout_360/Lever_360");
+    for (Vec2 finger : {Vec2{-80, 0}, Vec2{80, 0}, Vec2{0, 80}, Vec2{0, -80}}) {
+        SCOPED_TRACE("drag " + std::to_string(finger.x) + "," + std::to_string(finger.y));
+        const Vec3 before = cam.WorldToScreenPoint(knob.Position());
+        in.FeedPointerDown(lever);
+        Frames(1);
+        in.FeedPointerMove(lever + finger);
+        Frames(1);
+        const Vec3 after = cam.WorldToScreenPoint(knob.Position());
+        in.FeedPointerUp(lever + finger);
+        Frames(2);
+        // Screen pixels with y up, as the finger's.
+        if (finger.x != 0) EXPECT_GT((after.x - before.x) * finger.x, 0) << "sideways: moved " << after.x - before.x;
+        if (finger.y != 0) EXPECT_GT((after.y - before.y) * finger.y, 0) << "up/down: moved " << after.y - before.y;
+    }
+}
+
 // [SECTION] Videos
 
 TEST_F(ClawMachineTest, DoublingThePerfectBallPaysFourThousandOnce) {

@@ -232,6 +232,41 @@ TEST_F(OptionFloorTest, ALoweredDeskShowsNothingAtTheFootOfTheScreen) {
     EXPECT_LT(highest(), 0) << "nor after a tweened lowering";
 }
 
+// A crane load put down into the sea fails after the desk went down: the cross still shows
+// where the raised desk would hold it, also while the desk is on its way down, and a later
+// result with the desk up shows it on the desk.
+TEST_F(OptionFloorTest, AResultWhileTheDeskIsLoweredStillShowsItsMark) {
+    StartLevel({}, Json::array(), false);
+    const Camera& cam = *floor->OptionCamera();
+    Transform& mark = *floor->trans_wrong_right;
+    // Moves the desk, waits `settle` frames, shows the mark and returns where it stands on screen
+    // 20 frames later (popped up), then lets it go away.
+    auto markAfter = [&](bool deskUp, int settle, bool right) {
+        floor->UpDownOptionFloor(deskUp, !deskUp);
+        Frames(settle);
+        floor->PlayRightWrongAni(right);
+        Frames(20);
+        EXPECT_GT(mark.LocalScale().x, 0.5f);
+        const Vec3 at = cam.WorldToScreenPoint(mark.Position());
+        Frames(60);
+        return at;
+    };
+    const Vec3 shown = markAfter(true, 66, true);
+    struct Case {
+        bool deskUp;
+        int settle;
+        const char* what;
+    };
+    static const Case kCases[] = {{false, 66, "the desk lowered"}, {true, 66, "back on the raised desk"},
+                                  {false, 5, "the desk still going down"}};
+    for (const Case& c : kCases) {
+        const Vec3 at = markAfter(c.deskUp, c.settle, c.deskUp);
+        EXPECT_NEAR(at.x, shown.x, 1) << c.what;
+        EXPECT_NEAR(at.y, shown.y, 1) << c.what << ": the cross stands where the desk shows its marks";
+        EXPECT_GT(at.y, 0) << c.what << ": on screen";
+    }
+}
+
 // A lever's knob goes where the finger goes, as the desk's camera shows it: up for a drag up,
 // and on the crane lever also sideways with the finger.
 TEST_F(OptionFloorTest, EveryLeverTiltsTheWayTheFingerMoves) {

@@ -86,7 +86,7 @@ TEST(SceneRender, Scene1ShowsTheCarAndTheDeskRisesAfterTheAttachPhase) {
 
 
 // The title background's rectangle on a 1080 x 1920 screen, in pixels from the top left, read
-// from the main panel's layout (anchored to the top centre, pivot in its middle).
+// from the main panel's layout (anchored to the bottom centre, pivot in its middle).
 struct ScreenBox {
     int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
 };
@@ -97,11 +97,11 @@ std::optional<ScreenBox> TitleBox() {
     for (const auto& child : layout["root"]["children"]) {
         if (child.value("name", "") != "TitleBg") continue;
         const auto& rect = child["rect"];
-        if (rect["anchorMin"] != nlohmann::json::array({0.5, 1}) || rect.contains("pivot")) return std::nullopt;
+        if (rect["anchorMin"] != nlohmann::json::array({0.5, 0}) || rect.contains("pivot")) return std::nullopt;
         float x = rect["anchoredPosition"][0], y = rect["anchoredPosition"][1];
         float w = rect["size"][0], h = rect["size"][1];
-        return ScreenBox{static_cast<int>(540 + x - w / 2), static_cast<int>(-y - h / 2), static_cast<int>(540 + x + w / 2),
-                         static_cast<int>(-y + h / 2)};
+        return ScreenBox{static_cast<int>(540 + x - w / 2), static_cast<int>(1920 - y - h / 2),
+                         static_cast<int>(540 + x + w / 2), static_cast<int>(1920 - y + h / 2)};
     }
     return std::nullopt;
 }
@@ -114,7 +114,7 @@ TEST(SceneRender, Scene1DrawsTheChineseTitleInAChineseGame) {
     auto display = test::DisplayPrefix("1280x2000x24");
     if (!display) GTEST_SKIP() << test::kNoDisplayHint;
     auto box = TitleBox();
-    ASSERT_TRUE(box) << "the title background is laid out at the top centre of MainPanel.json";
+    ASSERT_TRUE(box) << "the title background is laid out at the bottom centre of MainPanel.json";
     auto dir = test::MakeScratchDir("title");
     // Frame 90: the title has popped in (0.1 s, then 0.4 s delay and 0.4 s growth).
     auto shoot = [&](const std::string& lang) {
@@ -132,8 +132,9 @@ TEST(SceneRender, Scene1DrawsTheChineseTitleInAChineseGame) {
     const int inkEn = Count(*en, b.x0, b.y0, b.x1, b.y1, TitleInk);
     EXPECT_GT(inkZh, 800) << "the Chinese title's letters are drawn on its background";
     EXPECT_GT(inkEn, 800);
-    // Nothing of the title's colour outside the title's band at the top of the screen.
-    EXPECT_LT(Count(*zh, b.x0, b.y1 + 20, b.x1, b.y1 + 120, TitleInk), inkZh / 10);
+    // Nothing of the title's colour beside the title's band.
+    EXPECT_LT(Count(*zh, 0, b.y0, b.x0 - 10, b.y1, TitleInk) + Count(*zh, b.x1 + 10, b.y0, 1080, b.y1, TitleInk),
+              inkZh / 10);
     // The two languages draw different letters in the same place.
     int differing = 0;
     for (int y = b.y0; y < b.y1; ++y)

@@ -155,7 +155,7 @@ TEST_F(SkinShopTest, BuyingWithCoins) {
 
         logs.Clear();
         Click(kBuy);
-        EXPECT_EQ(logs.Contains("toast: Not enough coins"), !c.bought) << "a refused press says why";
+        EXPECT_EQ(logs.Contains("toast: 金币不足"), !c.bought) << "a refused press says why";
         const int left = c.bought ? c.coins - c.price : c.coins;
         EXPECT_EQ(Coins(), left);
         EXPECT_EQ(Store().GetString("GameMainData_Velmora"), "1/" + std::to_string(left) + "/1");

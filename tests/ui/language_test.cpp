@@ -8,8 +8,11 @@
 #include <string_view>
 #include <vector>
 
+#include "ads/native_ad_manger.h"
 #include "platform/ui.h"
 #include "tests/support/game_scene_fixture.h"
+#include "ui/ad_click_guard.h"
+#include "ui/toast_text.h"
 #include "ui/ui_manager.h"
 
 namespace hoist::test {
@@ -90,6 +93,59 @@ TEST_P(LanguageTest, AChineseGameShowsEveryTranslation) {
 
 INSTANTIATE_TEST_SUITE_P(Screens, LanguageTest, ::testing::ValuesIn(kScreens),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+
+// The toasts: every toast the game raises reads in the game's language, English in an English
+// game and the Chinese form in a Chinese one.
+class ToastLanguageTest : public GameSceneTest {
+protected:
+    /// The texts of the toasts on screen now (the risen copies of the toast template).
+    std::vector<std::string> ShownToasts() {
+        std::vector<std::string> out;
+        NativeAdManger* ads = engine->FindObjectOfType<NativeAdManger>();
+        Transform* tips = ads ? ads->transform().Find("Tips") : nullptr;
+        EXPECT_NE(tips, nullptr) << "the ad facade holds its toasts under Tips";
+        if (!tips) return out;
+        for (Text* text : tips->gameObject().GetComponentsInChildren<Text>(false)) out.push_back(text->GetText());
+        return out;
+    }
+};
+
+TEST_F(ToastLanguageTest, EveryToastReadsInTheGamesLanguage) {
+    for (Language language : {Language::English, Language::Chinese}) {
+        for (const auto& [zh, en] : kToastTexts) {
+            SCOPED_TRACE(std::string(language == Language::English ? "English: " : "Chinese: ") + std::string(zh));
+            EngineOptions options;
+            options.language = language;
+            MakeEngine(options);
+            LoadNow("Scene_1");
+            Frames(2);
+            AdClickGuard::PopTip(std::string(zh));
+            Frames(2);
+            const std::vector<std::string> shown = ShownToasts();
+            ASSERT_EQ(shown.size(), 1u) << "one toast rises";
+            if (language == Language::English) {
+                EXPECT_EQ(shown[0], en);
+                EXPECT_FALSE(HasHan(shown[0]));
+            } else {
+                EXPECT_EQ(shown[0], zh);
+            }
+            EXPECT_TRUE(HasHan(zh)) << "the table is keyed by the Chinese form";
+        }
+    }
+}
+
+TEST_F(ToastLanguageTest, ARefusedQuickClickSaysSoInEnglish) {
+    EngineOptions options;
+    options.language = Language::English;
+    MakeEngine(options);
+    LoadNow("Scene_1");
+    Frames(2);
+    AdClickGuard guard;
+    ASSERT_TRUE(guard.TryClick());
+    EXPECT_FALSE(guard.TryClick());
+    Frames(2);
+    EXPECT_EQ(ShownToasts(), std::vector<std::string>{"Too many taps, try again in a moment"});
+}
 
 TEST(LanguageText, HanDetection) {
     EXPECT_TRUE(HasHan("关卡 1"));

@@ -71,6 +71,22 @@ TEST_F(MainPanelTest, FirstShowingLaysOutTheMenuOfLevelOne) {
     EXPECT_NEAR(Of("/TitleBg")->transform().LocalScale().x, 1, 1e-4) << "the title has popped in";
 }
 
+// The title sits where the desk rises: it goes when play begins, also while it is popping in,
+// so a desk that comes up at once (crane levels) is never under it.
+TEST_F(MainPanelTest, TheTitleGoesWhenPlayBegins) {
+    for (float startAfter : {0.05f, 0.6f, 2.0f}) {
+        SCOPED_TRACE("start after " + std::to_string(startAfter) + " s");
+        Project();
+        LoadLevel("Scene_1");
+        Seconds(startAfter);
+        StartLevelByButton();
+        Seconds(0.3f);
+        EXPECT_NEAR(Of("/TitleBg")->transform().LocalScale().x, 0, 1e-4);
+        Seconds(1);
+        EXPECT_NEAR(Of("/TitleBg")->transform().LocalScale().x, 0, 1e-4) << "and stays away";
+    }
+}
+
 TEST_F(MainPanelTest, ASceneStartedDirectlyShowsItsOwnTitleRow) {
     // As `hoist --scene Scene_4` on a fresh profile: the designer sees level 4's row, and the
     // profile still stands on level 1.

@@ -53,6 +53,30 @@ protected:
     }
     bool Shown(const std::string& path) { return engine->FindByPath("/UIRoot/SetPanel/" + path)->ActiveInHierarchy(); }
 
+    /// The shown rows stack inside the frame under its header, without overlapping, and the
+    /// frame ends a short margin below the last one.
+    void ExpectTheFrameFitsItsRows(const std::string& what) {
+        auto* frame = RectTransform::Of(&engine->FindByPath("/UIRoot/SetPanel/Frame")->transform());
+        auto* header = RectTransform::Of(frame->Find("Header"));
+        const float top = frame->Height() / 2, bottom = -frame->Height() / 2;
+        float above = header->AnchoredPosition().y - header->Height() / 2;
+        EXPECT_LE(header->AnchoredPosition().y + header->Height() / 2, top + 60) << what << ": the header stays at the top";
+        int rows = 0;
+        for (int i = 0; i < frame->ChildCount(); ++i) {
+            auto* row = RectTransform::Of(frame->GetChild(i));
+            const std::string& name = row->gameObject().Name();
+            if (!row->gameObject().ActiveSelf() || name == "Header" || name == "CloseBtn") continue;
+            ++rows;
+            const float rowTop = row->AnchoredPosition().y + row->Height() / 2;
+            const float rowBottom = row->AnchoredPosition().y - row->Height() / 2;
+            EXPECT_LE(rowTop, above) << what << ": " << name << " overlaps the row above it";
+            EXPECT_GE(rowBottom, bottom) << what << ": " << name << " hangs out of the frame";
+            above = rowBottom;
+        }
+        EXPECT_GE(rows, 4) << what;
+        EXPECT_LE(above - bottom, 100) << what << ": an empty band below the last row";
+    }
+
     int pushHoldsBefore = 0;
 };
 
@@ -112,6 +136,7 @@ TEST_F(SetPanelTest, TheChannelDecidesTheFeedbackAndServiceEntries) {
         Open(c.channel);
         EXPECT_EQ(Shown("Frame/FeedbackBtn"), c.feedback) << EnumName(c.channel);
         EXPECT_EQ(Shown("Frame/ServiceEntry"), c.service) << EnumName(c.channel);
+        ExpectTheFrameFitsItsRows(EnumName(c.channel));
     }
 }
 
