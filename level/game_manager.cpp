@@ -640,6 +640,13 @@ const bool kStateExitField = [] {
     });
     return true;
 }();
+
+// Listeners without an owner (tests, tools) do not outlive their run.
+const bool kRunReset = AddRunReset([] {
+    GameManager::GameStateChangeEvent.Clear();
+    GameManager::CalProcessHandleEvent.Clear();
+    GameManager::MyEvent.Clear();
+});
 }  // namespace
 
 HOIST_COMPONENT(GameManager)

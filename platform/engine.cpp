@@ -15,14 +15,28 @@ namespace {
 Engine* g_current = nullptr;
 thread_local SequenceRecord* t_runningRecord = nullptr;
 
+std::vector<std::function<void()>>& RunResets() {
+    static std::vector<std::function<void()>> resets;  // filled by static initialisers of any file
+    return resets;
+}
+void ResetRunWideState() {
+    for (const auto& reset : RunResets()) reset();
+}
+
 // Frames an asynchronous load takes to reach 0.9 (it really loads in one go at the end).
 constexpr int kAsyncLoadFrames = 6;
 }  // namespace
 
 // [SECTION] Set-up
 
+bool AddRunReset(std::function<void()> reset) {
+    RunResets().push_back(std::move(reset));
+    return true;
+}
+
 Engine::Engine(EngineOptions options)
     : options_(std::move(options)), random_(options_.seed), previous_(g_current) {
+    if (!previous_) ResetRunWideState();
     g_current = this;
     device_.language = DetectLanguage(options_.language);
     device_.screenWidth = options_.screenWidth;
@@ -84,6 +98,7 @@ Engine::~Engine() {
     services_.clear();
     prefs_.reset();
     if (g_current == this) g_current = previous_;
+    if (!g_current) ResetRunWideState();
 }
 
 Engine& Engine::Get() {
