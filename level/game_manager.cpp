@@ -439,16 +439,7 @@ Co GameManager::WaitShowSuccessPanel_Finale(bool isAfterAds) {
 
 // [SECTION] Failure
 
-void GameManager::OptionFailed() {
-    if (!BeginFailure()) return;
-    isStartSuccessOrFailCheck = false;
-    isNeedUpdateRopeLengthByOptionSelect = false;
-    isGoOnFailedOption = false;
-    SetGameState(StateType::Failed);
-    StartSequence("WaitShowFailedPanel", WaitShowFailedPanel());
-    if (OptionFloor* floor = OptionFloor::Instance()) floor->PlayRightWrongAni(false);
-    TriggerMyEvent(MyEventType::SureOver);
-}
+void GameManager::OptionFailed() { ForceFailed(true); }
 
 void GameManager::ForceFailed(bool isNeedReleaseSuckerTem) {
     if (!BeginFailure()) return;
@@ -531,21 +522,17 @@ void GameManager::Revive() {
     }
     GameData* data = GameData::Instance();
     Analytics(4, data ? data->levelId : 0, -1);
-    if (levelType == ToolType::XiPan || levelType == ToolType::GouZi) {
-        // A new attempt: the failure panel of the old one never opens, its timers never fire.
-        StopFailureWork();
-        outcome_ = Outcome::None;
-        failedPanelShown_ = false;
-        CarRevive_XiPanAndGouZi();
-        ShowPanel("OverPanel", false);
-    } else if (isKuangziOrGouZi) {
-        StopFailureWork();
-        outcome_ = Outcome::None;
-        failedPanelShown_ = false;
-        CarRevive_KuangziJiazi();
-        ShowPanel("OverPanel", false);
-    }
     // Plane levels: the report only.
+    if (levelType != ToolType::XiPan && levelType != ToolType::GouZi && !isKuangziOrGouZi) return;
+    // A new attempt: the failure panel of the old one never opens, its timers never fire.
+    StopFailureWork();
+    outcome_ = Outcome::None;
+    failedPanelShown_ = false;
+    if (isKuangziOrGouZi)
+        CarRevive_KuangziJiazi();
+    else
+        CarRevive_XiPanAndGouZi();
+    ShowPanel("OverPanel", false);
 }
 
 void GameManager::CarRevive_XiPanAndGouZi() {
@@ -616,7 +603,7 @@ Co GameManager::WaitChangeGameState(float time_ani) {
     if (car_rigi) car_rigi->isKinematic = true;
 }
 
-// [SECTION] Crane seams (the rest lives in game_manager_crane.cpp)
+// [SECTION] Crane seams (the rest lives in game_manager_crane.cpp and game_manager_put_down.cpp)
 
 void GameManager::OnReleaseBtn() {
     if (OptionFloor* floor = OptionFloor::Instance()) floor->PlayBtnUpDown(true);

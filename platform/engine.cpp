@@ -594,7 +594,8 @@ int Engine::CountSequences(const Component& owner, std::string_view name) const 
 }
 
 namespace detail {
-void SetWait(std::coroutine_handle<Co::promise_type> h, WaitKind kind, double seconds, std::function<bool()> until) {
+void SetWait(std::coroutine_handle<Co::promise_type> h, WaitKind kind, double seconds, std::function<bool()> until,
+             bool (*endIf)(const void*), const void* endContext) {
     SequenceRecord* record = h.promise().record;
     assert(record && "a wait outside a started sequence");
     Engine& engine = Engine::Get();
@@ -603,6 +604,8 @@ void SetWait(std::coroutine_handle<Co::promise_type> h, WaitKind kind, double se
     record->waitFrame = engine.SequenceFrame();
     record->resumeAt = engine.time().time + seconds;
     record->until = std::move(until);
+    record->endIf = endIf;
+    record->endContext = endContext;
 }
 }  // namespace detail
 
@@ -645,7 +648,11 @@ void Engine::ResumeSequences(bool endOfFrame) {
             case WaitKind::Until: due = !endOfFrame && frame > r.waitFrame && r.until && r.until(); break;
             case WaitKind::None: break;
         }
-        if (due) ResumeRecord(r);
+        if (!due) continue;
+        if (r.endIf && r.endIf(r.endContext))
+            r.finished = true;  // ends where it waits; its frames go with the record
+        else
+            ResumeRecord(r);
     }
     std::erase_if(sequences_, [](const std::unique_ptr<SequenceRecord>& r) {
         if (r->running) return false;
