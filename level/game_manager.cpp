@@ -5,6 +5,7 @@
 
 #include "level/crane_control.h"
 #include "level/input_manager.h"
+#include "level/level_list_rules.h"
 #include "level/option_floor.h"
 #include "level/rope_rig.h"
 #include "platform/headless.h"
@@ -130,35 +131,12 @@ void GameManager::OnCreated() {
 
 void GameManager::CheckLevelLists() const {
     // Designer lists that run in parallel but are not declared so (their lengths legitimately
-    // differ between level kinds) are checked here, once, naming the scene and the field.
-    const bool ropeTools = levelType == ToolType::XiPan || levelType == ToolType::GouZi || levelType == ToolType::Plane;
-    if (levelType == ToolType::Default)
-        log::Error(Where() + "levelType: set the level kind (XiPan, GouZi, KuangZi, JiaZi or Plane)");
-    if (isNeedFinalCamera_after123 && !finalCameraPos)
-        log::Error(Where() + "finalCameraPos: needed when isNeedFinalCamera_after123 is set");
-    if (ropeList.empty() && ropeTools) log::Error(Where() + "ropeList: a rope level needs at least one rope");
-    for (std::size_t i = 0; i < ropeList.size(); ++i)
-        if (!ropeList[i]) log::Error(Where() + "ropeList[" + std::to_string(i) + "]: no rope");
-    if (ropeTools && suckerTransList.size() != ropeList.size())
-        log::Error(Where() + "suckerTransList: " + std::to_string(suckerTransList.size()) + " tools for " +
-                   std::to_string(ropeList.size()) + " ropes (tool i hangs on rope i)");
-    auto checkIndices = [&](const std::vector<int>& list, const char* name) {
-        for (std::size_t k = 0; k < list.size(); ++k)
-            if (list[k] < 0 || list[k] >= static_cast<int>(suckerPosTransList.size()))
-                log::Error(Where() + name + "[" + std::to_string(k) + "]: " + std::to_string(list[k]) +
-                           " is not an index of suckerPosTransList (0.." +
-                           std::to_string(static_cast<int>(suckerPosTransList.size()) - 1) + ")");
-    };
-    checkIndices(wrong_index_list, "wrong_index_list");
-    checkIndices(wrong_index_list_other, "wrong_index_list_other");
-    if (!car_rigi) log::Error(Where() + "car_rigi: the load's rigid body is not set");
-    if (!cameraPos_hang) log::Error(Where() + "cameraPos_hang: not set");
-    if (!cameraPos_banlance) log::Error(Where() + "cameraPos_banlance: not set");
-    if (OptionFloor* floor = OptionFloor::Instance(); floor && ropeTools && !isPlane)
-        if (floor->optionSelectTransList.size() > ropeList.size())
-            log::Error(Where() + "ropeList: OptionFloor.optionSelectTransList has " +
-                       std::to_string(floor->optionSelectTransList.size()) + " levers for " +
-                       std::to_string(ropeList.size()) + " ropes (lever i drives rope i)");
+    // differ between level kinds) are checked here, once, naming the scene and the field; the
+    // content validator checks the same table.
+    Scene* scene = gameObject().GetScene();
+    const std::string file = scene ? "Scenes/" + scene->Name() + ".json: " : std::string();
+    for (const LevelListFinding& f : hoist::CheckLevelLists(*this, OptionFloor::Instance()))
+        log::Error(file + f.path + ": " + f.field + ": " + f.message);
 }
 
 void GameManager::OnFirstFrame() {

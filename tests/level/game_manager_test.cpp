@@ -260,7 +260,7 @@ TEST_F(GameManagerTest, LeverBeyondTheRopesDrivesNothing) {
     level.gameManager["ropeList"] = {"/Rig/Rope_0"};
     level.gameManager["suckerTransList"] = {"/Rig/Cup_0"};
     GameManager& gm = Load(level);
-    EXPECT_TRUE(logs.Contains(LogLevel::Error, "Scenes/Scene_1.json: /Level: GameManager.ropeList"));
+    EXPECT_TRUE(logs.Contains(LogLevel::Error, "Scenes/Scene_1.json: /OptionFloor: OptionFloor.optionSelectTransList"));
     gm.TriggerStartBtn();
     Frames(1);
     Attach("/Rig/Cup_0", "/Targets/P0");
