@@ -361,6 +361,8 @@ private:
     Co WaitPlayerWalkOut();
     Co WaitSecondPass(float seconds);
     void ReturnLoad(float seconds);
+    /// State OptionFloor, then the option floor up: the levers are the player's again.
+    void HandLeversBack();
     void SetLoadKinematic(bool kinematic);
     void ForCharacters(const std::function<void(PlayerControl&)>& action) const;
     JiaZiControl* Clamp() const;

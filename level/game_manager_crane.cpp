@@ -9,7 +9,6 @@
 
 #include "level/crane_control.h"
 #include "level/game_manager.h"
-#include "level/option_floor.h"
 #include "level/rope_rig.h"
 #include "platform/haptics.h"
 #include "platform/log.h"
@@ -152,8 +151,7 @@ Co GameManager::WaitPlayReviveProcess_step1() {
     co_await back;
     SetLoadKinematic(false);
     isNeedUpateRopeLengthBaseKuangziJiazi = false;
-    SetGameState(StateType::OptionFloor);
-    if (OptionFloor* floor = OptionFloor::Instance()) floor->UpDownOptionFloor(true, true);
+    HandLeversBack();
 }
 
 Co GameManager::WaitPlayReviveProcess_step2() {
@@ -170,8 +168,7 @@ Co GameManager::WaitPlayReviveProcess_step2() {
         if (JiaZiControl* clamp = Clamp()) clamp->Open(true);
     SetLoadKinematic(false);
     isNeedUpateRopeLengthBaseKuangziJiazi = false;
-    SetGameState(StateType::OptionFloor);
-    if (OptionFloor* floor = OptionFloor::Instance()) floor->UpDownOptionFloor(true, true);
+    HandLeversBack();
 }
 
 }  // namespace hoist

@@ -90,8 +90,7 @@ Co GameManager::WaitPutDownBesideMarker(Transform& load, Transform& marker, floa
     co_await WaitUnlessDecided(seconds);
     SetLoadKinematic(false);
     isNeedUpateRopeLengthBaseKuangziJiazi = false;
-    SetGameState(StateType::OptionFloor);
-    if (OptionFloor* floor = OptionFloor::Instance()) floor->UpDownOptionFloor(true, true);
+    HandLeversBack();
 }
 
 // [SECTION] Step 1
@@ -103,8 +102,7 @@ Co GameManager::WaitPlayStep_1_process() {
     Transform* load = carTransForm.get();
     if (!load || !tarPos_1) {
         log::Error(Where() + "tarPos_1: no load or no step-1 marker to put down on; the levers come back");
-        SetGameState(StateType::OptionFloor);
-        if (OptionFloor* floor = OptionFloor::Instance()) floor->UpDownOptionFloor(true, true);
+        HandLeversBack();
         co_return;
     }
 
@@ -202,8 +200,7 @@ Co GameManager::WaitPlayStep_2_process() {
     Transform* load = carTransForm.get();
     if (!load || !tarPos_2) {
         log::Error(Where() + "tarPos_2: no load or no step-2 marker to put down on; the levers come back");
-        SetGameState(StateType::OptionFloor);
-        if (OptionFloor* floor = OptionFloor::Instance()) floor->UpDownOptionFloor(true, true);
+        HandLeversBack();
         co_return;
     }
 
@@ -258,8 +255,8 @@ Co GameManager::WaitPlayStep_2_process() {
         co_await WaitUnlessDecided(finalCameraChangeTime);
     }
 
-    // Without a walk-out point it returns at once; only contacts (in the fixed steps) decide
-    // an outcome, so none can have been decided since the last wait.
+    // Without a walk-out point it returns at once: outcomes are decided by the frame's own work
+    // (contacts, the countdown, a button), never by the few lines run since the last wait.
     Co out = WaitPlayerWalkOut();
     co_await out;
     SetGameState(StateType::JustCompetePutDown);
@@ -364,6 +361,11 @@ Co GameManager::WaitSecondPass(float D) {
 }
 
 // [SECTION] Load moves
+
+void GameManager::HandLeversBack() {
+    SetGameState(StateType::OptionFloor);
+    if (OptionFloor* floor = OptionFloor::Instance()) floor->UpDownOptionFloor(true, true);
+}
 
 void GameManager::ReturnLoad(float seconds) {
     isNeedUpateRopeLengthBaseKuangziJiazi = true;

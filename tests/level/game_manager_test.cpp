@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -230,6 +231,29 @@ TEST_F(GameManagerTest, LeverBeyondTheRopesDrivesNothing) {
     Frames(2);
     EXPECT_FALSE(gm.isNeedUpdateRopeLengthByOptionSelect);
     EXPECT_FALSE(gm.isStartSuccessOrFailCheck) << "no judgement starts from a lever without a rope";
+}
+
+TEST_F(GameManagerTest, BrokenListsAreLoggedAtSceneStartAsTheValidatorNamesThem) {
+    struct Case {
+        const char* what;
+        std::function<void(Json&)> breakIt;
+        const char* line;  // error line fragment: file, object path, field
+    };
+    const std::vector<Case> cases = {
+        {"no balance view", [](Json& gm) { gm.erase("cameraPos_banlance"); },
+         "Scenes/Scene_1.json: /Level: GameManager.cameraPos_banlance: not set"},
+        {"one tool for two ropes", [](Json& gm) { gm["suckerTransList"] = Json::array({"/Rig/Cup_0"}); },
+         "Scenes/Scene_1.json: /Level: GameManager.suckerTransList: 1 tools for 2 ropes"},
+        {"wrong point out of range", [](Json& gm) { gm["wrong_index_list"] = Json::array({5}); },
+         "Scenes/Scene_1.json: /Level: GameManager.wrong_index_list[0]: 5 is not an index of suckerPosTransList"},
+    };
+    for (const Case& c : cases) {
+        logs.Clear();
+        LevelScene level;
+        c.breakIt(level.gameManager);
+        Load(level);
+        EXPECT_TRUE(logs.Contains(LogLevel::Error, c.line)) << c.what;
+    }
 }
 
 TEST_F(GameManagerTest, PointerDragsAttachBothToolsAndALeverLengthensItsRope) {
