@@ -20,7 +20,9 @@ std::vector<std::function<void()>>& RunResets() {
     return resets;
 }
 void ResetRunWideState() {
-    for (const auto& reset : RunResets()) reset();
+    // By index: a reset may reach code that adds its own reset the first time it runs.
+    std::vector<std::function<void()>>& resets = RunResets();
+    for (std::size_t i = 0; i < resets.size(); ++i) resets[i]();
 }
 
 // Frames an asynchronous load takes to reach 0.9 (it really loads in one go at the end).
