@@ -111,4 +111,9 @@ void GameBridge::StartInserCooldown() {
 
 HOIST_COMPONENT(GameBridge)
 
+namespace {
+// Listeners without an owner do not outlive their run.
+const bool kRunReset = AddRunReset([] { GameBridge::CallBackEvent.Clear(); });
+}  // namespace
+
 }  // namespace hoist

@@ -322,4 +322,9 @@ int WWJManager::GetBallType() const {
     return -1;
 }
 
+namespace {
+// Listeners without an owner do not outlive their run.
+const bool kRunReset = AddRunReset([] { WWJManager::GameStateChangeEvent.Clear(); });
+}  // namespace
+
 }  // namespace hoist

@@ -5,6 +5,7 @@
 
 #include "level/crane_control.h"
 #include "level/input_manager.h"
+#include "level/level_list_rules.h"
 #include "level/option_floor.h"
 #include "level/rope_rig.h"
 #include "platform/headless.h"
@@ -130,35 +131,12 @@ void GameManager::OnCreated() {
 
 void GameManager::CheckLevelLists() const {
     // Designer lists that run in parallel but are not declared so (their lengths legitimately
-    // differ between level kinds) are checked here, once, naming the scene and the field.
-    const bool ropeTools = levelType == ToolType::XiPan || levelType == ToolType::GouZi || levelType == ToolType::Plane;
-    if (levelType == ToolType::Default)
-        log::Error(Where() + "levelType: set the level kind (XiPan, GouZi, KuangZi, JiaZi or Plane)");
-    if (isNeedFinalCamera_after123 && !finalCameraPos)
-        log::Error(Where() + "finalCameraPos: needed when isNeedFinalCamera_after123 is set");
-    if (ropeList.empty() && ropeTools) log::Error(Where() + "ropeList: a rope level needs at least one rope");
-    for (std::size_t i = 0; i < ropeList.size(); ++i)
-        if (!ropeList[i]) log::Error(Where() + "ropeList[" + std::to_string(i) + "]: no rope");
-    if (ropeTools && suckerTransList.size() != ropeList.size())
-        log::Error(Where() + "suckerTransList: " + std::to_string(suckerTransList.size()) + " tools for " +
-                   std::to_string(ropeList.size()) + " ropes (tool i hangs on rope i)");
-    auto checkIndices = [&](const std::vector<int>& list, const char* name) {
-        for (std::size_t k = 0; k < list.size(); ++k)
-            if (list[k] < 0 || list[k] >= static_cast<int>(suckerPosTransList.size()))
-                log::Error(Where() + name + "[" + std::to_string(k) + "]: " + std::to_string(list[k]) +
-                           " is not an index of suckerPosTransList (0.." +
-                           std::to_string(static_cast<int>(suckerPosTransList.size()) - 1) + ")");
-    };
-    checkIndices(wrong_index_list, "wrong_index_list");
-    checkIndices(wrong_index_list_other, "wrong_index_list_other");
-    if (!car_rigi) log::Error(Where() + "car_rigi: the load's rigid body is not set");
-    if (!cameraPos_hang) log::Error(Where() + "cameraPos_hang: not set");
-    if (!cameraPos_banlance) log::Error(Where() + "cameraPos_banlance: not set");
-    if (OptionFloor* floor = OptionFloor::Instance(); floor && ropeTools && !isPlane)
-        if (floor->optionSelectTransList.size() > ropeList.size())
-            log::Error(Where() + "ropeList: OptionFloor.optionSelectTransList has " +
-                       std::to_string(floor->optionSelectTransList.size()) + " levers for " +
-                       std::to_string(ropeList.size()) + " ropes (lever i drives rope i)");
+    // differ between level kinds) are checked here, once, naming the scene and the field; the
+    // content validator checks the same table.
+    Scene* scene = gameObject().GetScene();
+    const std::string file = scene ? "Scenes/" + scene->Name() + ".json: " : std::string();
+    for (const LevelListFinding& f : hoist::CheckLevelLists(*this, OptionFloor::Instance()))
+        log::Error(file + f.path + ": " + f.field + ": " + f.message);
 }
 
 void GameManager::OnFirstFrame() {
@@ -439,16 +417,7 @@ Co GameManager::WaitShowSuccessPanel_Finale(bool isAfterAds) {
 
 // [SECTION] Failure
 
-void GameManager::OptionFailed() {
-    if (!BeginFailure()) return;
-    isStartSuccessOrFailCheck = false;
-    isNeedUpdateRopeLengthByOptionSelect = false;
-    isGoOnFailedOption = false;
-    SetGameState(StateType::Failed);
-    StartSequence("WaitShowFailedPanel", WaitShowFailedPanel());
-    if (OptionFloor* floor = OptionFloor::Instance()) floor->PlayRightWrongAni(false);
-    TriggerMyEvent(MyEventType::SureOver);
-}
+void GameManager::OptionFailed() { ForceFailed(true); }
 
 void GameManager::ForceFailed(bool isNeedReleaseSuckerTem) {
     if (!BeginFailure()) return;
@@ -531,21 +500,17 @@ void GameManager::Revive() {
     }
     GameData* data = GameData::Instance();
     Analytics(4, data ? data->levelId : 0, -1);
-    if (levelType == ToolType::XiPan || levelType == ToolType::GouZi) {
-        // A new attempt: the failure panel of the old one never opens, its timers never fire.
-        StopFailureWork();
-        outcome_ = Outcome::None;
-        failedPanelShown_ = false;
-        CarRevive_XiPanAndGouZi();
-        ShowPanel("OverPanel", false);
-    } else if (isKuangziOrGouZi) {
-        StopFailureWork();
-        outcome_ = Outcome::None;
-        failedPanelShown_ = false;
-        CarRevive_KuangziJiazi();
-        ShowPanel("OverPanel", false);
-    }
     // Plane levels: the report only.
+    if (levelType != ToolType::XiPan && levelType != ToolType::GouZi && !isKuangziOrGouZi) return;
+    // A new attempt: the failure panel of the old one never opens, its timers never fire.
+    StopFailureWork();
+    outcome_ = Outcome::None;
+    failedPanelShown_ = false;
+    if (isKuangziOrGouZi)
+        CarRevive_KuangziJiazi();
+    else
+        CarRevive_XiPanAndGouZi();
+    ShowPanel("OverPanel", false);
 }
 
 void GameManager::CarRevive_XiPanAndGouZi() {
@@ -616,7 +581,7 @@ Co GameManager::WaitChangeGameState(float time_ani) {
     if (car_rigi) car_rigi->isKinematic = true;
 }
 
-// [SECTION] Crane seams (the rest lives in game_manager_crane.cpp)
+// [SECTION] Crane seams (the rest lives in game_manager_crane.cpp and game_manager_put_down.cpp)
 
 void GameManager::OnReleaseBtn() {
     if (OptionFloor* floor = OptionFloor::Instance()) floor->PlayBtnUpDown(true);
@@ -640,6 +605,13 @@ const bool kStateExitField = [] {
     });
     return true;
 }();
+
+// Listeners without an owner (tests, tools) do not outlive their run.
+const bool kRunReset = AddRunReset([] {
+    GameManager::GameStateChangeEvent.Clear();
+    GameManager::CalProcessHandleEvent.Clear();
+    GameManager::MyEvent.Clear();
+});
 }  // namespace
 
 HOIST_COMPONENT(GameManager)

@@ -253,7 +253,7 @@ public:
     float CurrentDistance() const;
 
     // [SECTION] Failure and revive
-    /// Failure with the tools letting go (wrong tools keep their loose parts).
+    /// Failure with the tools letting go (wrong tools keep their loose parts): ForceFailed(true).
     void OptionFailed();
     /// Failure; tools let go (true) or keep hold (false).
     void ForceFailed(bool isNeedReleaseSuckerTem);
@@ -263,7 +263,7 @@ public:
     void Revive();
     void CarRevive_XiPanAndGouZi();
 
-    // [SECTION] Crane (game_manager_crane.cpp)
+    // [SECTION] Crane (game_manager_crane.cpp, game_manager_put_down.cpp)
     /// Put-down button pressed (OptionFloor only): state PutDown, snapshot, step-1 or step-2 sequence.
     void OnClickBtn();
     /// Put-down button released: button up, floor lowered 0.5 s later.
@@ -345,7 +345,9 @@ private:
                           Ref<SimRopeColliderAdapter> colliderAdapter);
     Co WaitHideFloor();
     Co WaitShowFailedPanelTail();
-    // Crane sequences and per-frame steps (game_manager_crane.cpp)
+    // Crane sequences and per-frame steps (game_manager_crane.cpp, game_manager_put_down.cpp)
+    /// A put-down's wait of `seconds`: the sequence ends there if the outcome is decided by then.
+    WaitSecondsUnless WaitUnlessDecided(double seconds) const;
     void UpdateCraneSteering();
     void UpdateCraneRopeFollowsLoad();
     void CheckCraneLists() const;
@@ -359,6 +361,8 @@ private:
     Co WaitPlayerWalkOut();
     Co WaitSecondPass(float seconds);
     void ReturnLoad(float seconds);
+    /// State OptionFloor, then the option floor up: the levers are the player's again.
+    void HandLeversBack();
     void SetLoadKinematic(bool kinematic);
     void ForCharacters(const std::function<void(PlayerControl&)>& action) const;
     JiaZiControl* Clamp() const;

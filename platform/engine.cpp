@@ -15,14 +15,30 @@ namespace {
 Engine* g_current = nullptr;
 thread_local SequenceRecord* t_runningRecord = nullptr;
 
+std::vector<std::function<void()>>& RunResets() {
+    static std::vector<std::function<void()>> resets;  // filled by static initialisers of any file
+    return resets;
+}
+void ResetRunWideState() {
+    // By index: a reset may reach code that adds its own reset the first time it runs.
+    std::vector<std::function<void()>>& resets = RunResets();
+    for (std::size_t i = 0; i < resets.size(); ++i) resets[i]();
+}
+
 // Frames an asynchronous load takes to reach 0.9 (it really loads in one go at the end).
 constexpr int kAsyncLoadFrames = 6;
 }  // namespace
 
 // [SECTION] Set-up
 
+bool AddRunReset(std::function<void()> reset) {
+    RunResets().push_back(std::move(reset));
+    return true;
+}
+
 Engine::Engine(EngineOptions options)
     : options_(std::move(options)), random_(options_.seed), previous_(g_current) {
+    if (!previous_) ResetRunWideState();
     g_current = this;
     device_.language = DetectLanguage(options_.language);
     device_.screenWidth = options_.screenWidth;
@@ -84,6 +100,7 @@ Engine::~Engine() {
     services_.clear();
     prefs_.reset();
     if (g_current == this) g_current = previous_;
+    if (!g_current) ResetRunWideState();
 }
 
 Engine& Engine::Get() {
@@ -579,7 +596,8 @@ int Engine::CountSequences(const Component& owner, std::string_view name) const 
 }
 
 namespace detail {
-void SetWait(std::coroutine_handle<Co::promise_type> h, WaitKind kind, double seconds, std::function<bool()> until) {
+void SetWait(std::coroutine_handle<Co::promise_type> h, WaitKind kind, double seconds, std::function<bool()> until,
+             bool (*endIf)(const void*), const void* endContext) {
     SequenceRecord* record = h.promise().record;
     assert(record && "a wait outside a started sequence");
     Engine& engine = Engine::Get();
@@ -588,6 +606,8 @@ void SetWait(std::coroutine_handle<Co::promise_type> h, WaitKind kind, double se
     record->waitFrame = engine.SequenceFrame();
     record->resumeAt = engine.time().time + seconds;
     record->until = std::move(until);
+    record->endIf = endIf;
+    record->endContext = endContext;
 }
 }  // namespace detail
 
@@ -630,7 +650,11 @@ void Engine::ResumeSequences(bool endOfFrame) {
             case WaitKind::Until: due = !endOfFrame && frame > r.waitFrame && r.until && r.until(); break;
             case WaitKind::None: break;
         }
-        if (due) ResumeRecord(r);
+        if (!due) continue;
+        if (r.endIf && r.endIf(r.endContext))
+            r.finished = true;  // ends where it waits; its frames go with the record
+        else
+            ResumeRecord(r);
     }
     std::erase_if(sequences_, [](const std::unique_ptr<SequenceRecord>& r) {
         if (r->running) return false;

@@ -45,6 +45,16 @@ struct EngineOptions {
     bool headless = true;
 };
 
+/// Run-wide state that lives outside every object (static events, static fields, registered
+/// instances) goes back to its start values through a reset added here, so nothing one run
+/// leaves behind reaches the next (a test, a scene played anew). The resets run in the order
+/// they were added, when an engine starts while no other engine runs and when the last running
+/// engine has torn its objects down; a scratch engine inside a running one (the live reload's
+/// check) runs none. Add one from a static initialiser beside the state it resets:
+///   const bool kRunReset = AddRunReset([] { GlobalDate::Reset(); });
+/// Returns true, for that initialiser.
+bool AddRunReset(std::function<void()> reset);
+
 /// The phases of one fixed step, in the order they run; this order is the one place it is
 /// decided. Every phase of a step runs in every service (in creation order) before the next
 /// phase starts, and every phase of a step before the next step starts.

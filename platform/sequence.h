@@ -11,6 +11,10 @@
 // A sequence runs synchronously up to its first wait. Waits in seconds and one-frame
 // waits resume after the per-frame work of a later frame; end-of-frame waits resume at
 // the end of the current frame. A sequence may await another Co, which runs inline.
+//
+// A wait can also end its sequence: WaitSecondsUnless(s, end, context) waits like
+// WaitSeconds, and when the wait is over and end(context) holds, the sequence (with every Co
+// it awaits inline) ends there instead of going on, in the frame it would have resumed in.
 
 #include <coroutine>
 #include <cstdint>
@@ -95,6 +99,8 @@ struct SequenceRecord {
     double resumeAt = 0;              // scaled time, for WaitKind::Seconds
     std::int64_t waitFrame = 0;       // frame in which the wait began
     std::function<bool()> until;
+    bool (*endIf)(const void*) = nullptr;  // for this wait: ends the sequence instead of resuming
+    const void* endContext = nullptr;
     bool running = false;             // inside a resume right now
     bool stopped = false;             // asked to stop; freed once it is suspended
     bool finished = false;
@@ -110,7 +116,7 @@ struct SequenceRecord {
 namespace detail {
 /// Records the wait of the sequence whose coroutine `h` is, at the engine's current frame.
 void SetWait(std::coroutine_handle<Co::promise_type> h, WaitKind kind, double seconds,
-             std::function<bool()> until);
+             std::function<bool()> until, bool (*endIf)(const void*) = nullptr, const void* endContext = nullptr);
 }  // namespace detail
 
 /// Waits `seconds` of scaled game time (0 or less: until the next frame).
@@ -120,6 +126,21 @@ struct WaitSeconds {
     bool await_ready() const noexcept { return false; }
     void await_suspend(std::coroutine_handle<Co::promise_type> h) const {
         detail::SetWait(h, WaitKind::Seconds, seconds, nullptr);
+    }
+    void await_resume() const noexcept {}
+};
+
+/// Waits `seconds` like WaitSeconds; once they are over, the sequence ends instead of going
+/// on when `end(context)` holds then. For sequences that must stop where the game has moved on
+/// without them (an outcome decided elsewhere); `end` is asked once, when the wait is over.
+struct WaitSecondsUnless {
+    WaitSecondsUnless(double s, bool (*end)(const void*), const void* context) : seconds(s), end(end), context(context) {}
+    double seconds;
+    bool (*end)(const void*);
+    const void* context;
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<Co::promise_type> h) const {
+        detail::SetWait(h, WaitKind::Seconds, seconds, nullptr, end, context);
     }
     void await_resume() const noexcept {}
 };

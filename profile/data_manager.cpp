@@ -328,4 +328,9 @@ void DataManager::ResetForTests() {
     m_HouseDataManager = HouseDataManager();
 }
 
+namespace {
+// A run starts with no table loaded.
+const bool kRunReset = AddRunReset(&DataManager::ResetForTests);
+}  // namespace
+
 }  // namespace hoist

@@ -159,8 +159,8 @@ public:
     static inline SkinDataManager m_SkinDataManager;
     static inline HouseDataManager m_HouseDataManager;
 
-    /// Empties every table (tests; a real run never unloads a table). Pointers from earlier
-    /// lookups dangle afterwards.
+    /// Empties every table: when a run starts and when it ends (AddRunReset), and in tests that
+    /// read a table again within one run. Pointers from earlier lookups dangle afterwards.
     static void ResetForTests();
 };
 

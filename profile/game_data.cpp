@@ -398,4 +398,12 @@ const bool kExitFields = [] {
 
 HOIST_COMPONENT(GameData)
 
+namespace {
+// Listeners without an owner do not outlive their run.
+const bool kRunReset = AddRunReset([] {
+    GameData::GameDataChangeEvent.Clear();
+    GameData::LoadDataDoneEvent.Clear();
+});
+}  // namespace
+
 }  // namespace hoist

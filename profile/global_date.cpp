@@ -36,4 +36,9 @@ void GlobalDate::Reset() {
     homeSelect = -1;
 }
 
+namespace {
+// A run starts on the start values, whatever the one before left (tests, a new engine).
+const bool kRunReset = AddRunReset(&GlobalDate::Reset);
+}  // namespace
+
 }  // namespace hoist

@@ -1,7 +1,8 @@
 #pragma once
 // Run-wide state shared by the panels: the screen the player is in, the distribution
 // channel, the ad-button debounce time and the house picked in the home screen.
-// Static fields, process-wide; Reset() puts them back to their start values (tests).
+// Static fields, process-wide; Reset() puts them back to their start values, which the engine
+// does when a run starts and when it ends (AddRunReset).
 
 #include <string_view>
 

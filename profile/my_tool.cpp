@@ -92,4 +92,9 @@ void MyTool::Reset() {
     isAleadyUnlockAllHome = false;
 }
 
+namespace {
+// A run starts with no remembered answers.
+const bool kRunReset = AddRunReset(&MyTool::Reset);
+}  // namespace
+
 }  // namespace hoist

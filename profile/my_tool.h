@@ -30,7 +30,7 @@ public:
     /// Marks skin `id` owned and selects it, both in one store transaction. An id outside the
     /// ownership list is ignored with a log line.
     static void TellGameDataSkinId(int id);
-    /// Every field back to its start value (tests).
+    /// Every field back to its start value (when a run starts and ends, see AddRunReset).
     static void Reset();
 };
 

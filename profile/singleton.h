@@ -5,6 +5,8 @@
 // releases the registration when destroyed; a second one stays in the scene unregistered.
 // SingletonMono<T>: a service that must exist whatever scene runs; Instance() finds one
 // in the loaded scenes or creates an object for it.
+// Both registrations end with the run at the latest (AddRunReset), also one whose object
+// outlived its engine's teardown.
 
 #include <string>
 
@@ -34,13 +36,18 @@ protected:
             log::Warning("instance is aleady exist");
             return;
         }
-        s_instance = Ref<T>(static_cast<T*>(this));
+        RememberInstance(static_cast<T*>(this));
     }
     void OnUnregister() override {
         if (s_instance.get() == static_cast<T*>(this)) s_instance.Reset();
     }
 
 private:
+    static void RememberInstance(T* instance) {
+        static const bool resetAdded = AddRunReset([] { s_instance.Reset(); });
+        (void)resetAdded;
+        s_instance = Ref<T>(instance);
+    }
     static inline Ref<T> s_instance;
 };
 
@@ -52,14 +59,14 @@ public:
         if (!s_instance) {
             Engine* engine = Engine::Current();
             if (!engine) return nullptr;
-            if (T* found = engine->FindObjectOfType<T>()) s_instance = Ref<T>(found);
+            if (T* found = engine->FindObjectOfType<T>()) RememberInstance(found);
             if (!s_instance) {
                 std::string name = detail::TypeNameOf<T>();
                 log::Info("Create singleton object: " + name);
                 GameObject* object = engine->CreateObject(name);
                 // Its creation hook registers it (or, for a replaced CheckInstance, decides itself).
                 T* made = object->AddComponent<T>();
-                if (!s_instance && made && !made->IsDestroyPending()) s_instance = Ref<T>(made);
+                if (!s_instance && made && !made->IsDestroyPending()) RememberInstance(made);
             }
             if (!s_instance) {
                 std::string name = detail::TypeNameOf<T>();
@@ -82,7 +89,7 @@ protected:
     /// Registers this one if none is; otherwise destroys this component and fails.
     virtual bool CheckInstance() {
         if (!s_instance) {
-            s_instance = Ref<T>(static_cast<T*>(this));
+            RememberInstance(static_cast<T*>(this));
             return true;
         }
         if (s_instance.get() == static_cast<T*>(this)) return true;
@@ -94,10 +101,15 @@ protected:
     void OnUnregister() override {
         if (s_instance.get() == static_cast<T*>(this)) s_instance.Reset();
     }
-    static void Register(T* instance) { s_instance = Ref<T>(instance); }
+    static void Register(T* instance) { RememberInstance(instance); }
     static T* Registered() { return s_instance.get(); }
 
 private:
+    static void RememberInstance(T* instance) {
+        static const bool resetAdded = AddRunReset([] { s_instance.Reset(); });
+        (void)resetAdded;
+        s_instance = Ref<T>(instance);
+    }
     static inline Ref<T> s_instance;
 };
 

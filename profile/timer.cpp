@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/engine.h"
 #include "platform/text.h"
 
 namespace hoist {
@@ -39,5 +40,10 @@ Co Timer::WaitCountDown() {
 }
 
 HOIST_COMPONENT(Timer)
+
+namespace {
+// Listeners without an owner do not outlive their run.
+const bool kRunReset = AddRunReset([] { Timer::TimeOverEvent.Clear(); });
+}  // namespace
 
 }  // namespace hoist

@@ -36,4 +36,9 @@ void AdClickGuard::PopTip(const std::string& text) {
         log::Info("toast: " + text);
 }
 
+namespace {
+// The toast goes with the ad facade that installed it, at the latest when the run ends.
+const bool kRunReset = AddRunReset([] { AdClickGuard::popTip = nullptr; });
+}  // namespace
+
 }  // namespace hoist

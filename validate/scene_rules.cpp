@@ -8,6 +8,7 @@
 
 #include "level/crane_control.h"
 #include "level/game_manager.h"
+#include "level/level_list_rules.h"
 #include "level/level_triggers.h"
 #include "level/option_floor.h"
 #include "level/rope_rig.h"
@@ -163,6 +164,13 @@ std::vector<T*> AllOf(const Level& level) {
     return out;
 }
 
+/// The findings of rule `id` in the level controller's own list checks (level_list_rules.h).
+void ReportLevelLists(const Level& level, int id, RuleOut& out) {
+    if (!level.gm) return;
+    for (LevelListFinding& f : CheckLevelLists(*level.gm, level.floor, id))
+        out.Report(std::move(f.path), std::move(f.field), std::move(f.message));
+}
+
 // [SECTION] Project-wide rules
 
 // V01 (level part): the main camera is found by its tag.
@@ -221,32 +229,17 @@ void RuleOneOfEach(const Level& level, RuleOut& out) {
 }
 
 // V21: the level kind.
-void RuleLevelType(const Level& level, RuleOut& out) {
-    int kind = static_cast<int>(level.Kind());
-    if (level.gm && (kind < 1 || kind > 5))
-        out.Report(PathOf(level.gm), "GameManager.levelType",
-                   "is " + std::to_string(kind) + "; use XiPan 1, GouZi 2, KuangZi 3, JiaZi 4 or Plane 5");
-}
+void RuleLevelType(const Level& level, RuleOut& out) { ReportLevelLists(level, 21, out); }
 
 // V22: camera poses.
-void RuleCameraPoses(const Level& level, RuleOut& out) {
-    const GameManager* gm = level.gm;
-    if (!gm) return;
-    if (!gm->cameraPos_hang) out.Report(PathOf(gm), "GameManager.cameraPos_hang", "not set: every level moves the camera there on start");
-    if (!gm->cameraPos_banlance)
-        out.Report(PathOf(gm), "GameManager.cameraPos_banlance", "not set: the camera moves there when the option floor rises");
-    if (gm->isNeedFinalCamera_after123 && !gm->finalCameraPos)
-        out.Report(PathOf(gm), "GameManager.finalCameraPos", "not set but isNeedFinalCamera_after123 is on");
-}
+void RuleCameraPoses(const Level& level, RuleOut& out) { ReportLevelLists(level, 22, out); }
 
 // V23: the load.
 void RuleLoad(const Level& level, RuleOut& out) {
     const GameManager* gm = level.gm;
     if (!gm) return;
-    if (!gm->car_rigi) {
-        out.Report(PathOf(gm), "GameManager.car_rigi", "not set: name the load's Rigidbody");
-        return;
-    }
+    ReportLevelLists(level, 23, out);
+    if (!gm->car_rigi) return;
     if (!gm->car_rigi->isKinematic)
         out.Report(PathOf(gm->car_rigi.get()), "Rigidbody.isKinematic",
                    "the load must be kinematic in the scene (it is let go 0.2 s after the option floor rises)");
@@ -256,13 +249,10 @@ void RuleLoad(const Level& level, RuleOut& out) {
 void RuleRopes(const Level& level, RuleOut& out) {
     const GameManager* gm = level.gm;
     if (!gm) return;
-    if (gm->ropeList.empty()) out.Report(PathOf(gm), "GameManager.ropeList", "empty: a level hangs its load from at least one rope");
+    ReportLevelLists(level, 24, out);
     for (std::size_t i = 0; i < gm->ropeList.size(); ++i) {
         const SimRope* rope = gm->ropeList[i].get();
-        if (!rope) {
-            out.Report(PathOf(gm), Field("GameManager", Item("ropeList", i)), "empty entry");
-            continue;
-        }
+        if (!rope) continue;
         if (!rope->gameObject().GetComponent<SimRopeCursor>())
             out.Report(PathOf(rope), "SimRopeCursor", "rope " + std::to_string(i) + " has no length cursor (\"wrong null cursor\")");
         if (!rope->gameObject().GetComponent<Rope>())
@@ -381,26 +371,12 @@ void RuleFloorPicking(const Level& level, RuleOut& out) {
 }
 
 // V29: one lever per rope, in rope order.
-void RuleLeverPerRope(const Level& level, RuleOut& out) {
-    if (!level.floor || !level.gm || !level.RopeLevel()) return;
-    std::size_t levers = level.floor->optionSelectTransList.size(), ropes = level.gm->ropeList.size();
-    if (levers != ropes)
-        out.Report(PathOf(level.floor), "OptionFloor.optionSelectTransList",
-                   std::to_string(levers) + " levers for " + std::to_string(ropes) + " ropes: lever i drives rope i");
-    if (ropes > 3)
-        out.Report(PathOf(level.gm), "GameManager.ropeList", std::to_string(ropes) + " ropes; the desk has three levers");
-}
+void RuleLeverPerRope(const Level& level, RuleOut& out) { ReportLevelLists(level, 29, out); }
 
 // [SECTION] Rope levels
 
 // V30: a tool per rope.
-void RuleToolPerRope(const Level& level, RuleOut& out) {
-    if (!level.gm || !level.ToolsAndTargets()) return;
-    std::size_t tools = level.gm->suckerTransList.size(), ropes = level.gm->ropeList.size();
-    if (tools != ropes)
-        out.Report(PathOf(level.gm), "GameManager.suckerTransList",
-                   std::to_string(tools) + " tools for " + std::to_string(ropes) + " ropes: tool i hangs on rope i");
-}
+void RuleToolPerRope(const Level& level, RuleOut& out) { ReportLevelLists(level, 30, out); }
 
 // V31: what a tool carries.
 void RuleTools(const Level& level, RuleOut& out) {
@@ -531,20 +507,7 @@ void RuleWrongPoints(const Level& level, RuleOut& out) {
                    "other_trans_beDestroyed (" + std::to_string(gm->other_trans_beDestroyed.size()) +
                        ") and wrong_index_list_other (" + std::to_string(gm->wrong_index_list_other.size()) +
                        ") must have the same length");
-    auto indices = [&](const std::vector<int>& list, const char* name) {
-        std::set<int> seen;
-        for (std::size_t k = 0; k < list.size(); ++k) {
-            int p = list[k];
-            if (p < 0 || p >= static_cast<int>(gm->suckerPosTransList.size()))
-                out.Report(where, Field("GameManager", Item(name, k)),
-                           std::to_string(p) + " is not an index of suckerPosTransList (" +
-                               std::to_string(gm->suckerPosTransList.size()) + " points)");
-            else if (!seen.insert(p).second)
-                out.Report(where, Field("GameManager", Item(name, k)), std::to_string(p) + " is listed twice");
-        }
-    };
-    indices(gm->wrong_index_list, "wrong_index_list");
-    indices(gm->wrong_index_list_other, "wrong_index_list_other");
+    ReportLevelLists(level, 37, out);
     // Loose parts come back under the load on revive; elsewhere they would jump there.
     const Transform* load = gm->car_rigi ? &gm->car_rigi->transform() : nullptr;
     auto underLoad = [&](const std::vector<Ref<Transform>>& parts, const char* name) {

@@ -17,16 +17,6 @@ using CB = CallBackType;
 
 class GameBridgeTest : public test::EngineTest {
 protected:
-    void SetUp() override {
-        EngineTest::SetUp();
-        GameBridge::CallBackEvent.Clear();
-        DataManager::ResetForTests();
-    }
-    void TearDown() override {
-        GameBridge::CallBackEvent.Clear();
-        EngineTest::TearDown();
-        DataManager::ResetForTests();
-    }
     /// Boot scene with the profile and the bridge on one kept object; a listener records every event.
     GameBridge& Boot(Language language = Language::English, bool listen = true) {
         Scene("Boot", R"({"objects": [{"name": "Services", "components": [{"type": "GameData"}, {"type": "GameBridge"}]},

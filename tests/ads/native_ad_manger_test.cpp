@@ -40,11 +40,7 @@ class NativeAdMangerTest : public test::EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
-        GlobalDate::Reset();
-        GameBridge::CallBackEvent.Clear();
-        DataManager::ResetForTests();
         PublisherSdk::UseStandIn();
-        AdClickGuard::popTip = nullptr;
         GameManager::missionCustomHook = nullptr;
         fs::create_directories(assets / "Resources/Prefab/common");
         fs::copy_file(kGameAssets / "Resources/Prefab/common/NativeAdManger.json",
@@ -56,9 +52,6 @@ protected:
     }
     void TearDown() override {
         EngineTest::TearDown();
-        GameBridge::CallBackEvent.Clear();
-        DataManager::ResetForTests();
-        GlobalDate::Reset();
         PublisherSdk::UseStandIn();
     }
 

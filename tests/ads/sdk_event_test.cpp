@@ -17,14 +17,6 @@ using Attributes = std::map<std::string, std::string>;
 
 class SdkEventTest : public test::EngineTest {
 protected:
-    void SetUp() override {
-        EngineTest::SetUp();
-        DataManager::ResetForTests();
-    }
-    void TearDown() override {
-        EngineTest::TearDown();
-        DataManager::ResetForTests();
-    }
     /// The profile, the bridge and (when `wired`) the hook the bridge points at.
     void Boot(bool wired = true, bool debug = false) {
         std::string bridge = wired ? R"({"type": "GameBridge", "sDK_Event": "/Services/SDK_Event"})" : R"({"type": "GameBridge"})";

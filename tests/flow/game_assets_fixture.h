@@ -19,16 +19,11 @@ class GameAssetsTest : public DataTablesTest {
 protected:
     void SetUp() override {
         DataTablesTest::SetUp();
-        GlobalDate::Reset();
         PublisherSdk::UseStandIn();
         namespace fs = std::filesystem;
         // Copied, not linked: resources never follow a link out of the assets folder.
         fs::copy(fs::path(HOIST_SOURCE_DIR) / "assets/Resources", assets / "Resources",
                  fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-    }
-    void TearDown() override {
-        DataTablesTest::TearDown();
-        GlobalDate::Reset();
     }
 
     /// The game's own scene file, as it stands in the source tree.

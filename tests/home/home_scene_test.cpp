@@ -170,8 +170,7 @@ TEST_F(HomeSceneTest, EveryHouseItemHasAHouseObjectWithOneChildPerStyle) {
 }
 
 TEST_F(HomeSceneTest, OpensOnTheRequestedHouseItemAndForgetsTheRequest) {
-    GlobalDate::homeSelect = kRug;
-    OpenHome();
+    OpenHome({}, [](Engine&) { GlobalDate::homeSelect = kRug; });  // as the result panel asks for it
     EXPECT_EQ(panel->currentSelectHouseItemID, kRug);
     EXPECT_EQ(GlobalDate::homeSelect, -1);
     EXPECT_TRUE(Obj(StylePath(1)).ActiveSelf());

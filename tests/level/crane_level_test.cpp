@@ -27,19 +27,16 @@
 #include "profile/global_date.h"
 #include "profile/my_tool.h"
 #include "props/player_control.h"
-#include "tests/level/level_controller_fixture.h"
-#include "tests/support/engine_fixture.h"
-#include "tests/support/scene_json.h"
+#include "tests/support/level_scene.h"
 
 namespace hoist::test {
 namespace {
 
-using State = GameManager::StateType;
-using Cue = GameManager::MyEventType;
 using Json = nlohmann::json;
+using P = LevelParts;
 
 Json Obj(const std::string& name, Json pos, Json components = Json::array(), Json children = Json::array()) {
-    return test::SceneObject(name, std::move(pos), std::move(components), std::move(children));
+    return P::Obj(name, std::move(pos), std::move(components), std::move(children));
 }
 
 // [SECTION] The crane scene
@@ -82,8 +79,8 @@ struct CraneScene {
         Json sea = Obj("Sea", {-4, 0, -4}, {{{"type", "BoxCollider"}, {"size", {3, 2, 3}}, {"isTrigger", true}}});
         sea["tag"] = "Death";
         Json objects = Json::array();
-        objects.push_back(Obj("Profile", {0, 0, 0}, {{{"type", "GameData"}}}));
-        objects.push_back(Obj("Level", {0, 0, 0}, {gameManager}));
+        objects.push_back(P::Profile());
+        objects.push_back(P::Controller("Level", gameManager));
         objects.push_back(Obj("Crane", {0, 0, 0},
                               {{{"type", "DiaoCarControl"},
                                 {"rotateTrans", "/Crane/Turret"},
@@ -114,39 +111,21 @@ struct CraneScene {
                                     {"playerControl_new", "/Player_New"}}}));
         objects.push_back(Obj("Cams", {0, 0, 0}, Json::array(),
                               {Obj("Hang", {0, 8, -12}), Obj("Balance", {0, 9, -12})}));
-        Json camera = Obj("Main Camera", {0, 8, -12}, {{{"type", "Camera"}}});
-        camera["tag"] = "MainCamera";
-        objects.push_back(camera);
-        Json effect = {{"name", "Effect"}, {"active", false}};
-        Json lever = {{{"type", "BoxCollider"}, {"size", {0.3, 0.3, 0.3}}}};
-        Json button = Obj("Button", {0.6, 0, 0}, lever);
-        button["tag"] = "Btn";
-        objects.push_back(Obj("OptionFloor", {50, 0, 0},
-                              {{{"type", "OptionFloor"},
-                                {"optionSelectTransList", {"/OptionFloor/Desk/Lever"}},
-                                {"buttonTrans", "/OptionFloor/Desk/Button"}}},
-                              {Obj("Desk", {0, 0, 0}, Json::array(), {Obj("Lever", {-0.4, 0, 0}, lever), button}),
-                               Obj("CamObj", {0, 0, -4}, {{{"type", "Camera"}}}, {effect})}));
-        for (auto& o : objects.back()["children"][0]["children"]) o["layer"] = "OptionFloor";
-        Json over = {{"name", "OverPanel"}, {"active", false}};
-        Json mainPanel = {{"name", "MainPanel"}, {"active", false}};
-        objects.push_back(Obj("UIRoot", {0, 0, 0}, {{{"type", "UIManager"}}}, {mainPanel, over}));
-        objects.push_back(Obj("Input", {0, 0, 0}, {{{"type", "InputManager"}}}));
-        return Json{{"objects", objects}}.dump();
+        objects.push_back(P::MainCamera("Main Camera", {0, 8, -12}));
+        const Vec3 button{0.6f, 0, 0};
+        objects.push_back(P::OptionFloor({{"Lever", {-0.4f, 0, 0}}}, &button));
+        objects.push_back(P::UiRoot({"MainPanel", "OverPanel"}));
+        objects.push_back(P::Input("Input"));
+        return P::Scene(objects);
     }
 };
 
-class CraneLevelTest : public LevelControllerTest {
+class CraneLevelTest : public LevelSceneTest {
 protected:
 
     GameManager& Load(const CraneScene& level = {}, bool start = true) {
-        Scene("Scene_1", level.Text());
-        Start(R"({"scenes": ["Boot", "Loading", "Scene_1"],
-                  "layers": {"8": "Sucker", "9": "SuckerPos", "10": "Bg", "11": "OptionFloor"}})");
-        EXPECT_TRUE(engine->LoadSceneNow(2)) << (engine->SceneErrors().empty() ? "" : engine->SceneErrors()[0]);
-        GameManager::GameStateChangeEvent.Add([this](State s) { states.push_back(s); });
-        GameManager::CalProcessHandleEvent.Add([this](float p) { progress.push_back(p); });
-        GameManager::MyEvent.Add([this](Cue c) { cues.push_back(c); });
+        LoadLevel(level.Text());
+        RecordEvents();
         Frames(2);
         player = engine->FindByPath("/Player")->GetComponent<PlayerControl>();
         if (start) {
@@ -156,8 +135,6 @@ protected:
         return Gm();
     }
 
-    GameManager& Gm() { return *GameManager::Instance(); }
-    Transform& T(const std::string& path) { return engine->FindByPath(path)->transform(); }
     DiaoCarControl& Crane() { return *DiaoCarControl::Instance(); }
     /// The first character (found wherever it rides now), or another one by its path.
     PlayerControl& Player(const std::string& path = "") {
@@ -165,8 +142,6 @@ protected:
     }
     Rigidbody& PlayerBody() { return *player->gameObject().GetComponent<Rigidbody>(); }
     Rigidbody& Body(const std::string& path) { return *engine->FindByPath(path)->GetComponent<Rigidbody>(); }
-    void Seconds(float s) { Frames(static_cast<int>(std::lround(s * 60))); }
-    int Count(Cue c) const { return static_cast<int>(std::count(cues.begin(), cues.end(), c)); }
 
     /// Holds the load at a world point, the arm tip 3 units above it (the rope just taut), and
     /// runs one judged frame of steering with the crane at rest.
@@ -199,9 +174,6 @@ protected:
     }
 
     Ref<PlayerControl> player;
-    std::vector<State> states;
-    std::vector<float> progress;
-    std::vector<Cue> cues;
 };
 
 // [SECTION] Steering

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -20,14 +21,11 @@
 #include "profile/global_date.h"
 #include "profile/my_tool.h"
 #include "profile/timer.h"
-#include "tests/level/level_controller_fixture.h"
-#include "tests/support/engine_fixture.h"
-#include "tests/support/scene_json.h"
+#include "tests/support/level_scene.h"
 
 namespace hoist::test {
 namespace {
 
-using State = GameManager::StateType;
 using Json = nlohmann::json;
 
 // [SECTION] The level scene
@@ -53,15 +51,8 @@ struct LevelScene {
     bool heightMarker = false;   // a TargetXiPanPos under the load, and the profile switch on
     bool cursorOnRope0 = true;
 
-    static Json Obj(const std::string& name, Json pos, Json components, Json children = Json::array()) {
-        return test::SceneObject(name, std::move(pos), std::move(components), std::move(children));
-    }
-    static Json Layered(Json object, const std::string& layer) {
-        object["layer"] = layer;
-        return object;
-    }
-
     std::string Text() const {
+        using P = LevelParts;
         Json rope0 = Json::array({{{"type", "SimRope"}, {"hangPoint", "/Rig/Hang"}, {"attachedTo", "/Rig/Cup_0"}}});
         if (cursorOnRope0) rope0.push_back({{"type", "SimRopeCursor"}});
         rope0.push_back({{"type", "Rope"}});
@@ -69,78 +60,54 @@ struct LevelScene {
                                   {{"type", "SimRopeCursor"}},
                                   {{"type", "Rope"}}});
         auto cup = [](const std::string& name, Json pos) {
-            return Layered(Obj(name, pos,
-                       {{{"type", "Rigidbody"}, {"mass", 0.5}},
-                        {{"type", "SimRopeBodyAdapter"}},
-                        {{"type", "SphereCollider"}, {"radius", 0.1}},
-                        {{"type", "Sucker"}}}), "Sucker");
+            return P::Layered(P::Obj(name, pos,
+                                     {{{"type", "Rigidbody"}, {"mass", 0.5}},
+                                      {{"type", "SimRopeBodyAdapter"}},
+                                      {{"type", "SphereCollider"}, {"radius", 0.1}},
+                                      {{"type", "Sucker"}}}),
+                              "Sucker");
         };
         Json point = {{"type", "BoxCollider"}, {"size", {0.2, 0.05, 0.2}}, {"isTrigger", true}};
         Json objects = Json::array();
-        objects.push_back(Obj("Profile", {0, 0, 0},
-                              {{{"type", "GameData"}, {"isNeedXiPanNewSuccessJudge", heightMarker}}}));
-        objects.push_back(Obj("Level", {0, 0, 0}, {gameManager}));
-        objects.push_back(Obj("Rig", {0, 0, 0}, Json::array(),
-                              {Obj("Hang", {0, 10, 0}, Json::array()), cup("Cup_0", {-1.5, 5, 0}),
-                               cup("Cup_1", {1.5, 5, 0}), Obj("Rope_0", {0, 10, 0}, rope0),
-                               Obj("Rope_1", {0, 10, 0}, rope1)}));
-        objects.push_back(Obj("Car", {0, 2, 0},
-                              {{{"type", "Rigidbody"}, {"mass", 10}, {"isKinematic", true}},
-                               {{"type", "BoxCollider"}, {"size", {2, 0.5, 1}}}},
-                              {Obj("Door", {0, 0, 0.6}, {{{"type", "BoxCollider"}, {"size", {0.6, 0.4, 0.1}}}})}));
+        objects.push_back(P::Profile({{"isNeedXiPanNewSuccessJudge", heightMarker}}));
+        objects.push_back(P::Controller("Level", gameManager));
+        objects.push_back(P::Obj("Rig", {0, 0, 0}, Json::array(),
+                                 {P::Obj("Hang", {0, 10, 0}), cup("Cup_0", {-1.5, 5, 0}), cup("Cup_1", {1.5, 5, 0}),
+                                  P::Obj("Rope_0", {0, 10, 0}, rope0), P::Obj("Rope_1", {0, 10, 0}, rope1)}));
+        objects.push_back(P::Obj("Car", {0, 2, 0},
+                                 {{{"type", "Rigidbody"}, {"mass", 10}, {"isKinematic", true}},
+                                  {{"type", "BoxCollider"}, {"size", {2, 0.5, 1}}}},
+                                 {P::Obj("Door", {0, 0, 0.6}, {{{"type", "BoxCollider"}, {"size", {0.6, 0.4, 0.1}}}})}));
         // The target group stands where the load is; it is no part of the load's body (a pick
         // on a body's child reports the body).
-        objects.push_back(Obj("Targets", {0, 2, 0}, Json::array(),
-                              {Layered(Obj("P0", {-0.8, 0.4, 0}, {point}), "SuckerPos"),
-                               Layered(Obj("P1", {0.8, 0.4, 0}, {point}), "SuckerPos"),
-                               Layered(Obj("P2", {0, 0.4, 0.6}, {point}), "SuckerPos")}));
-        objects.push_back(Layered(Obj("Wall", {0, 3, 1.5}, {{{"type", "BoxCollider"}, {"size", {20, 20, 0.2}}}}), "Bg"));
-        objects.push_back(Obj("Input", {0, 0, 0}, {{{"type", "InputManager"}}}));
+        objects.push_back(P::Obj("Targets", {0, 2, 0}, Json::array(),
+                                 {P::Layered(P::Obj("P0", {-0.8, 0.4, 0}, {point}), "SuckerPos"),
+                                  P::Layered(P::Obj("P1", {0.8, 0.4, 0}, {point}), "SuckerPos"),
+                                  P::Layered(P::Obj("P2", {0, 0.4, 0.6}, {point}), "SuckerPos")}));
+        objects.push_back(
+            P::Layered(P::Obj("Wall", {0, 3, 1.5}, {{{"type", "BoxCollider"}, {"size", {20, 20, 0.2}}}}), "Bg"));
+        objects.push_back(P::Input("Input"));
         if (heightMarker)
-            objects.push_back(Obj("Marker", {0, 0, 0}, {{{"type", "TargetXiPanPos"}, {"offsetHeight", 0.2}}}));
-        objects.push_back(Obj("Cams", {0, 0, 0}, Json::array(),
-                              {Obj("Hang", {0, 4, -10}, Json::array()), Obj("Balance", {0, 3, -8}, Json::array())}));
-        Json camera = {{"name", "Main Camera"}, {"tag", "MainCamera"}, {"position", {0, 5, -12}},
-                       {"components", {{{"type", "Camera"}}}}};
-        objects.push_back(camera);
-        Json effect = {{"name", "Effect"}, {"active", false}};
-        Json lever = {{{"type", "BoxCollider"}, {"size", {0.3, 0.3, 0.3}}}};
-        objects.push_back(Obj("OptionFloor", {50, 0, 0},
-                              {{{"type", "OptionFloor"},
-                                {"optionSelectTransList", {"/OptionFloor/Desk/Lever_0", "/OptionFloor/Desk/Lever_1"}}}},
-                              {Obj("Desk", {0, 0, 0}, Json::array(),
-                                   {Layered(Obj("Lever_0", {-0.5, 0, 0}, lever), "OptionFloor"),
-                                    Layered(Obj("Lever_1", {0.5, 0, 0}, lever), "OptionFloor")}),
-                               Obj("CamObj", {0, 0, -4}, {{{"type", "Camera"}}}, {effect})}));
-        Json over = {{"name", "OverPanel"}, {"active", false}};
-        Json award = {{"name", "AwardPanel"}, {"active", false}};
-        Json mainPanel = {{"name", "MainPanel"}, {"active", false}};
-        objects.push_back(Obj("UIRoot", {0, 0, 0}, {{{"type", "UIManager"}}}, {mainPanel, over, award}));
-        return Json{{"objects", objects}}.dump();
+            objects.push_back(P::Obj("Marker", {0, 0, 0}, {{{"type", "TargetXiPanPos"}, {"offsetHeight", 0.2}}}));
+        objects.push_back(P::Obj("Cams", {0, 0, 0}, Json::array(), {P::Obj("Hang", {0, 4, -10}), P::Obj("Balance", {0, 3, -8})}));
+        objects.push_back(P::MainCamera("Main Camera", {0, 5, -12}));
+        objects.push_back(P::OptionFloor({{"Lever_0", {-0.5f, 0, 0}}, {"Lever_1", {0.5f, 0, 0}}}));
+        objects.push_back(P::UiRoot({"MainPanel", "OverPanel", "AwardPanel"}));
+        return P::Scene(objects);
     }
 };
 
-class GameManagerTest : public LevelControllerTest {
+class GameManagerTest : public LevelSceneTest {
 protected:
-
     GameManager& Load(const LevelScene& level = {}) {
-        Scene("Scene_1", level.Text());
-        Start(R"({"scenes": ["Boot", "Loading", "Scene_1"],
-                  "layers": {"8": "Sucker", "9": "SuckerPos", "10": "Bg", "11": "OptionFloor"}})");
-        EXPECT_TRUE(engine->LoadSceneNow(2)) << (engine->SceneErrors().empty() ? "" : engine->SceneErrors()[0]);
+        LoadLevel(level.Text());
         GameManager* gm = GameManager::Instance();
         EXPECT_NE(gm, nullptr);
-        GameManager::GameStateChangeEvent.Add([this](State s) { states.push_back(s); });
-        GameManager::CalProcessHandleEvent.Add([this](float p) { progress.push_back(p); });
-        GameManager::MyEvent.Add([this](GameManager::MyEventType e) {
-            if (e == GameManager::MyEventType::SureOver) ++sureOver;
-        });
+        RecordEvents();
         Frames(2);  // scene start and a settled first frame
         return *gm;
     }
 
-    Transform& T(const std::string& path) { return engine->FindByPath(path)->transform(); }
-    GameManager& Gm() { return *GameManager::Instance(); }
     int LevelId() { return GameData::Instance()->levelId; }
     bool PanelShown(const std::string& name) { return engine->FindByPath("/UIRoot/" + name)->ActiveSelf(); }
 
@@ -171,11 +138,6 @@ protected:
         Gm().ropeLengthChangePara = para;
     }
     void ReleaseLever() { Gm().SetCurrentOptionSelectState(false, nullptr); }
-    int Count(State s) const { return static_cast<int>(std::count(states.begin(), states.end(), s)); }
-
-    std::vector<State> states;
-    std::vector<float> progress;
-    int sureOver = 0;
 };
 
 // [SECTION] State machine
@@ -260,7 +222,7 @@ TEST_F(GameManagerTest, LeverBeyondTheRopesDrivesNothing) {
     level.gameManager["ropeList"] = {"/Rig/Rope_0"};
     level.gameManager["suckerTransList"] = {"/Rig/Cup_0"};
     GameManager& gm = Load(level);
-    EXPECT_TRUE(logs.Contains(LogLevel::Error, "Scenes/Scene_1.json: /Level: GameManager.ropeList"));
+    EXPECT_TRUE(logs.Contains(LogLevel::Error, "Scenes/Scene_1.json: /OptionFloor: OptionFloor.optionSelectTransList"));
     gm.TriggerStartBtn();
     Frames(1);
     Attach("/Rig/Cup_0", "/Targets/P0");
@@ -269,6 +231,29 @@ TEST_F(GameManagerTest, LeverBeyondTheRopesDrivesNothing) {
     Frames(2);
     EXPECT_FALSE(gm.isNeedUpdateRopeLengthByOptionSelect);
     EXPECT_FALSE(gm.isStartSuccessOrFailCheck) << "no judgement starts from a lever without a rope";
+}
+
+TEST_F(GameManagerTest, BrokenListsAreLoggedAtSceneStartAsTheValidatorNamesThem) {
+    struct Case {
+        const char* what;
+        std::function<void(Json&)> breakIt;
+        const char* line;  // error line fragment: file, object path, field
+    };
+    const std::vector<Case> cases = {
+        {"no balance view", [](Json& gm) { gm.erase("cameraPos_banlance"); },
+         "Scenes/Scene_1.json: /Level: GameManager.cameraPos_banlance: not set"},
+        {"one tool for two ropes", [](Json& gm) { gm["suckerTransList"] = Json::array({"/Rig/Cup_0"}); },
+         "Scenes/Scene_1.json: /Level: GameManager.suckerTransList: 1 tools for 2 ropes"},
+        {"wrong point out of range", [](Json& gm) { gm["wrong_index_list"] = Json::array({5}); },
+         "Scenes/Scene_1.json: /Level: GameManager.wrong_index_list[0]: 5 is not an index of suckerPosTransList"},
+    };
+    for (const Case& c : cases) {
+        logs.Clear();
+        LevelScene level;
+        c.breakIt(level.gameManager);
+        Load(level);
+        EXPECT_TRUE(logs.Contains(LogLevel::Error, c.line)) << c.what;
+    }
 }
 
 TEST_F(GameManagerTest, PointerDragsAttachBothToolsAndALeverLengthensItsRope) {
@@ -346,7 +331,7 @@ TEST_F(GameManagerTest, BalanceProgressFollowsTheTiltFromItsStartValue) {
     Frames(1);
     EXPECT_EQ(gm.GameState(), State::Success);
     EXPECT_FLOAT_EQ(progress.back(), 1);
-    EXPECT_EQ(sureOver, 1);
+    EXPECT_EQ(Count(Cue::SureOver), 1);
 }
 
 TEST_F(GameManagerTest, LoadAttachedInsideTheToleranceWinsOnTheFirstJudgedFrame) {
@@ -422,7 +407,7 @@ TEST_F(GameManagerTest, OneOutcomePerAttemptAndOneLevelAdvancePerScene) {
     gm.Revive();
     EXPECT_EQ(gm.GameState(), State::Success);
     EXPECT_EQ(Count(State::Failed), 0);
-    EXPECT_EQ(sureOver, 1);
+    EXPECT_EQ(Count(Cue::SureOver), 1);
     EXPECT_FALSE(gm.OnClickSkip()) << "a won level is not skipped";
 
     Frames(60 * 4);
@@ -536,7 +521,7 @@ TEST_F(GameManagerTest, WrongRopeFailsAfterFiveSecondsOfOnePress) {
     EXPECT_EQ(gm.GameState(), State::OptionFloor);
     Frames(3);
     EXPECT_EQ(gm.GameState(), State::Failed);
-    EXPECT_EQ(sureOver, 1);
+    EXPECT_EQ(Count(Cue::SureOver), 1);
 }
 
 TEST_F(GameManagerTest, WrongRopeShortenedBelowItsLimitFailsOnce) {
@@ -563,7 +548,7 @@ TEST_F(GameManagerTest, WrongRopeShortenedBelowItsLimitFailsOnce) {
     EXPECT_GT(rope1->RestLength(), 5.5f - 1.01f) << "it fails in the frame the rope passes its limit";
     Frames(60 * 5);
     EXPECT_EQ(Count(State::Failed), 1) << "the five-second timer of that press is gone with the failure";
-    EXPECT_EQ(sureOver, 1);
+    EXPECT_EQ(Count(Cue::SureOver), 1);
 }
 
 TEST_F(GameManagerTest, FailureLetsTheLoadFallWhileWrongToolsKeepTheirLooseParts) {

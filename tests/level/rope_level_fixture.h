@@ -23,8 +23,7 @@
 #include "platform/reflect.h"
 #include "platform/render.h"
 #include "platform/rope.h"
-#include "tests/support/engine_fixture.h"
-#include "tests/support/scene_json.h"
+#include "tests/support/level_scene.h"
 
 namespace hoist::test {
 
@@ -38,9 +37,8 @@ inline constexpr float kWallFront = 1.9f;
 inline constexpr float kRopeLength = 4;
 inline constexpr float kAimOffset = 101;  // pixels from the finger to the aim point
 
-class RopeLevelTest : public EngineTest {
+class RopeLevelTest : public LevelSceneTest {
 protected:
-    using Json = nlohmann::json;
     using StateType = GameManager::StateType;
 
     static Json Obj(std::string name, Json components = Json::array(), Json children = Json::array()) {
@@ -49,7 +47,7 @@ protected:
         if (!children.empty()) o["children"] = std::move(children);
         return o;
     }
-    static Json V(Vec3 v) { return Json::array({v.x, v.y, v.z}); }
+    static Json V(Vec3 v) { return LevelParts::V(v); }
 
     /// The level scene; `gameManager` fields are merged into the GameManager component and
     /// `extraObjects` appended to the roots.
@@ -78,9 +76,7 @@ protected:
             o["layer"] = "SuckerPos";
             return o;
         };
-        Json camera = Obj("MainCamera", {{{"type", "Camera"}, {"fieldOfView", 60}}});
-        camera["tag"] = "MainCamera";
-        camera["position"] = V({0, 1, -10});
+        Json camera = LevelParts::MainCamera("MainCamera", V({0, 1, -10}), {{"type", "Camera"}, {"fieldOfView", 60}});
         Json hangView = Obj("Hang");
         hangView["position"] = V({0, 1, -10});
         Json wall = Obj("Wall", {{{"type", "BoxCollider"}, {"size", {6, 8, 0.2}}}});
@@ -110,14 +106,10 @@ protected:
                    {"wrong_index_list", {2}},
                    {"failedRopeLengthList", {1.0}}};
         if (gameManager.is_object()) gm.update(gameManager);
-        Json floor = {{"template", "Prefab/OptionFloor"},
-                      {"name", "OptionFloor"},
-                      {"position", {50, 0, 0}},
-                      {"set",
-                       {{"Desk/Layout_180/Lever_B", {{"active", false}}},
-                        {"", {{"OptionFloor", {{"optionSelectTransList",
-                                                {"/OptionFloor/Desk/Layout_180/Lever_R",
-                                                 "/OptionFloor/Desk/Layout_180/Lever_Y"}}}}}}}}};
+        Json floor = LevelParts::OptionFloorTemplate(
+            {{"Desk/Layout_180/Lever_B", {{"active", false}}},
+             {"", {{"OptionFloor", {{"optionSelectTransList",
+                                     {"/OptionFloor/Desk/Layout_180/Lever_R", "/OptionFloor/Desk/Layout_180/Lever_Y"}}}}}}});
         Json objects = {camera,
                         Obj("Views", Json::array(), {hangView}),
                         wall,
@@ -125,32 +117,18 @@ protected:
                             {hang, cup("Cup_0", kCup0), cup("Cup_1", kCup1), rope("Rope_0", "/Rig/Cup_0"),
                              rope("Rope_1", "/Rig/Cup_1")}),
                         car,
-                        Obj("GameManager", {gm}),
-                        Obj("InputManager", {{{"type", "InputManager"}}}),
+                        LevelParts::Controller("GameManager", gm),
+                        LevelParts::Input("InputManager"),
                         floor};
         for (const auto& extra : extraObjects) objects.push_back(extra);
         return {{"objects", objects}};
-    }
-
-    /// Copies the game's own option floor and skin templates into the scratch assets.
-    void CopyGameTemplates() {
-        namespace fs = std::filesystem;
-        fs::path from = fs::path(HOIST_SOURCE_DIR) / "assets/Resources/Prefab";
-        fs::create_directories(assets / "Resources/Prefab");
-        for (const auto& entry : fs::directory_iterator(from))
-            if (entry.is_regular_file() && entry.path().extension() == ".json")
-                fs::copy_file(entry.path(), assets / "Resources/Prefab" / entry.path().filename(),
-                              fs::copy_options::overwrite_existing);
     }
 
     /// Builds and loads the level, runs its scene start and, unless `start` is false, presses start.
     void StartLevel(const Json& gameManager = Json::object(), const Json& extraObjects = Json::array(),
                     bool start = true) {
         CopyGameTemplates();
-        Scene("Scene_1", LevelScene(gameManager, extraObjects).dump());
-        Start(R"({"scenes": ["Boot", "Loading", "Scene_1"],
-                  "layers": {"8": "Sucker", "9": "SuckerPos", "10": "Bg", "11": "OptionFloor"}})");
-        ASSERT_TRUE(engine->LoadSceneNow(2)) << ::testing::PrintToString(engine->SceneErrors());
+        ASSERT_TRUE(LoadLevel(LevelScene(gameManager, extraObjects).dump()));
         Frames(2);
         gm = GameManager::Instance();
         input = InputManager::Instance();
@@ -163,11 +141,6 @@ protected:
         }
     }
 
-    Transform& T(const char* path) {
-        GameObject* o = engine->FindByPath(path);
-        EXPECT_NE(o, nullptr) << path;
-        return o->transform();
-    }
     SimRope& RopeAt(int i) { return *T(i == 0 ? "/Rig/Rope_0" : "/Rig/Rope_1").gameObject().GetComponent<SimRope>(); }
 
     /// Screen pixel of a world point for the main camera (or another camera).

@@ -45,6 +45,20 @@ public:
         co_await WaitUntil([count] { return *count >= 3; });
         marks.push_back("count");
     }
+    bool ended = false;  // what WaitSecondsUnless asks when its seconds are over
+    static bool Ended(const void* self) { return static_cast<const Runner*>(self)->ended; }
+    Co InnerUnless() {
+        marks.push_back("inner-start");
+        co_await WaitSecondsUnless(0.1, &Runner::Ended, this);
+        marks.push_back("inner-end");
+    }
+    Co OuterUnless() {
+        marks.push_back("outer-start");
+        co_await InnerUnless();
+        marks.push_back("outer-end");
+        co_await WaitSecondsUnless(0.1, &Runner::Ended, this);
+        marks.push_back("last");
+    }
     Co StopsItself() {
         marks.push_back("a");
         StopAllSequences();
@@ -192,6 +206,41 @@ TEST_F(SequenceTest, StoppingItselfMidRunIsSafe) {
     r.StartSequence(r.StopsItself());
     Frames(3);
     EXPECT_EQ(r.marks, std::vector<std::string>{"a"});
+}
+
+TEST_F(SequenceTest, WaitSecondsUnlessEndsTheWholeSequenceWhereItWouldResume) {
+    // Plays OuterUnless for 20 frames; `ended` is true from frame `from` up to frame `until`.
+    // Gives the frame each mark appeared in and the frame the sequence was over in.
+    int firstWaitOver = -1;  // the frame "inner-end" appeared in
+    auto play = [&](int from, int until, std::vector<std::string>& marks) {
+        Runner& r = Make();
+        r.StartSequence("Put", r.OuterUnless());
+        int overAt = -1;
+        for (int frame = 1; frame <= 20; ++frame) {
+            r.ended = frame >= from && frame < until;
+            Frames(1);
+            if (firstWaitOver < 0 && r.marks.size() >= 3) firstWaitOver = frame;
+            if (overAt < 0 && r.RunningSequences("Put") == 0) overAt = frame;
+        }
+        marks = r.marks;
+        return overAt;
+    };
+    std::vector<std::string> marks;
+    const int plainEnd = play(100, 100, marks);
+    EXPECT_EQ(marks, (std::vector<std::string>{"outer-start", "inner-start", "inner-end", "outer-end", "last"}));
+    ASSERT_GT(firstWaitOver, 3);
+    ASSERT_GT(plainEnd, firstWaitOver);
+
+    // Decided while the inline sequence waits: neither it nor its caller goes on, and the
+    // sequence is over in the frame the wait would have resumed in.
+    EXPECT_EQ(play(2, 100, marks), firstWaitOver);
+    EXPECT_EQ(marks, (std::vector<std::string>{"outer-start", "inner-start"}));
+    // Decided during the second wait.
+    EXPECT_EQ(play(firstWaitOver + 1, 100, marks), plainEnd);
+    EXPECT_EQ(marks, (std::vector<std::string>{"outer-start", "inner-start", "inner-end", "outer-end"}));
+    // Asked only when the wait is over: a decision taken back before then ends nothing.
+    EXPECT_EQ(play(2, 4, marks), plainEnd);
+    EXPECT_EQ(marks.size(), 5u);
 }
 
 TEST_F(SequenceTest, EndOfFrameResumesWithinTheSameFrame) {

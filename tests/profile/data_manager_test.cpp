@@ -72,7 +72,6 @@ TEST_F(LevelDataManagerTest, OrderTablesFollowTheABIndexAndTitlesTheLanguage) {
         {Language::Chinese, 2, "200", "起吊", "金币", "钩子"},  // any index but 0 takes "_New"
     };
     for (const Case& c : kCases) {
-        DataManager::ResetForTests();
         Boot(c.language, c.ab);
         for (int selector : {2, 4, 6}) {
             const LevelData* row = levels.GetData(selector, 1);
@@ -128,7 +127,6 @@ TEST_F(LevelDataManagerTest, FirstRowOfAnIdWinsAndOtherElementsAreSkipped) {
 TEST_F(LevelDataManagerTest, RowsWithANonDecimalIdAreSkippedWithALine) {
     static const char* kBadIds[] = {"x", "", " 3", "3 ", "3.0", "0x3", "2147483648", "１"};
     for (const char* bad : kBadIds) {
-        DataManager::ResetForTests();
         logs.Clear();
         LevelDoc("ToolData", "ToolDatas", "ToolData", {{"1", "Hook"}, {bad, "Broken"}, {"2", "Cup"}});
         Start();
@@ -139,7 +137,6 @@ TEST_F(LevelDataManagerTest, RowsWithANonDecimalIdAreSkippedWithALine) {
         EXPECT_TRUE(logs.Contains("ToolData: row 2: ID")) << bad;
     }
     // A row without an ID at all is broken the same way.
-    DataManager::ResetForTests();
     logs.Clear();
     Config("ToolData", R"(<ToolDatas><ToolData Info="no id"/><ToolData ID="-4" Info="negative"/></ToolDatas>)");
     Start();
@@ -160,7 +157,6 @@ TEST_F(LevelDataManagerTest, MissingOrEmptyDocumentsLeaveTheTableEmpty) {
         {"empty root", "<LevelDatas/>", nullptr},
     };
     for (const Case& c : kCases) {
-        DataManager::ResetForTests();
         logs.Clear();
         std::filesystem::remove(assets / "Resources" / "Config" / "LevelData.xml");
         if (c.xml) Config("LevelData", c.xml);
@@ -315,7 +311,6 @@ TEST_F(HouseDataManagerTest, RandomHouseOffersOnlyLockedStylesAndSkipsIdGaps) {
 class ShippedTablesTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        DataManager::ResetForTests();
         log::SetStderrEnabled(false);
         EngineOptions options;
         options.assetsDir = std::filesystem::path(HOIST_SOURCE_DIR) / "assets";
@@ -325,7 +320,6 @@ protected:
     void TearDown() override {
         engine.reset();
         log::SetStderrEnabled(true);
-        DataManager::ResetForTests();
     }
     /// Rows of a level-side table, read fresh in the given language and A/B variant.
     std::map<int, LevelData> Read(int selector, bool chinese, int ab) {

@@ -17,16 +17,14 @@ namespace {
 
 class GameDataTest : public test::ProfileTest {
 protected:
-    /// Every GameDataChangeEvent raised while the test runs.
+    /// Every GameDataChangeEvent raised since the game last booted.
     std::vector<GameDataType> events;
-    Event<GameDataType>::Token token = 0;
-    void SetUp() override {
-        ProfileTest::SetUp();
-        token = GameData::GameDataChangeEvent.Add([this](GameDataType t) { events.push_back(t); });
-    }
-    void TearDown() override {
-        GameData::GameDataChangeEvent.Remove(token);
-        ProfileTest::TearDown();
+    /// Boots and listens: a run starts with no listener (the engine forgets them), so the test
+    /// listens anew in every run.
+    GameData& Boot(const std::string& fields = "", const std::string& extraObjects = "") {
+        GameData& profile = ProfileTest::Boot(fields, extraObjects);
+        GameData::GameDataChangeEvent.Add([this](GameDataType t) { events.push_back(t); });
+        return profile;
     }
     std::string Stored(std::string_view key) { return Store().GetString(key, "<absent>"); }
 };

@@ -14,7 +14,6 @@ class PlayerConfigManagerTest : public test::EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
-        DataManager::ResetForTests();
         auto order = [&](const std::string& name, const char* info) {
             test::WriteFile(assets / "Resources" / "Config" / (name + ".xml"),
                             "<LevelIDDatas><LevelIDData ID=\"1\" Info=\"" + std::string(info) +
@@ -22,10 +21,6 @@ protected:
         };
         order("LevelIDData", "100");
         order("LevelIDData_New", "200");
-    }
-    void TearDown() override {
-        EngineTest::TearDown();
-        DataManager::ResetForTests();
     }
     /// Boot scene: profile, bridge (with or without the A/B test panel) and the A/B manager.
     /// `stored` is written into the store before the scene starts, as a previous run would have.

@@ -20,15 +20,6 @@ namespace hoist::test {
 
 class DataTablesTest : public EngineTest {
 protected:
-    // The tables are process-wide: each test starts on none and leaves none behind.
-    void SetUp() override {
-        EngineTest::SetUp();
-        DataManager::ResetForTests();
-    }
-    void TearDown() override {
-        EngineTest::TearDown();
-        DataManager::ResetForTests();
-    }
     /// Writes Resources/Config/<name>.xml.
     void Config(const std::string& name, const std::string& xml) {
         WriteFile(assets / "Resources" / "Config" / (name + ".xml"), xml);
@@ -47,8 +38,6 @@ protected:
     void SetUp() override {
         DataTablesTest::SetUp();
         data = MakeScratchDir("data");
-        GlobalDate::Reset();
-        MyTool::Reset();
         WriteFile(assets / "project.json", R"({"scenes": ["Boot", "Loading", "Scene_1"]})");
     }
 

@@ -34,9 +34,6 @@ class CharactersTest : public EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
-        DataManager::ResetForTests();
-        GameManager::GameStateChangeEvent.Clear();
-        GameManager::MyEvent.Clear();
         Template("Anim/Walker", R"({
             "clips": {"still": {"length": 1, "tracks": [{"property": "position.y", "relative": true, "keys": [[0, 0]]}]}},
             "default": "idle",
@@ -44,11 +41,6 @@ protected:
                        "win_2": {"clip": "still"}},
             "transitions": [{"trigger": "tri_idle", "to": "idle"}, {"trigger": "tri_walk", "to": "walk"},
                             {"trigger": "tri_win_1", "to": "win_1"}, {"trigger": "tri_win_2", "to": "win_2"}]})");
-    }
-    void TearDown() override {
-        GameManager::GameStateChangeEvent.Clear();
-        GameManager::MyEvent.Clear();
-        EngineTest::TearDown();
     }
 
     /// A crane level controller, a character at the origin (kinematic, trigger) with an

@@ -24,16 +24,10 @@ class GameSceneTest : public ::testing::Test {
 protected:
     void SetUp() override {
         log::SetStderrEnabled(false);
-        DataManager::ResetForTests();
-        GlobalDate::Reset();
-        MyTool::Reset();
         PublisherSdk::UseStandIn();
     }
     void TearDown() override {
         engine.reset();
-        DataManager::ResetForTests();
-        GlobalDate::Reset();
-        MyTool::Reset();
         log::SetStderrEnabled(true);
     }
 

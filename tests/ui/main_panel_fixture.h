@@ -56,10 +56,6 @@ protected:
         ResetRunWideState();
     }
     static void ResetRunWideState() {
-        GlobalDate::Reset();
-        MyTool::Reset();
-        DataManager::ResetForTests();
-        AdClickGuard::popTip = nullptr;
         PublisherSdk::UseStandIn();
     }
 

@@ -63,11 +63,7 @@ protected:
         log::SetStderrEnabled(true);
     }
     static void ResetRunState() {
-        GlobalDate::Reset();
-        MyTool::Reset();
-        DataManager::ResetForTests();
         PublisherSdk::UseStandIn();
-        AdClickGuard::popTip = nullptr;
     }
 
     /// A fresh engine on `assets` with `profile` in its store.

@@ -41,15 +41,6 @@ HOIST_COMPONENT(RegistryProbePanel)
 //   Plain      no UIBase, active           Shade     no UIBase, inactive
 class UIManagerTest : public test::EngineTest {
 protected:
-    void SetUp() override {
-        EngineTest::SetUp();
-        GlobalDate::Reset();
-        AdClickGuard::popTip = nullptr;
-    }
-    void TearDown() override {
-        AdClickGuard::popTip = nullptr;
-        EngineTest::TearDown();
-    }
 
     static std::string Panel(const std::string& name, bool active, const std::string& components) {
         return R"({"name": ")" + name + R"(", "active": )" + (active ? "true" : "false") +
