@@ -313,8 +313,12 @@ TEST_F(ClawMachineTest, TheLeverTiltsTheWayTheFingerMoves) {
         in.FeedPointerUp(lever + finger);
         Frames(2);
         // Screen pixels with y up, as the finger's.
-        if (finger.x != 0) EXPECT_GT((after.x - before.x) * finger.x, 0) << "sideways: moved " << after.x - before.x;
-        if (finger.y != 0) EXPECT_GT((after.y - before.y) * finger.y, 0) << "up/down: moved " << after.y - before.y;
+        if (finger.x != 0) {
+            EXPECT_GT((after.x - before.x) * finger.x, 0) << "sideways: moved " << after.x - before.x;
+        }
+        if (finger.y != 0) {
+            EXPECT_GT((after.y - before.y) * finger.y, 0) << "up/down: moved " << after.y - before.y;
+        }
     }
 }
 
