@@ -89,7 +89,9 @@ TEST_P(ResultRoadTest, TheTakeCoinsButtonIsPressableWithinTheWaitsOfTheRoad) {
     ASSERT_TRUE(ui.CheckClickable(take).empty()) << ui.CheckClickable(take);
 
     const Sum sum = Expected(road.bonus, toolProgress);
-    if (!road.bonus) EXPECT_TRUE(toolProgress) << "the road is meant to hold the tool progress, the longest one";
+    if (!road.bonus) {
+        EXPECT_TRUE(toolProgress) << "the road is meant to hold the tool progress, the longest one";
+    }
     const float measured = frames * kFrame;
     EXPECT_LE(measured, sum.seconds + sum.waits * kFrame) << road.scene << ": " << frames << " frames";
     // Nothing on the road may be cut either: the button comes once its last wait began.
