@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "ads/ad_placements.h"
 #include "ads/sdk_event.h"
 #include "level/game_manager.h"
 #include "platform/log.h"
@@ -152,12 +153,12 @@ void NativeAdManger::OpenPlaqueAd(const std::string& placement, Action action, b
 void NativeAdManger::OpenBanner() {
     if (IsHuaWei() && GlobalDate::isOpenBanner) return;
     log::Info("OpenBanner");
-    if (PublisherSdk* sdk = Sdk("banner")) sdk->Open("banner");
+    if (PublisherSdk* sdk = Sdk(AdPlacement::Banner)) sdk->Open(AdPlacement::Banner);
     GlobalDate::isOpenBanner = true;
 }
 
 void NativeAdManger::CloseBanner() {
-    if (PublisherSdk* sdk = Sdk("banner")) sdk->Close("banner");
+    if (PublisherSdk* sdk = Sdk(AdPlacement::Banner)) sdk->Close(AdPlacement::Banner);
 }
 
 void NativeAdManger::OpenNativeAd(float /*delay*/) { OpenNativeAdDealy(); }
@@ -166,15 +167,15 @@ void NativeAdManger::OpenNativeAdDealy() { StartSequence("OpenNativeAdDealy", Wa
 
 Co NativeAdManger::WaitOpenNativeAd() {
     co_await WaitEndOfFrame{};
-    PublisherSdk* sdk = Sdk("load_msg");
-    if (!sdk || !sdk->IsReady("load_msg")) co_return;
-    sdk->ShowWhenReady("load_msg", ysPlane ? ysPlane->ScreenRect() : Rect{});
+    PublisherSdk* sdk = Sdk(AdPlacement::NativeAd);
+    if (!sdk || !sdk->IsReady(AdPlacement::NativeAd)) co_return;
+    sdk->ShowWhenReady(AdPlacement::NativeAd, ysPlane ? ysPlane->ScreenRect() : Rect{});
     isOpenYs = true;
     if (!IsHuaWei()) CloseBanner();
 }
 
 void NativeAdManger::CloseNativeAd() {
-    if (PublisherSdk* sdk = Sdk("load_msg")) sdk->Close("load_msg");
+    if (PublisherSdk* sdk = Sdk(AdPlacement::NativeAd)) sdk->Close(AdPlacement::NativeAd);
     isOpenYs = false;
     if (!IsHuaWei() && (GlobalDate::gameState == GameState::MENU || GlobalDate::gameState == GameState::SHOP))
         OpenBanner();
@@ -183,7 +184,7 @@ void NativeAdManger::CloseNativeAd() {
 void NativeAdManger::ClosePushView() {
     if (closePushPanel <= 0) {
         log::Info("ClosePushView");
-        if (PublisherSdk* sdk = Sdk("mini_video")) sdk->Close("mini_video");
+        if (PublisherSdk* sdk = Sdk(AdPlacement::PushView)) sdk->Close(AdPlacement::PushView);
     }
     ++closePushPanel;
 }
@@ -193,7 +194,7 @@ void NativeAdManger::OpenPushView() {
     if (before >= 2) return;  // another holder keeps it closed
     closePushPanel = 0;
     log::Info("OpenPushView");
-    if (PublisherSdk* sdk = Sdk("mini_video")) sdk->ShowWhenReady("mini_video", m_push ? m_push->ScreenRect() : Rect{});
+    if (PublisherSdk* sdk = Sdk(AdPlacement::PushView)) sdk->ShowWhenReady(AdPlacement::PushView, m_push ? m_push->ScreenRect() : Rect{});
 }
 
 // [SECTION] Exit panel
@@ -219,7 +220,7 @@ void NativeAdManger::HandleBackKey() {
         exitPanel->SetActive(true);
     else
         log::Error("NativeAdManger: exitPanel is not set; the exit panel cannot be shown");
-    OpenPlaqueAd("exit_game", nullptr, false);
+    OpenPlaqueAd(AdPlacement::ExitGame, nullptr, false);
     OpenNativeAd(0);
 }
 

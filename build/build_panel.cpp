@@ -1,5 +1,6 @@
 #include "build/build_panel.h"
 
+#include "ads/ad_placements.h"
 #include "ads/native_ad_manger.h"
 #include "ads/sdk_event.h"
 #include "flow/load_scene_manager.h"
@@ -13,13 +14,6 @@
 //           [SECTION] Events.
 
 namespace hoist {
-
-// Analytics codes of the per-feature hook, and the places they name.
-constexpr int kReportVideoAsked = 0;
-constexpr int kReportVideoReward = 1;
-constexpr int kReportLeaveBuild = 12;
-constexpr int kPlaceBuildVideo = 9;
-constexpr int kPlaceBuild = 14;
 
 namespace {
 
@@ -125,7 +119,7 @@ void BuildPanel::InitBtnState() {
 Co BuildPanel::WaitCircleCheckAds() {
     for (;;) {
         NativeAdManger* ads = NativeAdManger::Instance();
-        isCanPlayVedio = ads && ads->IsAdReady(kVideoPlacement);
+        isCanPlayVedio = ads && ads->IsAdReady(AdPlacement::Building);
         SetActive(videoTrans, isCanPlayVedio);
         SetActive(loadingTrans, !isCanPlayVedio);
         if (isCanPlayVedio) co_return;
@@ -139,7 +133,7 @@ void BuildPanel::OnClickBtn(int btnIndex) {
     AudioManager::PlayButtonClick();
     switch (btnIndex) {
         case 1:
-            SDK_Event::Report(kReportLeaveBuild, RunningLevel(), kPlaceBuild);
+            SDK_Event::Report(MissionCode::ScreenLeft, RunningLevel(), MissionPlace::Home);
             Back();
             break;
         case 2: {
@@ -156,12 +150,12 @@ void BuildPanel::OnClickBtn(int btnIndex) {
             if (!OnClickAdTime.TryClick()) return;
             NativeAdManger* ads = NativeAdManger::Instance();
             if (!ads) return;
-            SDK_Event::Report(kReportVideoAsked, RunningLevel(), kPlaceBuildVideo);
+            SDK_Event::Report(MissionCode::VideoAsked, RunningLevel(), MissionPlace::VideoUnlockHomeBtn);
             // Not ready: the facade shows its toast and nothing is pending.
-            videoPending_ = ads->IsAdReady(kVideoPlacement);
+            videoPending_ = ads->IsAdReady(AdPlacement::Building);
             Ref<BuildPanel> self(this);
             ads->OpenAd(
-                kVideoPlacement,
+                AdPlacement::Building,
                 [self] {
                     BuildPanel* panel = self.get();
                     if (!panel) return;
@@ -210,7 +204,7 @@ void BuildPanel::HandleEventCallBackEvent(CallBackType type, std::string /*text*
             if (!videoPending_) return;
             videoPending_ = false;
             if (!StartUpgrade({})) return;
-            SDK_Event::Report(kReportVideoReward, RunningLevel(), kPlaceBuildVideo);
+            SDK_Event::Report(MissionCode::VideoRewarded, RunningLevel(), MissionPlace::VideoUnlockHomeBtn);
             break;
         }
         case CallBackType::VedioPlayFailed:

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "ads/ad_placements.h"
 #include "ads/native_ad_manger.h"
 #include "ads/sdk_event.h"
 #include "flow/load_scene_manager.h"
@@ -191,7 +192,7 @@ void WWJPanel::OnClickBtn(int btnIndex) {
             if (!OnClickAdTime.TryClick()) return;
             NativeAdManger* ads = NativeAdManger::Instance();
             if (!ads) return;
-            ads->OpenAd(kPlaysVideo, [self = Ref<WWJPanel>(this)] {
+            ads->OpenAd(AdPlacement::ClawPlays, [self = Ref<WWJPanel>(this)] {
                 if (WWJPanel* panel = self.get()) panel->GrantTwoPlays();
             }, CallBackType::VedioWWJGetPayNum);
             break;
@@ -211,7 +212,7 @@ void WWJPanel::OnClickBtn(int btnIndex) {
             if (bridge) bridge->SetVedioBackType(CallBackType::VedioWWJGetSkin);
             HandleEventCallBackEvent(CallBackType::VedioWWJGetSkin, "");
             if (bridge) bridge->ConsumeVedioBackType();
-            ReportMission(0, 16);
+            ReportMission(MissionCode::VideoAsked, MissionPlace::WWJ_getSkin);
             break;
         }
         case 6:  // give the skin up
@@ -230,7 +231,7 @@ void WWJPanel::OnClickBtn(int btnIndex) {
             if (!OnClickAdTime.TryClick()) return;
             NativeAdManger* ads = NativeAdManger::Instance();
             if (!ads) return;
-            ads->OpenAd(kDoubleVideo, [self = Ref<WWJPanel>(this)] {
+            ads->OpenAd(AdPlacement::ClawDoubleCoins, [self = Ref<WWJPanel>(this)] {
                 WWJPanel* panel = self.get();
                 // The prize may have been collected plainly while the video ran.
                 if (!panel || !panel->prizeOpen_) return;
@@ -256,7 +257,7 @@ Co WWJPanel::WaitHideCoinAni() {
 void WWJPanel::HandleEventCallBackEvent(CallBackType type, std::string /*info*/) {
     switch (type) {
         case CallBackType::VedioWWJGetPayNum:
-            ReportMission(1, 17);
+            ReportMission(MissionCode::VideoRewarded, MissionPlace::WWJ_getPayNum);
             GrantTwoPlays();
             break;
         case CallBackType::VedioWWJGetSkin:
@@ -289,7 +290,7 @@ void WWJPanel::GrantSkin() {
         return;
     }
     prizeOpen_ = false;
-    ReportMission(1, 16);
+    ReportMission(MissionCode::VideoRewarded, MissionPlace::WWJ_getSkin);
     if (AniCollection* ani = Breathing(btn_collectSkin_withVideo.get())) ani->SetEnabled(false);
     ScaleTo(btn_collectSkin_withVideo.get(), 0, 0.1f, this);
     SetActive(trans_collectSkin_giveUp.get(), false);
@@ -357,7 +358,7 @@ Co WWJPanel::WaitShowOverProcess_Ball(int ballIndex) {
     SetScale(trans_noThanksCoin.get(), 0);
     NativeAdManger* ads = NativeAdManger::Instance();
     trans_getCoin = Child(coins, 2);
-    SetActive(trans_getCoin.get(), ads && ads->IsAdReady(kDoubleVideo));
+    SetActive(trans_getCoin.get(), ads && ads->IsAdReady(AdPlacement::ClawDoubleCoins));
     if (Transform* noThanks = trans_noThanksCoin.get())
         tween::Scale(*noThanks, 1, 0.1f).SetDelay(2).SetEase(Ease::OutBack).SetUpdate(true).SetOwner(this);
     SetScale(plate, 0);
@@ -432,7 +433,7 @@ Co WWJPanel::PlayDiaFlyAni() {
     NativeAdManger* ads = NativeAdManger::Instance();
     if (num_canPay > 0) {
         ShowPayButton();
-    } else if (!isAleasyGetNewCoin && ads && ads->IsAdReady(kPlaysVideo)) {
+    } else if (!isAleasyGetNewCoin && ads && ads->IsAdReady(AdPlacement::ClawPlays)) {
         StartSequence("WaitShowGetPayCoinNum2", WaitShowGetPayCoinNum2());
         co_await WaitSeconds(0.2);
         if (WWJManager* m = WWJManager::Instance()) m->Born2Ball(currSkin_needToBeUnlocked > 0);
@@ -472,7 +473,7 @@ void WWJPanel::ChangeScene() {
     gameObject().SetActive(false);
     GameData* data = GameData::Instance();
     NativeAdManger* ads = NativeAdManger::Instance();
-    if (data && !MyTool::IsHomeAllUnlocked() && ads && ads->IsAdReady("gift_kwup") && data->levelId % 5 == 2 &&
+    if (data && !MyTool::IsHomeAllUnlocked() && ads && ads->IsAdReady(AdPlacement::UnlockStyle) && data->levelId % 5 == 2 &&
         data->levelId > 6)
         if (UIManager* ui = UIManager::Instance()) ui->ShowHidePanel("UnlockHomePanel", true, UIManager::kTweenStateDefault);
 }

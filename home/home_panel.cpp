@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "ads/ad_placements.h"
 #include "ads/native_ad_manger.h"
 #include "ads/sdk_event.h"
 #include "flow/load_scene_manager.h"
@@ -22,13 +23,6 @@
 //           [SECTION] Buttons, [SECTION] Events.
 
 namespace hoist {
-
-// Analytics codes of the per-feature hook, and the places they name.
-constexpr int kReportVideoReward = 1;
-constexpr int kReportLeaveHome = 12;
-constexpr int kReportStyleUnlocked = 13;
-constexpr int kPlaceHomeVideo = 9;
-constexpr int kPlaceHome = 14;
 
 namespace {
 
@@ -188,7 +182,7 @@ void HomePanel::OnFirstFrame() {
     InitHouseItemData();
 
     NativeAdManger* ads = NativeAdManger::Instance();
-    isCanPlayVedio = ads && ads->IsAdReady(kVideoPlacement);
+    isCanPlayVedio = ads && ads->IsAdReady(AdPlacement::HouseStyle);
     GlobalDate::homeSelect = -1;
     MusicController();
 }
@@ -396,7 +390,7 @@ void HomePanel::OnClickDecorateItem(HouseStyleItem* item) {
         storeVedioHouseId_ = currentSelectHouseItemID;
         Ref<HomePanel> self(this);
         ads->OpenAd(
-            kVideoPlacement,
+            AdPlacement::HouseStyle,
             [self] {
                 HomePanel* panel = self.get();
                 if (!panel) return;
@@ -426,7 +420,7 @@ void HomePanel::OnClickDecorateItem(HouseStyleItem* item) {
 
 void HomePanel::UnlockStyleItem(int unlockId) {
     const int houseId = currentSelectHouseItemID;
-    SDK_Event::Report(kReportStyleUnlocked, houseId, unlockId);
+    SDK_Event::Report(MissionCode::StyleUnlocked, houseId, unlockId);
     SetSpecificStyleLockState(houseId, unlockId);
     StartSequence("WaitUnLock", WaitUnLock(houseId, unlockId));
 }
@@ -521,7 +515,7 @@ void HomePanel::OnClickBtn(int btnIndex) {
     switch (btnIndex) {
         case 1: {
             GameData* data = GameData::Instance();
-            SDK_Event::Report(kReportLeaveHome, data ? data->LevelID() : 0, kPlaceHome);
+            SDK_Event::Report(MissionCode::ScreenLeft, data ? data->LevelID() : 0, MissionPlace::Home);
             HidePanelAndChangeLevelScene();
             break;
         }
@@ -586,7 +580,7 @@ void HomePanel::HandleEventCallBackEvent(CallBackType type, std::string /*text*/
     if (houseId != currentSelectHouseItemID) SelectAndShow(houseId);
     UnlockStyleItem(styleId);
     GameData* data = GameData::Instance();
-    SDK_Event::Report(kReportVideoReward, data ? data->LevelID() : 0, kPlaceHomeVideo);
+    SDK_Event::Report(MissionCode::VideoRewarded, data ? data->LevelID() : 0, MissionPlace::VideoUnlockHomeBtn);
 }
 
 void HomePanel::MusicController() {

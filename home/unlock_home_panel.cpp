@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "ads/ad_placements.h"
 #include "ads/native_ad_manger.h"
 #include "flow/load_scene_manager.h"
 #include "platform/engine.h"
@@ -10,6 +11,7 @@
 #include "profile/audio_manager.h"
 #include "profile/game_data.h"
 #include "profile/global_date.h"
+#include "profile/scene_names.h"
 #include "ui/unlock_popup.h"
 
 namespace hoist {
@@ -66,7 +68,7 @@ void UnlockHomePanel::GetSkinReward() {
     // The ids, not the row: the reward may come after the popup was shown again.
     const int houseId = data->ID();
     const int styleId = data->ID_Small();
-    ads->OpenAd(kPlacement, [self, houseId, styleId] {
+    ads->OpenAd(AdPlacement::UnlockStyle, [self, houseId, styleId] {
         if (UnlockHomePanel* panel = self.get()) panel->GiveStyle(houseId, styleId);
     });
 }
@@ -86,7 +88,7 @@ void UnlockHomePanel::GiveStyle(int houseId, int styleId) {
     prefs.SetInt(StringManager::Num_afterClickHome, -1);
     if (UIManager* ui = UIManager::Instance()) ui->ShowHidePanel("MainPanel", false, UIManager::kTweenStateDefault);
     if (LoadSceneManager* loader = LoadSceneManager::Instance())
-        loader->LoadSceneDirect(std::string(kHomeScene));
+        loader->LoadSceneDirect(std::string(SceneName::Home));
     else
         log::Error("UnlockHomePanel: no LoadSceneManager; the home cannot be opened");
 }

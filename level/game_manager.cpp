@@ -237,7 +237,7 @@ void GameManager::TriggerStartBtn() {
     }
     GameData* data = GameData::Instance();
     if (data && data->CurrentResartState) data->CurrentResartState = false;
-    Analytics(4, data ? data->levelId : 0, -1);
+    Analytics(MissionCode::LevelStarted, data ? data->levelId : 0, MissionPlace::None);
     ChangeCameraPos(1, 1);
     SetGameState(StateType::Game);
     SuckerTargetActiveController(true);
@@ -292,9 +292,9 @@ void GameManager::HandleEventCallBackEvent(CallBackType type, std::string) {
     GameData* data = GameData::Instance();
     if (!data) return;
     if (data->currentIsInBonusState)
-        Analytics(3, data->bonusLevelId, 10);
+        Analytics(MissionCode::LevelCompleted, data->bonusLevelId, MissionPlace::LevelComplete_Bonus);
     else
-        Analytics(3, data->levelId, 0);
+        Analytics(MissionCode::LevelCompleted, data->levelId, MissionPlace::LevelComplete);
 }
 
 void GameManager::ShowPanel(const std::string& name, bool show) {
@@ -420,7 +420,7 @@ Co GameManager::WaitShowSuccessPanel() {
     }
     co_await WaitSeconds(timeWaitShowSuccessPanel * 0.5f);
     GameData* data = GameData::Instance();
-    Analytics(5, data ? data->levelId : 0, -1);
+    Analytics(MissionCode::LevelPassed, data ? data->levelId : 0, MissionPlace::None);
     co_await WaitSeconds(timeWaitShowSuccessPanel * 0.5f);
     StartSequence("WaitShowSuccessPanel_Finale", WaitShowSuccessPanel_Finale(false));
 }
@@ -516,7 +516,7 @@ Co GameManager::WaitWaitShowFailedPanelWithNotReleseSucker() {
 Co GameManager::WaitShowFailedPanelTail() {
     co_await WaitSeconds(timeWaitShowFailedPanel * 0.5f);
     GameData* data = GameData::Instance();
-    Analytics(6, data ? data->levelId : 0, 0);
+    Analytics(MissionCode::LevelFailed, data ? data->levelId : 0, MissionPlace::LevelComplete);
     co_await WaitSeconds(timeWaitShowFailedPanel * 0.5f);
     failedPanelShown_ = true;
     ShowPanel("OverPanel", true);
@@ -530,7 +530,7 @@ void GameManager::Revive() {
         return;
     }
     GameData* data = GameData::Instance();
-    Analytics(4, data ? data->levelId : 0, -1);
+    Analytics(MissionCode::LevelStarted, data ? data->levelId : 0, MissionPlace::None);
     if (levelType == ToolType::XiPan || levelType == ToolType::GouZi) {
         // A new attempt: the failure panel of the old one never opens, its timers never fire.
         StopFailureWork();

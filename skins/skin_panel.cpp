@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "ads/ad_placements.h"
 #include "ads/native_ad_manger.h"
 #include "ads/sdk_event.h"
 #include "flow/load_scene_manager.h"
@@ -20,11 +21,6 @@
 //           [SECTION] Buying, [SECTION] Leaving, [SECTION] Coin burst, [SECTION] Events.
 
 namespace hoist {
-
-// Analytics codes of the per-feature hook, and its place "Skin".
-constexpr int kReportSkinBought = 10;
-constexpr int kReportLeaveShop = 12;
-constexpr int kPlaceSkin = 15;
 
 // Coin burst: the jump's range (canvas units, upper bounds exclusive) and the times.
 constexpr int kJumpMinX = -500, kJumpMaxX = 150;
@@ -103,7 +99,7 @@ void SkinPanel::OnFirstFrame() {
     if (!btn_videoTrans) log::Error(gameObject().Path() + ": SkinPanel.text_unlockNum needs a holder on the buy button");
     if (btnVideo) {
         NativeAdManger* ads = NativeAdManger::Instance();
-        btnVideo->SetActive(ads && ads->IsAdReady(kVideoPlacement));
+        btnVideo->SetActive(ads && ads->IsAdReady(AdPlacement::ShopCoins));
     }
     InitPanel();
 }
@@ -244,7 +240,7 @@ void SkinPanel::OnClickBtn(int btnIndex) {
     switch (btnIndex) {
         case 1: {
             GameData* data = GameData::Instance();
-            SDK_Event::Report(kReportLeaveShop, data ? data->levelId : 0, kPlaceSkin);
+            SDK_Event::Report(MissionCode::ScreenLeft, data ? data->levelId : 0, MissionPlace::Skin);
             HidePanelAndChangeLevelScene();
             break;
         }
@@ -257,7 +253,7 @@ void SkinPanel::OnClickBtn(int btnIndex) {
             NativeAdManger* ads = NativeAdManger::Instance();
             if (!ads) break;
             Ref<SkinPanel> self(this);
-            ads->OpenAd(kVideoPlacement, [self] {
+            ads->OpenAd(AdPlacement::ShopCoins, [self] {
                 SkinPanel* panel = self.get();
                 if (!panel) return;
                 if (GameBridge* bridge = GameBridge::Instance()) bridge->SetVedioBackType(CallBackType::VedioSkinGetCoin);
@@ -297,7 +293,7 @@ void SkinPanel::UplockCurrent() {
         data->AddCoinAllNum(-price);
     });
     item->ChangeUnlCokeState();
-    SDK_Event::Report(kReportSkinBought, id, -1);
+    SDK_Event::Report(MissionCode::SkinBought, id, MissionPlace::None);
     item->ChangeRightState(true);
 
     GameData::AddStoredCount(StringManager::Unlockskin);

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "ads/ad_placements.h"
 #include "ads/native_ad_manger.h"
 #include "level/option_floor.h"
 #include "platform/log.h"
@@ -64,7 +65,7 @@ void UnlockSkinPanel::GetSkinReward() {
     if (!ads) return;
     Ref<UnlockSkinPanel> self(this);
     const int skinId = currSkin_needToBeUnlocked;
-    ads->OpenAd(kPlacement, [self, skinId] {
+    ads->OpenAd(AdPlacement::UnlockSkin, [self, skinId] {
         UnlockSkinPanel* panel = self.get();
         if (!panel) return;
         panel->GiveSkin(skinId);

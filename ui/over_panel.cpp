@@ -4,6 +4,7 @@
 #include <array>
 #include <charconv>
 
+#include "ads/ad_placements.h"
 #include "ads/native_ad_manger.h"
 #include "ads/sdk_event.h"
 #include "flow/load_scene_manager.h"
@@ -17,6 +18,7 @@
 #include "profile/game_data.h"
 #include "profile/global_date.h"
 #include "profile/my_tool.h"
+#include "profile/scene_names.h"
 #include "ui/ani_collection.h"
 #include "ui/level_progress_cal.h"
 #include "ui/special_multi_coin.h"
@@ -109,7 +111,7 @@ void OverPanel::OnShown() {
     const int played = data ? data->levelId - (isSuccess ? 1 : 0) : 0;
     if (NativeAdManger* ads = Ads()) ads->GameInfoTj(played, 0, isSuccess ? 1 : 0);
     if (GlobalDate::gameChannel == Channel::OPPO)
-        if (NativeAdManger* ads = Ads()) ads->OpenPlaqueAd(isSuccess ? "extra_win" : "extra_fail", nullptr, true);
+        if (NativeAdManger* ads = Ads()) ads->OpenPlaqueAd(isSuccess ? AdPlacement::ExtraWin : AdPlacement::ExtraFail, nullptr, true);
 }
 
 void OverPanel::OnHidden() {
@@ -299,7 +301,7 @@ Co OverPanel::WaitPlayFailedShowProgress() {
     SetScale(nothanks, 0);
     SetActive(nothanks, true);
     if (skip) {
-        SetActive(skip, AdReady("pass_kwup"));
+        SetActive(skip, AdReady(AdPlacement::SkipLevel));
         SetScale(skip, 0);
     }
     co_await WaitSeconds(0.2);
@@ -337,7 +339,7 @@ void OverPanel::OnClickBtn(int btnIndex) {
             const CallBackType kind = btnIndex == 1 ? CallBackType::VedioSkipFailedPanel : CallBackType::VedioGetSkin;
             if (NativeAdManger* ads = Ads())
                 ads->OpenAd(
-                    btnIndex == 1 ? "pass_kwup" : "skin_kwup",
+                    btnIndex == 1 ? AdPlacement::SkipLevel : AdPlacement::NewSkin,
                     [self = Ref<OverPanel>(this), kind] {
                         if (self) self->GrantVideoReward(kind);
                     },
@@ -345,7 +347,7 @@ void OverPanel::OnClickBtn(int btnIndex) {
             break;
         }
         case 3:
-            if (NativeAdManger* ads = Ads()) ads->OpenPlaqueAd("level_fail", nullptr, true);
+            if (NativeAdManger* ads = Ads()) ads->OpenPlaqueAd(AdPlacement::LevelFail, nullptr, true);
             if (data) data->CurentStartFromFailedPanel = true;
             HidePanelAndChangeLevelScene();
             break;
@@ -356,7 +358,7 @@ void OverPanel::OnClickBtn(int btnIndex) {
         case 6:
             if (!isCanPlayVedio) break;
             if (GameBridge* bridge = GameBridge::Instance()) bridge->SetVedioBackType(CallBackType::VedioGetCoinSuccess);
-            SDK_Event::Report(0, (data ? data->levelId : 1) - 1, 2);
+            SDK_Event::Report(MissionCode::VideoAsked, (data ? data->levelId : 1) - 1, MissionPlace::MuitiCoin);
             break;
         default:
             break;
@@ -403,9 +405,9 @@ void OverPanel::HandleEventCallBackEvent(CallBackType type, std::string /*info*/
             BtnScaleAniController(trans_reviveBtn.get(), false, 0);
             if (data) {
                 if (data->currentIsInBonusState)
-                    SDK_Event::Report(1, data->bonusLevelId, 12);
+                    SDK_Event::Report(MissionCode::VideoRewarded, data->bonusLevelId, MissionPlace::SkipFailedPanel_Bonus);
                 else
-                    SDK_Event::Report(1, data->levelId - 1, 8);
+                    SDK_Event::Report(MissionCode::VideoRewarded, data->levelId - 1, MissionPlace::SkipFailedPanel);
             }
             ShowSuccessFace();
             break;
@@ -418,7 +420,7 @@ void OverPanel::HandleEventCallBackEvent(CallBackType type, std::string /*info*/
             PlayNewSkinStartOrStop(false);
             PlayClick(SoundEffects::SuccessDlower);
             SetActive(effect_success.get(), true);
-            SDK_Event::Report(1, (data ? data->levelId : 1) - 1, 3);
+            SDK_Event::Report(MissionCode::VideoRewarded, (data ? data->levelId : 1) - 1, MissionPlace::NewSkin);
             HandleClickGetSkinNothanksAndAfterGetSkin();
             break;
         default:
@@ -446,12 +448,12 @@ void OverPanel::HidePanelAndChangeLevelScene() {
         loader->LoadSceneDirect(loader->GetBonusLevelId_SceneIndex());
     } else {
         if (isNeedEnterWWJScene) {
-            if (engine().BuildIndexOf(kClawMachineScene)) {
-                loader->LoadSceneDirect(std::string(kClawMachineScene));
+            if (engine().BuildIndexOf(SceneName::ClawMachine)) {
+                loader->LoadSceneDirect(std::string(SceneName::ClawMachine));
                 hideSelf();
                 return;
             }
-            log::Warning(std::string("claw machine scene ") + kClawMachineScene +
+            log::Warning(std::string("claw machine scene ") + SceneName::ClawMachine +
                          " is not in the build list; going on to the next level");
         }
         loader->LoadSceneDirect(loader->GetLevelId_SceneIndex());
@@ -459,7 +461,7 @@ void OverPanel::HidePanelAndChangeLevelScene() {
 
     // The offer waits for a normal level's menu: over a bonus level's menu it would cover the
     // bonus buttons and take the player home instead of into the bonus.
-    if (!data->currentIsInBonusState && !MyTool::IsHomeAllUnlocked() && AdReady("gift_kwup") &&
+    if (!data->currentIsInBonusState && !MyTool::IsHomeAllUnlocked() && AdReady(AdPlacement::UnlockStyle) &&
         data->levelId % 5 == 2 && data->levelId > 6)
         if (ui) ui->ShowHidePanel("UnlockHomePanel", true, UIManager::kTweenStateDefault);
     hideSelf();

@@ -39,8 +39,6 @@ class SpecialMultiCoin;
 
 class OverPanel : public UIBase, public LevelPacing {
 public:
-    /// Scene of the claw machine.
-    static constexpr const char* kClawMachineScene = "Game_wwj";
 
     /// Start and end percentage of the tool progress for one won level.
     struct ToolPercent {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ads/ad_placements.h"
 #include "ads/native_ad_manger.h"
 #include "ads/sdk_event.h"
 #include "flow/load_scene_manager.h"
@@ -45,7 +46,7 @@ void SpecialMultiCoin::OnShown() {
     isNeedUpdateVideoCoinText = true;
     isCanCollectCoin = true;
     NativeAdManger* ads = NativeAdManger::Instance();
-    const bool ready = ads && ads->IsAdReady("buff_kwup");
+    const bool ready = ads && ads->IsAdReady(AdPlacement::MultiCoin);
     for (Transform* t : {static_cast<Transform*>(pinParent.get()), trans_pin.get(), trans_pin_bg.get(),
                          trans_MutiCoinBtn.get()}) {
         if (!t) continue;
@@ -133,9 +134,9 @@ void SpecialMultiCoin::ReportMission(int kind) {
     GameData* data = GameData::Instance();
     if (!data) return;
     if (videoCallBackType == CallBackType::VedioGetCoinSuccess)
-        SDK_Event::Report(kind, data->levelId - 1, 2);
+        SDK_Event::Report(kind, data->levelId - 1, MissionPlace::MuitiCoin);
     else if (videoCallBackType == CallBackType::VedioGetAwardCoin)
-        SDK_Event::Report(kind, data->bonusLevelId, 5);
+        SDK_Event::Report(kind, data->bonusLevelId, MissionPlace::BonusOver);
 }
 
 void SpecialMultiCoin::OnClickBtn(int btnIndex) {
@@ -144,7 +145,7 @@ void SpecialMultiCoin::OnClickBtn(int btnIndex) {
         if (!TryAdClick(GlobalDate::onclickAdTime)) return;
         NativeAdManger* ads = NativeAdManger::Instance();
         if (!ads) return;
-        ads->OpenAd("buff_kwup", [self = Ref<SpecialMultiCoin>(this)] {
+        ads->OpenAd(AdPlacement::MultiCoin, [self = Ref<SpecialMultiCoin>(this)] {
             SpecialMultiCoin* block = self.get();
             if (!block || !block->isCanCollectCoin) return;
             block->isNeedUpdateVideoCoinText = false;
@@ -153,14 +154,14 @@ void SpecialMultiCoin::OnClickBtn(int btnIndex) {
             block->HandleEventCallBackEvent(block->videoCallBackType, "");
             // Used up here, so the host's completion messages for this video pay nothing again.
             if (bridge) bridge->ConsumeVedioBackType();
-            block->ReportMission(0);
+            block->ReportMission(MissionCode::VideoAsked);
             block->SetAnimatorEnabled(false);
         }, videoCallBackType);
     } else if (btnIndex == 2) {
         if (!isCanCollectCoin) return;
         if (!TryAdClick(kBaseRewardClickWindow)) return;
         if (GlobalDate::gameChannel != Channel::OPPO)
-            if (NativeAdManger* ads = NativeAdManger::Instance()) ads->OpenPlaqueAd("level_win", nullptr, true);
+            if (NativeAdManger* ads = NativeAdManger::Instance()) ads->OpenPlaqueAd(AdPlacement::LevelWin, nullptr, true);
         isCanCollectCoin = false;
         isNeedUpdateVideoCoinText = false;
         SetAnimatorEnabled(false);
@@ -181,7 +182,7 @@ void SpecialMultiCoin::HandleEventCallBackEvent(CallBackType type, std::string /
             isCanCollectCoin = false;
             isNeedUpdateVideoCoinText = false;
             SetAnimatorEnabled(false);
-            ReportMission(1);
+            ReportMission(MissionCode::VideoRewarded);
             PlayDiamondFlyAni(currentMutiNum * baseCoinNUm, coinImage_BeCloned.get());
             if (Transform* group = BaseRewardGroup()) group->gameObject().SetActive(false);
             break;
