@@ -9,6 +9,7 @@
 #include "platform/tween.h"
 #include "profile/audio_manager.h"
 #include "profile/global_date.h"
+#include "ui/panel_helpers.h"
 
 // Sections: [SECTION] Declaration, [SECTION] Showing, [SECTION] Button state, [SECTION] Buttons,
 //           [SECTION] Events.
@@ -16,10 +17,6 @@
 namespace hoist {
 
 namespace {
-
-void SetActive(const Ref<Transform>& t, bool on) {
-    if (t && t->gameObject().ActiveSelf() != on) t->gameObject().SetActive(on);
-}
 
 int RunningLevel() {
     GameData* data = GameData::Instance();

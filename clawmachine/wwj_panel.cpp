@@ -16,6 +16,7 @@
 #include "profile/data_manager.h"
 #include "profile/my_tool.h"
 #include "ui/ani_collection.h"
+#include "ui/panel_helpers.h"
 
 // Sections: [SECTION] Description, [SECTION] Showing, [SECTION] Buttons, [SECTION] Rewards,
 //           [SECTION] Prize, [SECTION] Coin burst, [SECTION] Leaving.
@@ -24,23 +25,9 @@ namespace hoist {
 
 namespace {
 
-void PlaySound(SoundEffects effect) {
-    if (AudioManager* audio = AudioManager::Instance()) audio->PlaySoundEffect_Coomon(effect, 1);
-}
-
-void SetScale(Transform* t, float s) {
-    if (t) t->SetLocalScale(s);
-}
-
 void ScaleTo(Transform* t, float s, float seconds, const Component* owner) {
     if (t) tween::Scale(*t, s, seconds).SetOwner(owner);
 }
-
-void SetActive(Transform* t, bool on) {
-    if (t) t->gameObject().SetActive(on);
-}
-
-Transform* Child(Transform* t, int index) { return t ? t->GetChild(index) : nullptr; }
 
 /// The breathing helper on a button, if it has one.
 AniCollection* Breathing(Transform* t) { return t ? t->gameObject().GetComponent<AniCollection>() : nullptr; }
@@ -168,7 +155,7 @@ void WWJPanel::ShowPayButton(float delay) {
 // [SECTION] Buttons
 
 void WWJPanel::OnClickBtn(int btnIndex) {
-    PlaySound(SoundEffects::ClickBtnUI);
+    AudioManager::PlayButtonClick();
     WWJManager* machine = WWJManager::Instance();
     switch (btnIndex) {
         case 1: {  // pay

@@ -17,6 +17,7 @@
 #include "profile/data_manager.h"
 #include "profile/global_date.h"
 #include "profile/resources_manager.h"
+#include "ui/panel_helpers.h"
 
 // Sections: [SECTION] Declaration, [SECTION] Stored state, [SECTION] Start, [SECTION] Lists,
 //           [SECTION] Taps, [SECTION] Unlocking, [SECTION] The house, [SECTION] Pop-up,
@@ -37,12 +38,6 @@ int HouseCount() {
 Prefs* Store() {
     Engine* engine = Engine::Current();
     return engine ? &engine->prefs() : nullptr;
-}
-
-/// "House_0" -> "House_3": the first widget's name with its number replaced (or appended).
-std::string CloneName(const std::string& first, int index) {
-    std::size_t cut = first.rfind('_');
-    return (cut == std::string::npos ? first + "_" : first.substr(0, cut + 1)) + std::to_string(index);
 }
 
 /// A copy of `first` under the same parent, named for `index`, `spacing` * index from it.

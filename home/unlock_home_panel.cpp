@@ -56,7 +56,7 @@ void UnlockHomePanel::OnShown() {
 }
 
 void UnlockHomePanel::GetSkinReward() {
-    if (AudioManager* audio = AudioManager::Instance()) audio->PlaySoundEffect_Coomon(SoundEffects::ClickBtnUI, 1);
+    AudioManager::PlayButtonClick();
     if (!data) {
         OnClickLose();
         return;
@@ -94,7 +94,7 @@ void UnlockHomePanel::GiveStyle(int houseId, int styleId) {
 }
 
 void UnlockHomePanel::OnClickLose() {
-    if (AudioManager* audio = AudioManager::Instance()) audio->PlaySoundEffect_Coomon(SoundEffects::ClickBtnUI, 1);
+    AudioManager::PlayButtonClick();
     if (btnUnlock) btnUnlock->gameObject().SetActive(false);
     if (btnLose) btnLose->gameObject().SetActive(false);
     if (NativeAdManger* ads = NativeAdManger::Instance()) ads->CloseNativeAd();

@@ -16,6 +16,7 @@
 #include "profile/global_date.h"
 #include "skins/skin_change_manager.h"
 #include "ui/ani_collection.h"
+#include "ui/panel_helpers.h"
 
 // Sections: [SECTION] Declaration, [SECTION] Start, [SECTION] Items, [SECTION] Buttons,
 //           [SECTION] Buying, [SECTION] Leaving, [SECTION] Coin burst, [SECTION] Events.
@@ -36,21 +37,11 @@ constexpr float kVideoButtonScale = 1.05f, kVideoButtonPop = 0.1f, kVideoButtonB
 
 namespace {
 
-void PlaySound(SoundEffects effect) {
-    if (AudioManager* audio = AudioManager::Instance()) audio->PlaySoundEffect_Coomon(effect, 1);
-}
-
 /// The grandparent of a label: the button a label's holder sits on.
 Transform* Grandparent(const Ref<Text>& label) {
     if (!label) return nullptr;
     Transform* holder = label->transform().Parent();
     return holder ? holder->Parent() : nullptr;
-}
-
-/// "Item_0" -> "Item_3": the first item's name with its number replaced (or "_3" appended).
-std::string CloneName(const std::string& first, int id) {
-    std::size_t cut = first.rfind('_');
-    return (cut == std::string::npos ? first + "_" : first.substr(0, cut + 1)) + std::to_string(id);
 }
 
 const SkinData* SkinRow(int id) { return DataManager::m_SkinDataManager.GetSkinData(id); }

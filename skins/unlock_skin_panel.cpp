@@ -53,7 +53,7 @@ void UnlockSkinPanel::OnShown() {
 }
 
 void UnlockSkinPanel::GetSkinReward() {
-    if (AudioManager* audio = AudioManager::Instance()) audio->PlaySoundEffect_Coomon(SoundEffects::ClickBtnUI, 1);
+    AudioManager::PlayButtonClick();
     if (currSkin_needToBeUnlocked < 0) {
         // Every skin is owned already: nothing to watch a video for.
         log::Info("UnlockSkinPanel: no skin left to offer");
@@ -81,7 +81,7 @@ void UnlockSkinPanel::GiveSkin(int skinId) {
 }
 
 void UnlockSkinPanel::OnClickLose() {
-    if (AudioManager* audio = AudioManager::Instance()) audio->PlaySoundEffect_Coomon(SoundEffects::ClickBtnUI, 1);
+    AudioManager::PlayButtonClick();
     if (btnUnlock) btnUnlock->gameObject().SetActive(false);
     if (btnLose) btnLose->gameObject().SetActive(false);
     if (NativeAdManger* ads = NativeAdManger::Instance()) ads->CloseNativeAd();

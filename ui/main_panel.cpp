@@ -15,6 +15,7 @@
 #include "props/director_control.h"
 #include "ui/ani_collection.h"
 #include "ui/level_progress_cal.h"
+#include "ui/panel_helpers.h"
 
 namespace hoist {
 
@@ -24,19 +25,7 @@ using StateType = GameManager::StateType;
 using ToolType = GameManager::ToolType;
 using MyEventType = GameManager::MyEventType;
 
-void SetActive(const Ref<Transform>& t, bool active) {
-    if (Transform* transform = t.get()) transform->gameObject().SetActive(active);
-}
-
 bool ActiveInHierarchy(const Ref<Transform>& t) { return t && t->gameObject().ActiveInHierarchy(); }
-
-void SetScale(const Ref<Transform>& t, float s) {
-    if (Transform* transform = t.get()) transform->SetLocalScale(s);
-}
-
-Transform* Child(Transform* parent, int index) {
-    return parent && index < parent->ChildCount() ? parent->GetChild(index) : nullptr;
-}
 
 UIManager* Panels() { return UIManager::Instance(); }
 
@@ -92,7 +81,7 @@ void MainPanel::Describe(Fields<MainPanel>& f) {
 // [SECTION] Buttons
 
 void MainPanel::OnClickBtn(int btnIndex) {
-    if (AudioManager* audio = AudioManager::Instance()) audio->PlaySoundEffect_Coomon(SoundEffects::ClickBtnUI, 1);
+    AudioManager::PlayButtonClick();
     GameData* data = GameData::Instance();
     NativeAdManger* ads = NativeAdManger::Instance();
     switch (btnIndex) {

@@ -21,6 +21,7 @@
 #include "profile/scene_names.h"
 #include "ui/ani_collection.h"
 #include "ui/level_progress_cal.h"
+#include "ui/panel_helpers.h"
 #include "ui/special_multi_coin.h"
 
 // Sections: [SECTION] Helpers, [SECTION] Showing, [SECTION] Tool progress,
@@ -35,17 +36,6 @@ namespace {
 
 constexpr float kSuccessStep = 0.15f;  // step length of the success sequence (seconds)
 constexpr float kFailedStep = 0.2f;    // step length of the failure sequence (seconds)
-
-void SetActive(Transform* t, bool active) {
-    if (t) t->gameObject().SetActive(active);
-}
-void SetScale(Transform* t, float s) {
-    if (t) t->SetLocalScale(s);
-}
-
-void PlayClick(SoundEffects effect) {
-    if (AudioManager* audio = AudioManager::Instance()) audio->PlaySoundEffect_Coomon(effect, 1);
-}
 
 NativeAdManger* Ads() { return NativeAdManger::Instance(); }
 
@@ -329,7 +319,7 @@ void OverPanel::BtnScaleAniController(Transform* trans_btn, bool isNeedScale, fl
 // [SECTION] Buttons
 
 void OverPanel::OnClickBtn(int btnIndex) {
-    PlayClick(SoundEffects::ClickBtnUI);
+    AudioManager::PlayButtonClick();
     log::Error("btnIndex:" + std::to_string(btnIndex));
     GameData* data = GameData::Instance();
     switch (btnIndex) {
@@ -366,7 +356,7 @@ void OverPanel::OnClickBtn(int btnIndex) {
 }
 
 void OverPanel::OnclickMoreGame() {
-    PlayClick(SoundEffects::ClickBtnUI);
+    AudioManager::PlayButtonClick();
     if (PublisherSdk* sdk = PublisherSdk::Current())
         sdk->ShowMoreGames();
     else
@@ -418,7 +408,7 @@ void OverPanel::HandleEventCallBackEvent(CallBackType type, std::string /*info*/
                 return;
             }
             PlayNewSkinStartOrStop(false);
-            PlayClick(SoundEffects::SuccessDlower);
+            PlaySound(SoundEffects::SuccessDlower);
             SetActive(effect_success.get(), true);
             SDK_Event::Report(MissionCode::VideoRewarded, (data ? data->levelId : 1) - 1, MissionPlace::NewSkin);
             HandleClickGetSkinNothanksAndAfterGetSkin();

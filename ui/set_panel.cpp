@@ -44,7 +44,7 @@ void SetPanel::OnFirstFrame() {
 }
 
 void SetPanel::PlayClick() {
-    if (AudioManager* audio = AudioManager::Instance()) audio->PlaySoundEffect_Coomon(SoundEffects::ClickBtnUI, 1);
+    AudioManager::PlayButtonClick();
 }
 
 void SetPanel::RefreshMusic() {

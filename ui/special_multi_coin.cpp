@@ -16,6 +16,7 @@
 #include "profile/player_config.h"
 #include "ui/ad_click_guard.h"
 #include "ui/over_panel.h"
+#include "ui/panel_helpers.h"
 #include "ui/ui_manager.h"
 
 // Sections: [SECTION] Showing, [SECTION] Pointer, [SECTION] Buttons, [SECTION] Coin burst,
@@ -24,14 +25,6 @@
 namespace hoist {
 
 namespace {
-
-void PlaySound(SoundEffects effect) {
-    if (AudioManager* audio = AudioManager::Instance()) audio->PlaySoundEffect_Coomon(effect, 1);
-}
-
-void SetScale(Transform* t, float s) {
-    if (t) t->SetLocalScale(s);
-}
 
 }  // namespace
 
@@ -140,7 +133,7 @@ void SpecialMultiCoin::ReportMission(int kind) {
 }
 
 void SpecialMultiCoin::OnClickBtn(int btnIndex) {
-    PlaySound(SoundEffects::ClickBtnUI);
+    AudioManager::PlayButtonClick();
     if (btnIndex == 1) {
         if (!TryAdClick(GlobalDate::onclickAdTime)) return;
         NativeAdManger* ads = NativeAdManger::Instance();
