@@ -123,6 +123,23 @@ void NativeAdManger::OpenAd(const std::string& placement, Action action, CallBac
     });
 }
 
+bool NativeAdManger::RequestRewardFor(AdClickGuard* guard, Component& owner, const std::string& placement,
+                                      CallBackType kind, Granted onGranted) {
+    if (guard && !guard->TryClick()) return false;
+    NativeAdManger* ads = Instance();
+    if (!ads) return false;
+    Ref<Component> alive(&owner);
+    ads->OpenAd(placement, [alive, kind, onGranted = std::move(onGranted)] {
+        // The panel may have gone with its scene while the video ran: nobody to pay.
+        Component* panel = alive.get();
+        if (!panel) return;
+        if (GameBridge* bridge = GameBridge::Instance()) bridge->SetVedioBackType(kind);
+        onGranted(*panel);
+        if (GameBridge* bridge = GameBridge::Instance()) bridge->ConsumeVedioBackType();
+    }, kind);
+    return true;
+}
+
 // [SECTION] Interstitial
 
 void NativeAdManger::OpenPlaqueAd(const std::string& placement, Action action, bool isStageControl) {

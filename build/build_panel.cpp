@@ -150,16 +150,9 @@ void BuildPanel::OnClickBtn(int btnIndex) {
             SDK_Event::Report(MissionCode::VideoAsked, RunningLevel(), MissionPlace::VideoUnlockHomeBtn);
             // Not ready: the facade shows its toast and nothing is pending.
             videoPending_ = ads->IsAdReady(AdPlacement::Building);
-            Ref<BuildPanel> self(this);
-            ads->OpenAd(
-                AdPlacement::Building,
-                [self] {
-                    BuildPanel* panel = self.get();
-                    if (!panel) return;
-                    if (GameBridge* bridge = GameBridge::Instance()) bridge->SetVedioBackType(CallBackType::VedioBuildBtn);
-                    panel->HandleEventCallBackEvent(CallBackType::VedioBuildBtn, "");
-                },
-                CallBackType::VedioBuildBtn);
+            NativeAdManger::RequestReward(*this, AdPlacement::Building, CallBackType::VedioBuildBtn, [](BuildPanel& panel) {
+                panel.HandleEventCallBackEvent(CallBackType::VedioBuildBtn, "");
+            });
             break;
         }
         default:

@@ -174,16 +174,11 @@ void WWJPanel::OnClickBtn(int btnIndex) {
             PlaySound(SoundEffects::PayCoin);
             break;
         }
-        case 2: {  // two more plays for a video
+        case 2:  // two more plays for a video
             if (isAleasyGetNewCoin) return;
-            if (!OnClickAdTime.TryClick()) return;
-            NativeAdManger* ads = NativeAdManger::Instance();
-            if (!ads) return;
-            ads->OpenAd(AdPlacement::ClawPlays, [self = Ref<WWJPanel>(this)] {
-                if (WWJPanel* panel = self.get()) panel->GrantTwoPlays();
-            }, CallBackType::VedioWWJGetPayNum);
+            NativeAdManger::RequestReward(OnClickAdTime, *this, AdPlacement::ClawPlays, CallBackType::VedioWWJGetPayNum,
+                                          [](WWJPanel& panel) { panel.GrantTwoPlays(); });
             break;
-        }
         case 3:  // decline the offer
             MyTool::ModifySkinRanIndex();
             ChangeScene();
@@ -213,21 +208,18 @@ void WWJPanel::OnClickBtn(int btnIndex) {
             else
                 ShowPayButton();
             break;
-        case 7: {  // double the coins for a video
+        case 7:  // double the coins for a video
             if (!prizeOpen_) return;
-            if (!OnClickAdTime.TryClick()) return;
-            NativeAdManger* ads = NativeAdManger::Instance();
-            if (!ads) return;
-            ads->OpenAd(AdPlacement::ClawDoubleCoins, [self = Ref<WWJPanel>(this)] {
-                WWJPanel* panel = self.get();
-                // The prize may have been collected plainly while the video ran.
-                if (!panel || !panel->prizeOpen_) return;
-                panel->prizeOpen_ = false;
-                ScaleTo(panel->trans_getCoin.get(), 0, 0.2f, panel);
-                panel->PlayDiamondFlyAni(2 * panel->currentGetCoinNum, panel->coinImage_BeCloned.get());
-            });
+            NativeAdManger::RequestReward(OnClickAdTime, *this, AdPlacement::ClawDoubleCoins, CallBackType::None,
+                                          [](WWJPanel& panel) {
+                                              // The prize may have been collected plainly while the video ran.
+                                              if (!panel.prizeOpen_) return;
+                                              panel.prizeOpen_ = false;
+                                              ScaleTo(panel.trans_getCoin.get(), 0, 0.2f, &panel);
+                                              panel.PlayDiamondFlyAni(2 * panel.currentGetCoinNum,
+                                                                      panel.coinImage_BeCloned.get());
+                                          });
             break;
-        }
         default:
             log::Warning("WWJPanel: unknown button " + std::to_string(btnIndex));
             break;

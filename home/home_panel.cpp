@@ -378,21 +378,13 @@ void HomePanel::OnClickDecorateItem(HouseStyleItem* item) {
     if (GetStyleLockState(currentSelectHouseItemID, index) == 1) return;
     if (item->UnLockType() == 2) {
         if (!OnClickAdTime.TryClick()) return;
-        NativeAdManger* ads = NativeAdManger::Instance();
-        if (!ads) return;
+        if (!NativeAdManger::Instance()) return;
         // Remembered before the video, so either way its reward arrives it finds its style.
         storeVedioStyleId = index;
         storeVedioHouseId_ = currentSelectHouseItemID;
-        Ref<HomePanel> self(this);
-        ads->OpenAd(
-            AdPlacement::HouseStyle,
-            [self] {
-                HomePanel* panel = self.get();
-                if (!panel) return;
-                if (GameBridge* bridge = GameBridge::Instance()) bridge->SetVedioBackType(CallBackType::Vedio_House);
-                panel->HandleEventCallBackEvent(CallBackType::Vedio_House, "");
-            },
-            CallBackType::Vedio_House);
+        NativeAdManger::RequestReward(*this, AdPlacement::HouseStyle, CallBackType::Vedio_House, [](HomePanel& panel) {
+            panel.HandleEventCallBackEvent(CallBackType::Vedio_House, "");
+        });
         return;
     }
     if (item->UnLockType() == 1) {

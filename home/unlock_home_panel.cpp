@@ -61,16 +61,11 @@ void UnlockHomePanel::GetSkinReward() {
         OnClickLose();
         return;
     }
-    if (!OnClickAdTime.TryClick()) return;
-    NativeAdManger* ads = NativeAdManger::Instance();
-    if (!ads) return;
-    Ref<UnlockHomePanel> self(this);
     // The ids, not the row: the reward may come after the popup was shown again.
     const int houseId = data->ID();
     const int styleId = data->ID_Small();
-    ads->OpenAd(AdPlacement::UnlockStyle, [self, houseId, styleId] {
-        if (UnlockHomePanel* panel = self.get()) panel->GiveStyle(houseId, styleId);
-    });
+    NativeAdManger::RequestReward(OnClickAdTime, *this, AdPlacement::UnlockStyle, CallBackType::None,
+                                  [houseId, styleId](UnlockHomePanel& panel) { panel.GiveStyle(houseId, styleId); });
 }
 
 void UnlockHomePanel::GiveStyle(int houseId, int styleId) {

@@ -240,16 +240,11 @@ void SkinPanel::OnClickBtn(int btnIndex) {
             break;
         case 3: {
             if (!isCanClick) break;
-            if (!OnClickAdTime.TryClick()) break;
-            NativeAdManger* ads = NativeAdManger::Instance();
-            if (!ads) break;
-            Ref<SkinPanel> self(this);
-            ads->OpenAd(AdPlacement::ShopCoins, [self] {
-                SkinPanel* panel = self.get();
-                if (!panel) return;
-                if (GameBridge* bridge = GameBridge::Instance()) bridge->SetVedioBackType(CallBackType::VedioSkinGetCoin);
-                panel->HandleEventCallBackEvent(CallBackType::VedioSkinGetCoin, "");
-            });
+            // Only the SDK's answer pays these coins: the request names no kind for the host.
+            NativeAdManger::RequestReward(OnClickAdTime, *this, AdPlacement::ShopCoins, CallBackType::None,
+                                          [](SkinPanel& panel) {
+                                              panel.HandleEventCallBackEvent(CallBackType::VedioSkinGetCoin, "");
+                                          });
             break;
         }
         default:

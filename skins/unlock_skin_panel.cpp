@@ -60,17 +60,12 @@ void UnlockSkinPanel::GetSkinReward() {
         OnClickLose();
         return;
     }
-    if (!OnClickAdTime.TryClick()) return;
-    NativeAdManger* ads = NativeAdManger::Instance();
-    if (!ads) return;
-    Ref<UnlockSkinPanel> self(this);
     const int skinId = currSkin_needToBeUnlocked;
-    ads->OpenAd(AdPlacement::UnlockSkin, [self, skinId] {
-        UnlockSkinPanel* panel = self.get();
-        if (!panel) return;
-        panel->GiveSkin(skinId);
-        panel->OnClickLose();
-    });
+    NativeAdManger::RequestReward(OnClickAdTime, *this, AdPlacement::UnlockSkin, CallBackType::None,
+                                  [skinId](UnlockSkinPanel& panel) {
+                                      panel.GiveSkin(skinId);
+                                      panel.OnClickLose();
+                                  });
 }
 
 void UnlockSkinPanel::GiveSkin(int skinId) {

@@ -178,19 +178,10 @@ void MainPanel::OnClickBtn(int btnIndex) {
             ShowPanel("MainPanel", false);
             break;
         case 12: {
-            if (!OnClickAdTime.TryClick()) return;
-            if (!ads) return;
-            Ref<MainPanel> self(this);
-            ads->OpenAd(
-                AdPlacement::SkipLevel,
-                [self] {
-                    MainPanel* panel = self.get();
-                    if (!panel) return;
-                    if (GameBridge* bridge = GameBridge::Instance())
-                        bridge->SetVedioBackType(CallBackType::VedioSkipMainPanel);
-                    panel->HandleEventCallBackEvent(CallBackType::VedioSkipMainPanel, "");
-                },
-                CallBackType::VedioSkipMainPanel);
+            NativeAdManger::RequestReward(OnClickAdTime, *this, AdPlacement::SkipLevel, CallBackType::VedioSkipMainPanel,
+                                          [](MainPanel& panel) {
+                                              panel.HandleEventCallBackEvent(CallBackType::VedioSkipMainPanel, "");
+                                          });
             break;
         }
         default:

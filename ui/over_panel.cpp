@@ -325,15 +325,9 @@ void OverPanel::OnClickBtn(int btnIndex) {
     switch (btnIndex) {
         case 1:
         case 4: {
-            if (!OnClickAdTime.TryClick()) return;
             const CallBackType kind = btnIndex == 1 ? CallBackType::VedioSkipFailedPanel : CallBackType::VedioGetSkin;
-            if (NativeAdManger* ads = Ads())
-                ads->OpenAd(
-                    btnIndex == 1 ? AdPlacement::SkipLevel : AdPlacement::NewSkin,
-                    [self = Ref<OverPanel>(this), kind] {
-                        if (self) self->GrantVideoReward(kind);
-                    },
-                    kind);
+            NativeAdManger::RequestReward(OnClickAdTime, *this, btnIndex == 1 ? AdPlacement::SkipLevel : AdPlacement::NewSkin,
+                                          kind, [kind](OverPanel& panel) { panel.HandleEventCallBackEvent(kind, ""); });
             break;
         }
         case 3:
@@ -364,14 +358,6 @@ void OverPanel::OnclickMoreGame() {
 }
 
 // [SECTION] Ad callbacks
-
-void OverPanel::GrantVideoReward(CallBackType type) {
-    GameBridge* bridge = GameBridge::Instance();
-    if (bridge) bridge->SetVedioBackType(type);
-    HandleEventCallBackEvent(type, "");
-    // Used up here, so the host's completion messages for the same video pay nothing again.
-    if (bridge) bridge->ConsumeVedioBackType();
-}
 
 void OverPanel::HandleEventCallBackEvent(CallBackType type, std::string /*info*/) {
     GameData* data = GameData::Instance();

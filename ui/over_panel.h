@@ -115,8 +115,6 @@ private:
     bool ShowToolPicture();
     void SetProgressText(int percent);
     LevelProgressCal* ProgressRow() const;
-    /// The video reward: marks the kind on the bridge, runs the handler, then uses the kind up.
-    void GrantVideoReward(CallBackType type);
 
     bool subscribed_ = false;
 };

@@ -111,18 +111,6 @@ void SpecialMultiCoin::OnFrame() {
 
 // [SECTION] Buttons
 
-bool SpecialMultiCoin::TryAdClick(float windowSeconds) {
-    Engine* e = Engine::Current();
-    const double now = e ? e->time().Monotonic() : 0;
-    // As the panels' AdClickGuard: no stamp yet, or a clock that restarted, lets the click through.
-    if (OnClickAdTime && now >= *OnClickAdTime && now - *OnClickAdTime < windowSeconds) {
-        AdClickGuard::PopTip(AdClickGuard::kTooOftenText);
-        return false;
-    }
-    OnClickAdTime = now;
-    return true;
-}
-
 void SpecialMultiCoin::ReportMission(int kind) {
     GameData* data = GameData::Instance();
     if (!data) return;
@@ -135,24 +123,17 @@ void SpecialMultiCoin::ReportMission(int kind) {
 void SpecialMultiCoin::OnClickBtn(int btnIndex) {
     AudioManager::PlayButtonClick();
     if (btnIndex == 1) {
-        if (!TryAdClick(GlobalDate::onclickAdTime)) return;
-        NativeAdManger* ads = NativeAdManger::Instance();
-        if (!ads) return;
-        ads->OpenAd(AdPlacement::MultiCoin, [self = Ref<SpecialMultiCoin>(this)] {
-            SpecialMultiCoin* block = self.get();
-            if (!block || !block->isCanCollectCoin) return;
-            block->isNeedUpdateVideoCoinText = false;
-            GameBridge* bridge = GameBridge::Instance();
-            if (bridge) bridge->SetVedioBackType(block->videoCallBackType);
-            block->HandleEventCallBackEvent(block->videoCallBackType, "");
-            // Used up here, so the host's completion messages for this video pay nothing again.
-            if (bridge) bridge->ConsumeVedioBackType();
-            block->ReportMission(MissionCode::VideoAsked);
-            block->SetAnimatorEnabled(false);
-        }, videoCallBackType);
+        NativeAdManger::RequestReward(OnClickAdTime, *this, AdPlacement::MultiCoin, videoCallBackType,
+                                      [](SpecialMultiCoin& block) {
+                                          if (!block.isCanCollectCoin) return;
+                                          block.isNeedUpdateVideoCoinText = false;
+                                          block.HandleEventCallBackEvent(block.videoCallBackType, "");
+                                          block.ReportMission(MissionCode::VideoAsked);
+                                          block.SetAnimatorEnabled(false);
+                                      });
     } else if (btnIndex == 2) {
         if (!isCanCollectCoin) return;
-        if (!TryAdClick(kBaseRewardClickWindow)) return;
+        if (!OnClickAdTime.TryClickWithin(kBaseRewardClickWindow)) return;
         if (GlobalDate::gameChannel != Channel::OPPO)
             if (NativeAdManger* ads = NativeAdManger::Instance()) ads->OpenPlaqueAd(AdPlacement::LevelWin, nullptr, true);
         isCanCollectCoin = false;
