@@ -3,8 +3,6 @@
 #include <memory>
 
 #include "ads/ad_placements.h"
-#include "ads/sdk_event.h"
-#include "level/game_manager.h"
 #include "platform/log.h"
 #include "platform/tween.h"
 #include "profile/game_data.h"
@@ -63,14 +61,12 @@ void NativeAdManger::AwakeValidly() {
         else
             log::Info("toast: " + text);
     };
-    GameManager::missionCustomHook = &SDK_Event::Report;
 }
 
 void NativeAdManger::OnDestroyed() {
     if (Registered() != this) return;
-    // The hooks point at this run's facade; without it toasts and reports go back to the log.
+    // The toast points at this run's facade; without it toasts go back to the log.
     AdClickGuard::popTip = nullptr;
-    GameManager::missionCustomHook = nullptr;
 }
 
 PublisherSdk* NativeAdManger::Sdk(const std::string& placement) const {

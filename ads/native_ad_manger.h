@@ -17,8 +17,7 @@
 // Every ad goes through PublisherSdk::Current() (platform/publisher_sdk.h). Ad lines in the log
 // carry the green tag "#21FF16", analytics lines the blue "#00C1FF".
 //
-// While it lives it is the game's toast (AdClickGuard::popTip) and routes the level
-// controller's analytics hook (GameManager::missionCustomHook) to SDK_Event::Report.
+// While it lives it is the game's toast (AdClickGuard::popTip).
 
 #include <functional>
 #include <string>

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ads/sdk_event.h"
 #include "level/crane_control.h"
 #include "level/input_manager.h"
 #include "level/option_floor.h"
@@ -304,13 +305,7 @@ void GameManager::ShowPanel(const std::string& name, bool show) {
         log::Warning("no UIManager: panel " + name + (show ? " not shown" : " not hidden"));
 }
 
-void GameManager::Analytics(int kind, int level, int place) {
-    if (missionCustomHook)
-        missionCustomHook(kind, level, place);
-    else
-        log::Info("<color=#00C1FF>Mission_Custom " + std::to_string(kind) + " " + std::to_string(level) + " " +
-                  std::to_string(place) + "</color>");
-}
+void GameManager::Analytics(int kind, int level, int place) { SDK_Event::Report(kind, level, place); }
 
 // [SECTION] Per-frame work
 

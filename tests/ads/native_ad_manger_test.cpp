@@ -10,7 +10,6 @@
 
 #include "ads/game_bridge.h"
 #include "ads/sdk_event.h"
-#include "level/game_manager.h"
 #include "platform/audio.h"
 #include "platform/host_messages.h"
 #include "platform/input_script.h"
@@ -63,7 +62,6 @@ protected:
         DataManager::ResetForTests();
         PublisherSdk::UseStandIn();
         AdClickGuard::popTip = nullptr;
-        GameManager::missionCustomHook = nullptr;
         fs::create_directories(assets / "Resources/Prefab/common");
         fs::copy_file(kGameAssets / "Resources/Prefab/common/NativeAdManger.json",
                       assets / "Resources/Prefab/common/NativeAdManger.json");
@@ -643,16 +641,14 @@ TEST_F(NativeAdMangerTest, TheCountersReadAndWriteTheStore) {
 
 // [SECTION] Life
 
-TEST_F(NativeAdMangerTest, TheFacadeRoutesTheGamesToastAndAnalyticsHooksWhileItLives) {
+TEST_F(NativeAdMangerTest, TheFacadeIsTheGamesToastWhileItLives) {
     Boot();
     ASSERT_TRUE(AdClickGuard::popTip);
-    ASSERT_TRUE(GameManager::missionCustomHook);
-    GameManager::missionCustomHook(7, 12, 4);
-    SDK_Event* hook = Obj("/Services/SDK_Event")->GetComponent<SDK_Event>();
-    EXPECT_EQ(hook->LastAttributes(), (std::map<std::string, std::string>{{"level", "Level0012"}, {"place", "ZhuYeBtn"}}));
+    AdClickGuard::PopTip("from a panel");
+    ASSERT_EQ(Toasts().size(), 1u);
+    EXPECT_EQ(ToastText(Toasts()[0]), "from a panel");
     engine.reset();
     EXPECT_FALSE(AdClickGuard::popTip);
-    EXPECT_FALSE(GameManager::missionCustomHook);
 }
 
 TEST_F(NativeAdMangerTest, ItSurvivesSceneLoadsAndASecondOneRemovesItself) {
