@@ -3,7 +3,7 @@
 #include <iostream>
 #include <optional>
 
-#include "level/validate/validate.h"
+#include "validate/validate.h"
 #include "platform/log.h"
 #include "platform/resources.h"
 

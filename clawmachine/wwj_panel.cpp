@@ -6,6 +6,7 @@
 #include "ads/native_ad_manger.h"
 #include "ads/sdk_event.h"
 #include "flow/load_scene_manager.h"
+#include "home/unlock_home_panel.h"
 #include "level/option_floor.h"
 #include "platform/audio.h"
 #include "platform/engine.h"
@@ -450,11 +451,7 @@ void WWJPanel::ChangeScene() {
     else
         log::Error("WWJPanel: no LoadSceneManager; the level scene is not loaded");
     gameObject().SetActive(false);
-    GameData* data = GameData::Instance();
-    NativeAdManger* ads = NativeAdManger::Instance();
-    if (data && !MyTool::IsHomeAllUnlocked() && ads && ads->IsAdReady(AdPlacement::UnlockStyle) && data->levelId % 5 == 2 &&
-        data->levelId > 6)
-        if (UIManager* ui = UIManager::Instance()) ui->ShowHidePanel("UnlockHomePanel", true, UIManager::kTweenStateDefault);
+    UnlockHomePanel::OfferOnLeaving();
 }
 
 }  // namespace hoist

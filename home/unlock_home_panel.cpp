@@ -11,6 +11,7 @@
 #include "profile/audio_manager.h"
 #include "profile/game_data.h"
 #include "profile/global_date.h"
+#include "profile/my_tool.h"
 #include "profile/scene_names.h"
 #include "ui/unlock_popup.h"
 
@@ -86,6 +87,17 @@ void UnlockHomePanel::GiveStyle(int houseId, int styleId) {
         loader->LoadSceneDirect(std::string(SceneName::Home));
     else
         log::Error("UnlockHomePanel: no LoadSceneManager; the home cannot be opened");
+}
+
+bool UnlockHomePanel::OfferOnLeaving() {
+    GameData* data = GameData::Instance();
+    NativeAdManger* ads = NativeAdManger::Instance();
+    if (!data || MyTool::IsHomeAllUnlocked() || !ads || !ads->IsAdReady(AdPlacement::UnlockStyle) || data->levelId % 5 != 2 ||
+        data->levelId <= 6)
+        return false;
+    UIManager* ui = UIManager::Instance();
+    if (ui) ui->ShowHidePanel("UnlockHomePanel", true, UIManager::kTweenStateDefault);
+    return ui != nullptr;
 }
 
 void UnlockHomePanel::OnClickLose() {

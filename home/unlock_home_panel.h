@@ -39,6 +39,11 @@ public:
     /// The decline button: hides the buttons, closes the native ad, hides the popup.
     void OnClickLose();
 
+    /// On leaving for the next level: shows the popup over it when the offer is due (a house
+    /// style still locked, the video ready, a level id of 7, 12, 17 ...: above 6 and 2 past a
+    /// multiple of 5), tested in that order. True when shown.
+    static bool OfferOnLeaving();
+
     static void Describe(Fields<UnlockHomePanel>& f);
 
 protected:

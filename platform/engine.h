@@ -208,21 +208,25 @@ public:
     int CountSequences(const Component& owner, std::string_view name) const;
     void RegisterComponent(Component& c);
     std::unique_ptr<GameObject> NewObject(std::string name);
-    /// For the scene builder: an object placed in `scene` (or under `parent`) with no hooks run.
-    GameObject* CreateForBuild(std::string name, Transform* parent, Scene& scene);
-    /// For the scene builder: a copy placed like CreateForBuild, with no hooks run.
-    GameObject* CloneForBuild(const GameObject& original, Transform* parent, Scene& scene);
-    /// For the scene builder: sets the own active flag without running hooks.
-    static void SetActiveForBuild(GameObject& object, bool active) { object.activeSelf_ = active; }
-    /// Marks a built tree as a template: never active, only copied.
-    void MarkPrototype(GameObject& root);
     void AttachRoot(std::unique_ptr<GameObject> object, Scene& scene);
     std::unique_ptr<GameObject> Detach(GameObject& object);
     std::int64_t SequenceFrame() const { return time_.frameCount; }
-    std::unordered_map<std::string, GameObject*>& Prototypes() { return prototypes_; }
-    Scene& PrototypeScene() { return *prototypeScene_; }
 
 private:
+    // The scene-file builder (platform/scene_file.cpp) alone reaches these, through
+    // SceneBuildAccess: objects made and copied with no hooks run until the built tree is
+    // activated, and the templates' own scene.
+    friend class SceneBuildAccess;
+    /// An object placed in `scene` (or under `parent`) with no hooks run.
+    GameObject* CreateForBuild(std::string name, Transform* parent, Scene& scene);
+    /// A copy placed like CreateForBuild, with no hooks run.
+    GameObject* CloneForBuild(const GameObject& original, Transform* parent, Scene& scene);
+    /// Sets the own active flag without running hooks.
+    static void SetActiveForBuild(GameObject& object, bool active) { object.activeSelf_ = active; }
+    /// Marks a built tree as a template: never active, only copied.
+    void MarkPrototype(GameObject& root);
+    Scene& PrototypeScene() { return *prototypeScene_; }
+
     bool ValidIndexOrError(int buildIndex) const;
     void ApplyPendingLoad();
     void SwitchScene(int buildIndex);

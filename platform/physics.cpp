@@ -1,5 +1,6 @@
-// The physics world on Bullet. Only this file sees Bullet (and soft_rope_reference.cpp, a
-// yardstick for the benchmarks that the game never uses).
+// The physics world on Bullet. Only this file sees Bullet (and ragdoll.cpp, whose joints reach
+// the world through physics_native.h, and soft_rope_reference.cpp, a yardstick for the
+// benchmarks that the game never uses).
 //
 // Model: the service keeps one record per Rigidbody, collider and FixedJoint that has been
 // shown, in the order they were first shown. Before every fixed step (and ray cast) Sync()
@@ -28,6 +29,7 @@
 #include <cmath>
 
 #include "platform/log.h"
+#include "platform/physics_native.h"
 
 namespace hoist {
 
@@ -381,6 +383,7 @@ struct PhysicsService::Impl {
     std::vector<std::unique_ptr<BodyRec>> bodies;
     std::vector<std::unique_ptr<ColliderRec>> colliders;
     std::vector<std::unique_ptr<JointRec>> joints;
+    std::vector<physics_native::ConstraintOwner*> owners;  // constraints kept by other modules
     std::uint32_t nextSerial = 1;
 
     std::int64_t steps = 0;
@@ -465,6 +468,7 @@ struct PhysicsService::Impl {
         for (auto& j : joints)
             if (j->a == &b || j->b == &b) DropConstraint(*j);
         if (b.body) {
+            for (std::size_t i = 0; i < owners.size(); ++i) owners[i]->BodyLeaving(*b.body);
             world->removeRigidBody(b.body.get());
             wakeAll = true;
         }
@@ -833,6 +837,7 @@ struct PhysicsService::Impl {
                 c->mode = ColliderRec::Mode::None, c->body = nullptr;
 
         SyncJoints();
+        for (std::size_t i = 0; i < owners.size(); ++i) owners[i]->SyncConstraints(*world);
 
         if (wakeAll) {
             for (auto& b : bodies)
@@ -1335,6 +1340,25 @@ void FixedJoint::OnHidden() {
 void FixedJoint::OnDestroyed() {
     if (auto* s = engine().FindService<PhysicsService>()) s->impl_->DestroyJoint(*this);
 }
+
+namespace physics_native {
+BuiltBody Access::Built(const Rigidbody& rb) {
+    BuiltBody out;
+    if (const physics_detail::BodyRec* rec = rb.rec_; rec && rec->body) {
+        out.body = rec->body.get();
+        out.principal = rec->principal;
+        out.generation = rec->generation;
+    }
+    return out;
+}
+void Access::AddOwner(PhysicsService& physics, ConstraintOwner& owner) {
+    auto& owners = physics.impl_->owners;
+    if (std::find(owners.begin(), owners.end(), &owner) == owners.end()) owners.push_back(&owner);
+}
+void Access::RemoveOwner(PhysicsService& physics, ConstraintOwner& owner) {
+    std::erase(physics.impl_->owners, &owner);
+}
+}  // namespace physics_native
 
 HOIST_COMPONENT(Rigidbody)
 HOIST_COMPONENT(BoxCollider)

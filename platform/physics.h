@@ -70,6 +70,9 @@
 namespace hoist {
 
 class PhysicsService;
+namespace physics_native {
+struct Access;
+}  // namespace physics_native
 namespace physics_detail {
 struct BodyRec;
 struct ColliderRec;
@@ -122,6 +125,7 @@ protected:
 
 private:
     friend class PhysicsService;
+    friend struct physics_native::Access;
     physics_detail::BodyRec* rec_ = nullptr;
 };
 
@@ -323,6 +327,7 @@ private:
     friend class Rigidbody;
     friend class Collider;
     friend class FixedJoint;
+    friend struct physics_native::Access;
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

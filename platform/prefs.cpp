@@ -82,8 +82,8 @@ namespace {
 // Indexed by Prefs::Statement; prepared once per store and kept for its whole life.
 constexpr const char* kStatementSql[] = {
     "SELECT kind, value FROM prefs WHERE key = ?1",
-    "INSERT INTO prefs(key, kind, value) VALUES (?1, ?2, ?3) "
-    "ON CONFLICT(key) DO UPDATE SET kind = excluded.kind, value = excluded.value",
+    ("INSERT INTO prefs(key, kind, value) VALUES (?1, ?2, ?3) "
+     "ON CONFLICT(key) DO UPDATE SET kind = excluded.kind, value = excluded.value"),
     "SELECT 1 FROM prefs WHERE key = ?1",
     "DELETE FROM prefs WHERE key = ?1",
     "DELETE FROM prefs",

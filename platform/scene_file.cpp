@@ -11,6 +11,21 @@
 #include "platform/text.h"
 
 namespace hoist {
+
+// The builder's way to the engine calls that make objects without running their hooks.
+class SceneBuildAccess {
+public:
+    static GameObject* Create(Engine& engine, std::string name, Transform* parent, Scene& scene) {
+        return engine.CreateForBuild(std::move(name), parent, scene);
+    }
+    static GameObject* Clone(Engine& engine, const GameObject& original, Transform* parent, Scene& scene) {
+        return engine.CloneForBuild(original, parent, scene);
+    }
+    static void SetActive(GameObject& object, bool active) { Engine::SetActiveForBuild(object, active); }
+    static void MarkPrototype(Engine& engine, GameObject& root) { engine.MarkPrototype(root); }
+    static Scene& PrototypeScene(Engine& engine) { return engine.PrototypeScene(); }
+};
+
 namespace {
 
 const std::set<std::string> kObjectKeys = {"name",  "active",     "tag",      "layer",    "position", "rotation",
@@ -97,12 +112,12 @@ public:
                 Error(path, "template '" + templatePath + "' is missing or has errors");
                 return nullptr;
             }
-            object = engine_.CloneForBuild(*proto, parent, scene_);
+            object = SceneBuildAccess::Clone(engine_, *proto, parent, scene_);
             if (j.contains("name")) object->SetName(name);
             else path = parentPath + "/" + object->Name();
             Index(*object, parentPath);
         } else {
-            object = engine_.CreateForBuild(name, parent, scene_);
+            object = SceneBuildAccess::Create(engine_, name, parent, scene_);
             Index(*object, parentPath);
         }
         if (!parent) currentRoot_ = object;
@@ -190,7 +205,7 @@ private:
         if (j.contains("active")) {
             bool active = true;
             c.field = "active";
-            if (FieldCodec<bool>::Read(j["active"], active, c)) Engine::SetActiveForBuild(object, active);
+            if (FieldCodec<bool>::Read(j["active"], active, c)) SceneBuildAccess::SetActive(object, active);
         }
         if (j.contains("tag")) {
             std::string tag;
@@ -443,7 +458,7 @@ GameObject* BuildTemplateFile(Engine& engine, const std::filesystem::path& file,
         ~PopOnExit() { chain.pop_back(); }
     } pop{chain};
     std::size_t before = errors.size();
-    Builder builder(engine, name, errors, engine.PrototypeScene());
+    Builder builder(engine, name, errors, SceneBuildAccess::PrototypeScene(engine));
     GameObject* root = nullptr;
     try {
         root = builder.Build((*doc)["root"], nullptr, "");
@@ -458,7 +473,7 @@ GameObject* BuildTemplateFile(Engine& engine, const std::filesystem::path& file,
         engine.DestroyImmediate(root);
         return nullptr;
     }
-    engine.MarkPrototype(*root);
+    SceneBuildAccess::MarkPrototype(engine, *root);
     return root;
 }
 

@@ -8,6 +8,7 @@
 #include "ads/native_ad_manger.h"
 #include "ads/sdk_event.h"
 #include "flow/load_scene_manager.h"
+#include "home/unlock_home_panel.h"
 #include "level/game_manager.h"
 #include "platform/engine.h"
 #include "platform/log.h"
@@ -436,10 +437,9 @@ void OverPanel::HidePanelAndChangeLevelScene() {
     }
 
     // The offer waits for a normal level's menu: over a bonus level's menu it would cover the
-    // bonus buttons and take the player home instead of into the bonus.
-    if (!data->currentIsInBonusState && !MyTool::IsHomeAllUnlocked() && AdReady(AdPlacement::UnlockStyle) &&
-        data->levelId % 5 == 2 && data->levelId > 6)
-        if (ui) ui->ShowHidePanel("UnlockHomePanel", true, UIManager::kTweenStateDefault);
+    // bonus buttons and take the player home instead of into the bonus; the bonus level's
+    // reward panel offers it on leaving for the level.
+    if (!data->currentIsInBonusState) UnlockHomePanel::OfferOnLeaving();
     hideSelf();
 }
 

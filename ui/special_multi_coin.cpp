@@ -7,6 +7,7 @@
 #include "ads/native_ad_manger.h"
 #include "ads/sdk_event.h"
 #include "flow/load_scene_manager.h"
+#include "home/unlock_home_panel.h"
 #include "platform/animator.h"
 #include "platform/engine.h"
 #include "platform/log.h"
@@ -239,6 +240,8 @@ void SpecialMultiCoin::HidePanelAndChangeLevelScene() {
         loader->LoadSceneDirect(loader->GetLevelId_SceneIndex());
     else
         log::Error("SpecialMultiCoin: no LoadSceneManager; the next level is not loaded");
+    // The home offer held back over the bonus level's menu comes over the level after it.
+    UnlockHomePanel::OfferOnLeaving();
     if (Transform* parent = transform().Parent()) parent->gameObject().SetActive(false);
 }
 

@@ -31,8 +31,6 @@ using CB = CallBackType;
 const fs::path kGameAssets = fs::path(HOIST_SOURCE_DIR) / "assets";
 constexpr const char* kFacade = "/Services/NativeAdManger";
 constexpr const char* kExitPanel = "/Services/NativeAdManger/ExitPanel";
-constexpr const char* kStayBtn = "/Services/NativeAdManger/ExitPanel/Frame/StayBtn";
-constexpr const char* kQuitBtn = "/Services/NativeAdManger/ExitPanel/Frame/QuitBtn";
 constexpr const char* kTips = "/Services/NativeAdManger/Tips";
 
 // A panel that asks for rewarded videos through the facade's helper and counts its rewards.

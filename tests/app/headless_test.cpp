@@ -10,7 +10,7 @@ namespace hoist {
 namespace {
 
 TEST(Headless, SandboxRunsSequencesEventsLoadsAndKeptObjects) {
-    auto run = test::RunHoist("--headless --scene Sandbox --frames 240 --data-dir " +
+    auto run = test::RunSandbox("--headless --scene Sandbox --frames 240 --data-dir " +
                               test::MakeScratchDir("data").string());
     ASSERT_EQ(run.exitCode, 0) << run.out;
     auto exit = nlohmann::json::parse(test::ExitLine(run.out));
@@ -24,8 +24,8 @@ TEST(Headless, SandboxRunsSequencesEventsLoadsAndKeptObjects) {
 
 TEST(Headless, SameInputsGiveTheSameExitLine) {
     auto data = test::MakeScratchDir("data").string();
-    auto a = test::RunHoist("--headless --scene Sandbox --frames 150 --seed 7 --data-dir " + data);
-    auto b = test::RunHoist("--headless --scene Sandbox --frames 150 --seed 7 --data-dir " + data);
+    auto a = test::RunSandbox("--headless --scene Sandbox --frames 150 --seed 7 --data-dir " + data);
+    auto b = test::RunSandbox("--headless --scene Sandbox --frames 150 --seed 7 --data-dir " + data);
     ASSERT_EQ(a.exitCode, 0) << a.out;
     EXPECT_EQ(test::ExitLine(a.out), test::ExitLine(b.out));
 }
@@ -52,11 +52,11 @@ TEST(Headless, BadCommandLinesExitWithCodeTwoAndSayWhy) {
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.what);
-        auto run = test::RunHoist(c.args + " --data-dir " + dir.string());
+        auto run = test::RunSandbox(c.args + " --data-dir " + dir.string());
         EXPECT_EQ(run.exitCode, 2) << run.out;
         EXPECT_NE(run.out.find(c.expected), std::string::npos) << run.out;
     }
-    auto ok = test::RunHoist("--headless --scene Sandbox --frames 5 --data-dir " + dir.string() + " --input " +
+    auto ok = test::RunSandbox("--headless --scene Sandbox --frames 5 --data-dir " + dir.string() + " --input " +
                              (dir / "good.jsonl").string());
     EXPECT_EQ(ok.exitCode, 0) << ok.out;
 }
@@ -68,7 +68,7 @@ TEST(Headless, ARecordingStartsTheRunItsHeaderDescribesWhereTheCommandLineSaysNo
     test::WriteFile(dir / "whole.jsonl", head + events + "# end: {\"frames\":150}\n");
     test::WriteFile(dir / "cut.jsonl", head + events);  // the game died before the closing line
     auto run = [&](const std::string& args) {
-        return test::RunHoist("--headless " + args + " --data-dir " + (dir / "data").string());
+        return test::RunSandbox("--headless " + args + " --data-dir " + (dir / "data").string());
     };
     auto recorded = run("--input " + (dir / "whole.jsonl").string());
     ASSERT_EQ(recorded.exitCode, 0) << recorded.out;
@@ -100,7 +100,7 @@ TEST(Headless, RecordingOptionsOutsideTheWindowBuildAndMalformedHeadersAreRefuse
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.what);
-        auto run = test::RunHoist(c.args + " --data-dir " + dir.string());
+        auto run = test::RunSandbox(c.args + " --data-dir " + dir.string());
         EXPECT_EQ(run.exitCode, 2) << run.out;
         EXPECT_NE(run.out.find(c.expected), std::string::npos) << run.out;
     }

@@ -17,7 +17,7 @@
 #include "clawmachine/wwj_manager.h"
 #include "clawmachine/wwj_panel.h"
 #include "level/option_floor.h"
-#include "level/validate/validate.h"
+#include "validate/validate.h"
 #include "platform/engine.h"
 #include "platform/host_messages.h"
 #include "platform/log.h"

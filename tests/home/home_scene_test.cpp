@@ -14,7 +14,7 @@
 #include "ads/game_bridge.h"
 #include "home/home_manager.h"
 #include "home/home_panel.h"
-#include "level/validate/validate.h"
+#include "validate/validate.h"
 #include "platform/engine.h"
 #include "platform/host_messages.h"
 #include "platform/log.h"

@@ -143,12 +143,15 @@ TEST_F(WindowTest, WindowPlaysTheSameReplayAsHeadless) {
     test::WriteFile(dir / "input.jsonl",
                     "{\"frame\": 10, \"down\": [100, 200]}\n{\"frame\": 12, \"move\": [150, 260]}\n"
                     "{\"frame\": 20, \"up\": [150, 260]}\n{\"frame\": 30, \"back\": true}\n");
-    std::string common = "--assets " HOIST_SOURCE_DIR "/assets --scene Sandbox --frames 150 --seed 7 --input " +
-                         (dir / "input.jsonl").string();
-    auto windowed = Run("", common + " --window 90x160");
+    std::string common = "--assets " HOIST_SOURCE_DIR "/tests/sandbox/assets --scene Sandbox --frames 150 --seed 7 "
+                         "--input " + (dir / "input.jsonl").string();
+    auto sandbox = [&](const std::string& arguments) {
+        return test::RunWindowed(prefix, "", dir / "data", arguments, HOIST_SANDBOX_BINARY);
+    };
+    auto windowed = sandbox(common + " --window 90x160");
     if (test::NoDisplay(windowed)) GTEST_SKIP() << windowed.out;
     ASSERT_EQ(windowed.exitCode, 0) << windowed.out;
-    auto headless = Run("", common + " --headless");
+    auto headless = sandbox(common + " --headless");
     ASSERT_EQ(headless.exitCode, 0) << headless.out;
     EXPECT_NE(test::ExitLine(windowed.out), "");
     EXPECT_EQ(test::ExitLine(windowed.out), test::ExitLine(headless.out));

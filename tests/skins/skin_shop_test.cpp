@@ -12,7 +12,7 @@
 #include "ads/ad_placements.h"
 #include "ads/game_bridge.h"
 #include "level/option_floor.h"
-#include "level/validate/validate.h"
+#include "validate/validate.h"
 #include "platform/engine.h"
 #include "platform/host_messages.h"
 #include "platform/log.h"

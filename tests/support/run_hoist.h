@@ -35,6 +35,13 @@ inline RunResult RunHoist(const std::string& arguments) {
     return RunCommand(std::string(HOIST_BINARY) + " --assets " + HOIST_SOURCE_DIR "/assets " + arguments + " 2>&1");
 }
 
+/// The same with the test-only executable that knows the engine's sandbox scenes ("Sandbox",
+/// "Sandbox_2", tests/sandbox/) and nothing of the shipped content.
+inline RunResult RunSandbox(const std::string& arguments) {
+    return RunCommand(std::string(HOIST_SANDBOX_BINARY) + " --assets " + HOIST_SOURCE_DIR "/tests/sandbox/assets " +
+                      arguments + " 2>&1");
+}
+
 /// The last line that starts with '{': the headless exit line.
 inline std::string ExitLine(const std::string& out) {
     std::size_t end = out.size();

@@ -38,9 +38,11 @@ inline std::optional<std::string> DisplayPrefix(const std::string& screen) {
 /// Runs `hoist` behind `displayPrefix` with its store in `dataDir` and `arguments` after it;
 /// `env` (NAME=value pairs, or "") goes in front. Driver leaks are not ours, so leak checks
 /// are off. Standard output and standard error together.
+/// `binary` is the game's executable unless a test plays the sandbox (HOIST_SANDBOX_BINARY).
 inline RunResult RunWindowed(const std::string& displayPrefix, const std::string& env,
-                             const std::filesystem::path& dataDir, const std::string& arguments) {
-    return RunCommand("ASAN_OPTIONS=detect_leaks=0 " + env + " " + displayPrefix + HOIST_BINARY + " --data-dir " +
+                             const std::filesystem::path& dataDir, const std::string& arguments,
+                             const char* binary = HOIST_BINARY) {
+    return RunCommand("ASAN_OPTIONS=detect_leaks=0 " + env + " " + displayPrefix + binary + " --data-dir " +
                       dataDir.string() + " " + arguments + " 2>&1");
 }
 

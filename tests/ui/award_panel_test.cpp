@@ -46,6 +46,28 @@ TEST_F(AwardPanelTest, AWonBonusReplayPaysOnTheRewardPanelAndReturnsToTheNormalL
     EXPECT_EQ(Data().bonusLevelId, 1);
 }
 
+TEST_F(AwardPanelTest, LeavingABonusLevelBringsTheHomeOfferThatWaitedForTheNextLevel) {
+    // The result panel held the offer back over the bonus level's menu; it comes on the way out.
+    struct Case {
+        int levelId;
+        bool offered;
+    };
+    static const Case kCases[] = {{7, true}, {12, true}, {8, false}, {2, false}};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE("levelId " + std::to_string(c.levelId));
+        Start(Profile{.levelId = c.levelId, .bonusState = true});
+        Load("Bonus_1");
+        GameObject* home = Obj("/UIRoot/UnlockHomePanel");
+        ASSERT_TRUE(home);
+        ASSERT_FALSE(home->ActiveSelf());
+        Obj(kAwardBlock)->GetComponent<SpecialMultiCoin>()->HidePanelAndChangeLevelScene();
+        EXPECT_EQ(home->ActiveSelf(), c.offered);
+        home->SetActive(false);
+        Frames(2);
+        EXPECT_EQ(SceneName(), LevelScene(c.levelId));
+    }
+}
+
 TEST_F(AwardPanelTest, TheBonusVideoPaysTheMultipliedReward) {
     Start(Profile{.levelId = 3, .bonusState = true});
     Load("Bonus_1");

@@ -8,9 +8,10 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <ostream>
 #include <stdexcept>
 
-#include "level/validate/validate.h"
+#include "validate/validate.h"
 #include "tests/support/engine_fixture.h"
 #include "tests/support/run_hoist.h"
 
@@ -388,24 +389,23 @@ void ExpectOnly(const Case& c, const std::vector<validate::Finding>& findings, c
     EXPECT_NE(lines.find(c.where), std::string::npos) << c.name << ": expected a line with \"" << c.where << "\":\n" << lines;
 }
 
-TEST_F(Validate, EachBrokenLevelIsReportedUnderItsRuleOnly) {
-    for (const Case& c : kBrokenLevels) {
-        Assets a;
-        c.breakIt(a);
-        auto findings = Check(a);
-        ExpectOnly(c, findings, Lines(findings));
-    }
+// Each case is a test of its own, named after the case (one runs alone with
+// --gtest_filter='*/BrokenLevel.IsReportedUnderItsRuleOnly/MisspeltTag').
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+std::string CaseName(const ::testing::TestParamInfo<Case>& info) { return info.param.name; }
+
+class BrokenLevel : public Validate, public ::testing::WithParamInterface<Case> {};
+
+TEST_P(BrokenLevel, IsReportedUnderItsRuleOnly) {
+    const Case& c = GetParam();
+    Assets a;
+    c.breakIt(a);
+    auto findings = Check(a);
+    ExpectOnly(c, findings, Lines(findings));
 }
 
-TEST_F(Validate, EachBrokenTableOrTemplateIsReportedUnderItsRuleOnly) {
-    for (const Case& c : kBrokenContent) {
-        std::filesystem::remove_all(assets);
-        Assets a;
-        c.breakIt(a);
-        auto findings = Check(a);
-        ExpectOnly(c, findings, Lines(findings));
-    }
-}
+INSTANTIATE_TEST_SUITE_P(Scene, BrokenLevel, ::testing::ValuesIn(kBrokenLevels), CaseName);
+INSTANTIATE_TEST_SUITE_P(TableOrTemplate, BrokenLevel, ::testing::ValuesIn(kBrokenContent), CaseName);
 
 TEST_F(Validate, ExitCodes) {
     Write(Assets{});
@@ -461,6 +461,14 @@ const ShippedCase kBrokenShipped[] = {
      "GameManager.isNeedCheckInWater"},
     {"WalkOutWithoutFinalStand", "Scene_10", 46, [](Json& s) { Object(s, "/Out")["children"].erase(1); }, "/Out: children"},
     {"PlaneWithoutItsRunwayMarker", "Scene_6", 51, [](Json& s) { Manager(s).erase("tarPos_2"); }, "GameManager.tarPos_2"},
+    {"BystanderWithoutItsRagdoll", "Scene_5", 55, [](Json& s) { Component(s, "/Guest", "PuppetHelp").erase("pu"); },
+     "/Guest: PuppetHelp.pu: not set"},
+    {"RagdollHeadHangingFromNothing", "Scene_5", 55,
+     [](Json& s) { Component(s, "/Guest/Look/Hips/Chest/Head", "RagdollJoint").erase("connectedBody"); },
+     "/Guest/Look/Hips/Chest/Head: RagdollJoint.connectedBody: not set"},
+    {"RagdollArmHeldByTheClamp", "Scene_5", 55,
+     [](Json& s) { Component(s, "/Guest/Look/Hips/Chest/Arm_L", "RagdollJoint")["connectedBody"] = "/Clamp"; },
+     "/Clamp is not a part of the ragdoll /Guest"},
 };
 
 // The rope test level turned into a crane level lacks its crane layout (and, reported under
@@ -474,24 +482,37 @@ TEST_F(Validate, CraneLevelWithoutCraneLayout) {
         << lines;
 }
 
-TEST_F(Validate, BrokenCopiesOfTheShippedCraneLevelsAreReportedUnderTheirRule) {
-    const std::filesystem::path shipped = std::filesystem::path(HOIST_SOURCE_DIR) / "assets";
-    std::filesystem::copy(shipped, assets, std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
-    auto clean = validate::ValidateAssets(assets);
-    ASSERT_TRUE(clean.empty()) << Lines(clean);
-    for (const ShippedCase& c : kBrokenShipped) {
-        SCOPED_TRACE(c.name);
-        const auto file = assets / "Scenes" / (std::string(c.scene) + ".json");
-        std::ifstream in(shipped / "Scenes" / (std::string(c.scene) + ".json"));
-        Json scene = Json::parse(in);
-        c.breakIt(scene);
-        test::WriteFile(file, scene.dump(1));
-        auto findings = validate::ValidateAssets(assets);
-        ExpectOnly({c.name, c.rule, validate::Severity::Error, {}, c.where}, findings, Lines(findings));
-        std::filesystem::copy_file(shipped / "Scenes" / (std::string(c.scene) + ".json"), file,
-                                   std::filesystem::copy_options::overwrite_existing);
+// A copy of the shipped content in the scratch folder, with one scene changed.
+class BrokenShippedLevel : public Validate, public ::testing::WithParamInterface<ShippedCase> {
+protected:
+    void CopyShipped() {
+        std::filesystem::copy(shipped, assets,
+                              std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
     }
+    const std::filesystem::path shipped = std::filesystem::path(HOIST_SOURCE_DIR) / "assets";
+};
+
+void PrintTo(const ShippedCase& c, std::ostream* os) { *os << c.name; }
+
+TEST_F(BrokenShippedLevel, ShippedContentHasNoFindings) {
+    CopyShipped();
+    auto clean = validate::ValidateAssets(assets);
+    EXPECT_TRUE(clean.empty()) << Lines(clean);
 }
+
+TEST_P(BrokenShippedLevel, IsReportedUnderItsRule) {
+    const ShippedCase& c = GetParam();
+    CopyShipped();
+    std::ifstream in(shipped / "Scenes" / (std::string(c.scene) + ".json"));
+    Json scene = Json::parse(in);
+    c.breakIt(scene);
+    test::WriteFile(assets / "Scenes" / (std::string(c.scene) + ".json"), scene.dump(1));
+    auto findings = validate::ValidateAssets(assets);
+    ExpectOnly({c.name, c.rule, validate::Severity::Error, {}, c.where}, findings, Lines(findings));
+}
+
+INSTANTIATE_TEST_SUITE_P(Crane, BrokenShippedLevel, ::testing::ValuesIn(kBrokenShipped),
+                         [](const ::testing::TestParamInfo<ShippedCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace hoist

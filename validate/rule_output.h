@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "level/validate/validate.h"
+#include "validate/validate.h"
 
 namespace hoist::validate {
 

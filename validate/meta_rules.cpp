@@ -1,4 +1,4 @@
-#include "level/validate/meta_rules.h"
+#include "validate/meta_rules.h"
 
 #include <algorithm>
 #include <map>
@@ -19,7 +19,7 @@
 #include "home/home_panel.h"
 #include "home/house_item.h"
 #include "level/option_floor.h"
-#include "level/validate/rule_output.h"
+#include "validate/rule_output.h"
 #include "platform/engine.h"
 #include "platform/physics.h"
 #include "platform/render.h"

@@ -1,5 +1,7 @@
-// Components of the engine's sandbox scenes ("Sandbox", "Sandbox_2"): a quick end-to-end
-// check of sequences, events, scene loads and kept objects, run headless by the tests.
+// Components of the engine's sandbox scenes ("Sandbox", "Sandbox_2" in tests/sandbox/assets): a
+// quick end-to-end check of sequences, events, scene loads and kept objects. They are built into
+// hoist_sandbox, a copy of the game's executable for the tests only (test::RunSandbox); the
+// shipped game knows neither the scenes nor the components.
 
 #include "platform/engine.h"
 #include "platform/event.h"

@@ -1,4 +1,4 @@
-#include "level/validate/scene_rules.h"
+#include "validate/scene_rules.h"
 
 #include <algorithm>
 #include <cctype>
@@ -11,7 +11,7 @@
 #include "level/level_triggers.h"
 #include "level/option_floor.h"
 #include "level/rope_rig.h"
-#include "level/validate/rule_output.h"
+#include "validate/rule_output.h"
 #include "profile/scene_names.h"
 #include "props/director_control.h"
 #include "platform/engine.h"
@@ -19,10 +19,12 @@
 #include "platform/render.h"
 #include "platform/rope.h"
 #include "platform/animator.h"
+#include "platform/ragdoll.h"
 #include "props/activation_behaviours.h"
 #include "props/director_control.h"
 #include "props/level_effects.h"
 #include "props/player_control.h"
+#include "props/puppet_help.h"
 #include "props/success_response.h"
 
 // Sections: [SECTION] What the rules see, [SECTION] Helpers, [SECTION] Project-wide rules,
@@ -792,6 +794,39 @@ void RuleTiltWatcher(const Level& level, RuleOut& out) {
             out.Report(PathOf(watcher), "HelpCheckIsFailed.trans_isNeedActive", "not set: the watch would end without failing the level");
 }
 
+// V55: a bystander's ragdoll and its joints.
+void RuleRagdolls(const Level& level, RuleOut& out) {
+    for (const PuppetHelp* help : AllOf<PuppetHelp>(level)) {
+        if (!help->pu) {
+            out.Report(PathOf(help), "PuppetHelp.pu", "not set: the ragdoll it lets go at the start");
+            continue;
+        }
+        if (help->pu->gameObject().GetComponentsInChildren<Rigidbody>(true).empty())
+            out.Report(PathOf(help->pu.get()), "Ragdoll",
+                       "no parts: give the ragdoll's object or its children a Rigidbody and a collider each");
+    }
+    for (const RagdollJoint* joint : AllOf<RagdollJoint>(level)) {
+        const Rigidbody* own = joint->gameObject().GetComponent<Rigidbody>();
+        if (!own) out.Report(PathOf(joint), "RagdollJoint", "needs a Rigidbody on its object: the part it holds");
+        const Rigidbody* other = joint->connectedBody.get();
+        if (!other) {
+            out.Report(PathOf(joint), "RagdollJoint.connectedBody", "not set: the part it hangs from");
+            continue;
+        }
+        if (other == own) {
+            out.Report(PathOf(joint), "RagdollJoint.connectedBody", "is its own part");
+            continue;
+        }
+        // Both parts belong to the same ragdoll, the nearest one above the joint.
+        const Ragdoll* doll = joint->gameObject().GetComponentInParent<Ragdoll>();
+        if (!doll)
+            out.Report(PathOf(joint), "RagdollJoint", "is not below a Ragdoll: nothing would ever let it go limp");
+        else if (other->gameObject().GetComponentInParent<Ragdoll>() != doll)
+            out.Report(PathOf(joint), "RagdollJoint.connectedBody",
+                       PathOf(other) + " is not a part of the ragdoll " + PathOf(doll));
+    }
+}
+
 // [SECTION] Rule table
 
 struct SceneRule {
@@ -800,7 +835,7 @@ struct SceneRule {
     void (*check)(const Level&, RuleOut&);
 };
 
-// Every level rule of V20-V54 is in the table (V40-V51 and V54 were added after V53, in the
+// Every level rule of V20-V55 is in the table (V40-V51, V54 and V55 were added after V53, in the
 // order they were written). V01's spelling part runs on every file (CheckTagSpelling); V02 is a project rule (validate.cpp).
 const SceneRule kSceneRules[] = {
     {1, Severity::Error, RuleMainCameraTag},
@@ -840,6 +875,7 @@ const SceneRule kSceneRules[] = {
     {50, Severity::Error, RuleClamp},
     {51, Severity::Error, RulePlane},
     {54, Severity::Error, RuleExplosion},
+    {55, Severity::Error, RuleRagdolls},
 };
 
 // Tags the game code compares against ("MainCamera" is the engine's).

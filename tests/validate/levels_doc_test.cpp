@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
-#include "level/validate/validate.h"
+#include "validate/validate.h"
 #include "platform/text.h"
 #include "tests/support/engine_fixture.h"
 #include "tests/support/run_hoist.h"
@@ -53,7 +53,7 @@ TEST(LevelsGuide, EveryRuleTheValidatorRunsSaysWhatItAsks) {
     ASSERT_FALSE(rules.empty());
     for (std::size_t i = 0; i < rules.size(); ++i) {
         EXPECT_EQ(rules[i].summary.find("no summary yet"), std::string::npos)
-            << "V" << rules[i].rule << " has no line in level/validate/rule_summaries.cpp";
+            << "V" << rules[i].rule << " has no line in validate/rule_summaries.cpp";
         if (i > 0) {
             EXPECT_LT(rules[i - 1].rule, rules[i].rule) << "listed by id, each once";
         }

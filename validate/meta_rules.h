@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "level/validate/scene_rules.h"
+#include "validate/scene_rules.h"
 
 namespace hoist::validate {
 

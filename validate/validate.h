@@ -12,7 +12,7 @@
 // or moves at scene start are seen where the file puts them). A file that does not build is
 // reported line by line under V00 and its level rules are not checked.
 //
-// The rules themselves: level/validate/scene_rules.cpp (scenes), table_rules.cpp (tables and
+// The rules themselves: validate/scene_rules.cpp (scenes), table_rules.cpp (tables and
 // skin templates). Each has its rule table at the top.
 
 #include <filesystem>

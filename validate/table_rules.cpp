@@ -1,4 +1,4 @@
-#include "level/validate/table_rules.h"
+#include "validate/table_rules.h"
 
 #include <fstream>
 #include <map>
@@ -6,7 +6,7 @@
 #include <set>
 #include <sstream>
 
-#include "level/validate/rule_output.h"
+#include "validate/rule_output.h"
 #include "platform/scene.h"
 #include "platform/xml.h"
 #include "profile/scene_names.h"

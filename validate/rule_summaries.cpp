@@ -4,7 +4,7 @@
 
 #include <map>
 
-#include "level/validate/rule_output.h"
+#include "validate/rule_output.h"
 
 namespace hoist::validate {
 
@@ -61,6 +61,7 @@ const char* RuleSummary(int id) {
         {52, "HelpMagnetFunc is active in the scene file; caught items are named like its children"},
         {53, "HelpCheckIsFailed has trans_isNeedActive (else it never fails the level)"},
         {54, "ExploreAct.TntTrans has a child 0 (the explosion)"},
+        {55, "PuppetHelp.pu is set; every RagdollJoint holds a part to another part of the same Ragdoll"},
         {60, "\"Game_1\": one HomeManager with trans_pos_1"},
         {61, "the home camera's yaw range does not wrap through 0 degrees"},
         {62, "every HouseData KindsName is a child of HomeManager with one child per style"},

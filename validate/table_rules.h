@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "level/validate/validate.h"
+#include "validate/validate.h"
 
 namespace hoist {
 class GameObject;

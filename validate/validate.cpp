@@ -1,4 +1,4 @@
-#include "level/validate/validate.h"
+#include "validate/validate.h"
 
 #include <algorithm>
 #include <fstream>
@@ -6,10 +6,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "level/validate/meta_rules.h"
-#include "level/validate/rule_output.h"
-#include "level/validate/scene_rules.h"
-#include "level/validate/table_rules.h"
+#include "validate/meta_rules.h"
+#include "validate/rule_output.h"
+#include "validate/scene_rules.h"
+#include "validate/table_rules.h"
 #include "platform/engine.h"
 #include "platform/scene_file.h"
 
@@ -76,7 +76,7 @@ std::vector<RuleInfo> Rules() {
     std::vector<RuleInfo> rules;
     for (const auto& [id, severity] : ids) {
         const char* summary = RuleSummary(id);
-        rules.push_back({id, severity, summary ? summary : "(no summary yet: add one in level/validate/rule_summaries.cpp)"});
+        rules.push_back({id, severity, summary ? summary : "(no summary yet: add one in validate/rule_summaries.cpp)"});
     }
     return rules;
 }

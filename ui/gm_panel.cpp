@@ -1,4 +1,4 @@
-#include "profile/gm_panel.h"
+#include "ui/gm_panel.h"
 
 #include <sstream>
 #include <system_error>

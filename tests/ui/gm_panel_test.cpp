@@ -1,7 +1,7 @@
 // The debug panel inside the ad facade: opening it, clearing every stored key and the old save
 // file, and checking a typed level number.
 
-#include "profile/gm_panel.h"
+#include "ui/gm_panel.h"
 
 #include <filesystem>
 #include <string>
