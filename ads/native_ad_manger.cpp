@@ -312,7 +312,11 @@ void NativeAdManger::ShowgameMenu() {
     if (PublisherSdk* sdk = Sdk("app_home_show")) sdk->SendEvent("app_home_show");
     Prefs& prefs = engine().prefs();
     prefs.SetInt(StringManager::ShowgameMenu, prefs.GetInt(StringManager::ShowgameMenu) + 1);
-    prefs.Flush();
+    // The count is committed when SetInt returns, so a killed game keeps it; flushing is for
+    // writes a full disk or a held lock left waiting. Power cuts are what the flush on going to
+    // the background and on quitting is for: a checkpoint (two disk syncs) at every loading
+    // screen bought nothing more.
+    if (prefs.Unsaved() > 0) prefs.Flush();
 }
 
 void NativeAdManger::ShowReadryButtonTJ(const std::string& placement) {

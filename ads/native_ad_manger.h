@@ -111,6 +111,8 @@ public:
 
     // [SECTION] Analytics
     void ShowLoadingTj();
+    /// "app_home_show", and one more in the stored "ShowgameMenu" count (committed at once; the
+    /// store is flushed only while it holds writes it could not save).
     void ShowgameMenu();
     void ShowReadryButtonTJ(const std::string& placement);
     void StartGameInfoTj(int level);
