@@ -2,8 +2,7 @@
 
 #include <memory>
 
-#include "ads/sdk_event.h"
-#include "level/game_manager.h"
+#include "ads/ad_placements.h"
 #include "platform/log.h"
 #include "platform/tween.h"
 #include "profile/game_data.h"
@@ -63,14 +62,12 @@ void NativeAdManger::AwakeValidly() {
         else
             log::Info("toast: " + text);
     };
-    GameManager::missionCustomHook = &SDK_Event::Report;
 }
 
 void NativeAdManger::OnDestroyed() {
     if (Registered() != this) return;
-    // The hooks point at this run's facade; without it toasts and reports go back to the log.
+    // The toast points at this run's facade; without it toasts go back to the log.
     AdClickGuard::popTip = nullptr;
-    GameManager::missionCustomHook = nullptr;
 }
 
 PublisherSdk* NativeAdManger::Sdk(const std::string& placement) const {
@@ -123,6 +120,23 @@ void NativeAdManger::OpenAd(const std::string& placement, Action action, CallBac
     });
 }
 
+bool NativeAdManger::RequestRewardFor(AdClickGuard* guard, Component& owner, const std::string& placement,
+                                      CallBackType kind, Granted onGranted) {
+    if (guard && !guard->TryClick()) return false;
+    NativeAdManger* ads = Instance();
+    if (!ads) return false;
+    Ref<Component> alive(&owner);
+    ads->OpenAd(placement, [alive, kind, onGranted = std::move(onGranted)] {
+        // The panel may have gone with its scene while the video ran: nobody to pay.
+        Component* panel = alive.get();
+        if (!panel) return;
+        if (GameBridge* bridge = GameBridge::Instance()) bridge->SetVedioBackType(kind);
+        onGranted(*panel);
+        if (GameBridge* bridge = GameBridge::Instance()) bridge->ConsumeVedioBackType();
+    }, kind);
+    return true;
+}
+
 // [SECTION] Interstitial
 
 void NativeAdManger::OpenPlaqueAd(const std::string& placement, Action action, bool isStageControl) {
@@ -153,12 +167,12 @@ void NativeAdManger::OpenPlaqueAd(const std::string& placement, Action action, b
 void NativeAdManger::OpenBanner() {
     if (IsHuaWei() && GlobalDate::isOpenBanner) return;
     log::Info("OpenBanner");
-    if (PublisherSdk* sdk = Sdk("banner")) sdk->Open("banner");
+    if (PublisherSdk* sdk = Sdk(AdPlacement::Banner)) sdk->Open(AdPlacement::Banner);
     GlobalDate::isOpenBanner = true;
 }
 
 void NativeAdManger::CloseBanner() {
-    if (PublisherSdk* sdk = Sdk("banner")) sdk->Close("banner");
+    if (PublisherSdk* sdk = Sdk(AdPlacement::Banner)) sdk->Close(AdPlacement::Banner);
 }
 
 void NativeAdManger::OpenNativeAd(float /*delay*/) { OpenNativeAdDealy(); }
@@ -167,15 +181,15 @@ void NativeAdManger::OpenNativeAdDealy() { StartSequence("OpenNativeAdDealy", Wa
 
 Co NativeAdManger::WaitOpenNativeAd() {
     co_await WaitEndOfFrame{};
-    PublisherSdk* sdk = Sdk("load_msg");
-    if (!sdk || !sdk->IsReady("load_msg")) co_return;
-    sdk->ShowWhenReady("load_msg", ysPlane ? ysPlane->ScreenRect() : Rect{});
+    PublisherSdk* sdk = Sdk(AdPlacement::NativeAd);
+    if (!sdk || !sdk->IsReady(AdPlacement::NativeAd)) co_return;
+    sdk->ShowWhenReady(AdPlacement::NativeAd, ysPlane ? ysPlane->ScreenRect() : Rect{});
     isOpenYs = true;
     if (!IsHuaWei()) CloseBanner();
 }
 
 void NativeAdManger::CloseNativeAd() {
-    if (PublisherSdk* sdk = Sdk("load_msg")) sdk->Close("load_msg");
+    if (PublisherSdk* sdk = Sdk(AdPlacement::NativeAd)) sdk->Close(AdPlacement::NativeAd);
     isOpenYs = false;
     if (!IsHuaWei() && (GlobalDate::gameState == GameState::MENU || GlobalDate::gameState == GameState::SHOP))
         OpenBanner();
@@ -184,7 +198,7 @@ void NativeAdManger::CloseNativeAd() {
 void NativeAdManger::ClosePushView() {
     if (closePushPanel <= 0) {
         log::Info("ClosePushView");
-        if (PublisherSdk* sdk = Sdk("mini_video")) sdk->Close("mini_video");
+        if (PublisherSdk* sdk = Sdk(AdPlacement::PushView)) sdk->Close(AdPlacement::PushView);
     }
     ++closePushPanel;
 }
@@ -194,7 +208,7 @@ void NativeAdManger::OpenPushView() {
     if (before >= 2) return;  // another holder keeps it closed
     closePushPanel = 0;
     log::Info("OpenPushView");
-    if (PublisherSdk* sdk = Sdk("mini_video")) sdk->ShowWhenReady("mini_video", m_push ? m_push->ScreenRect() : Rect{});
+    if (PublisherSdk* sdk = Sdk(AdPlacement::PushView)) sdk->ShowWhenReady(AdPlacement::PushView, m_push ? m_push->ScreenRect() : Rect{});
 }
 
 // [SECTION] Exit panel
@@ -220,7 +234,7 @@ void NativeAdManger::HandleBackKey() {
         exitPanel->SetActive(true);
     else
         log::Error("NativeAdManger: exitPanel is not set; the exit panel cannot be shown");
-    OpenPlaqueAd("exit_game", nullptr, false);
+    OpenPlaqueAd(AdPlacement::ExitGame, nullptr, false);
     OpenNativeAd(0);
 }
 
@@ -300,7 +314,11 @@ void NativeAdManger::ShowgameMenu() {
     if (PublisherSdk* sdk = Sdk("app_home_show")) sdk->SendEvent("app_home_show");
     Prefs& prefs = engine().prefs();
     prefs.SetInt(StringManager::ShowgameMenu, prefs.GetInt(StringManager::ShowgameMenu) + 1);
-    prefs.Flush();
+    // The count is committed when SetInt returns, so a killed game keeps it; flushing is for
+    // writes a full disk or a held lock left waiting. Power cuts are what the flush on going to
+    // the background and on quitting is for: a checkpoint (two disk syncs) at every loading
+    // screen bought nothing more.
+    if (prefs.Unsaved() > 0) prefs.Flush();
 }
 
 void NativeAdManger::ShowReadryButtonTJ(const std::string& placement) {

@@ -4,8 +4,9 @@
 // the back key, the toast for every ad notice, and the analytics reports of the loading
 // screen, the menu and the levels.
 //
-//   if (NativeAdManger::Instance()->IsAdReady("pass_kwup")) ...
-//   NativeAdManger::Instance()->OpenAd("pass_kwup", [this] { HandleSkip(); });
+//   if (NativeAdManger::Instance()->IsAdReady(AdPlacement::SkipLevel)) ...
+//   NativeAdManger::RequestReward(OnClickAdTime, *this, AdPlacement::SkipLevel, CallBackType::VedioSkipMainPanel,
+//                                 [](MainPanel& panel) { panel.HandleSkip(); });
 //   NativeAdManger::Instance()->PopTip("操作过于频繁");
 //
 // A persistent self-creating service: Instance() finds the one made from its template or
@@ -16,11 +17,11 @@
 // Every ad goes through PublisherSdk::Current() (platform/publisher_sdk.h). Ad lines in the log
 // carry the green tag "#21FF16", analytics lines the blue "#00C1FF".
 //
-// While it lives it is the game's toast (AdClickGuard::popTip) and routes the level
-// controller's analytics hook (GameManager::missionCustomHook) to SDK_Event::Report.
+// While it lives it is the game's toast (AdClickGuard::popTip).
 
 #include <functional>
 #include <string>
+#include <type_traits>
 
 #include "ads/game_bridge.h"
 #include "platform/publisher_sdk.h"
@@ -29,6 +30,8 @@
 #include "profile/singleton.h"
 
 namespace hoist {
+
+class AdClickGuard;
 
 class NativeAdManger : public SingletonMono<NativeAdManger> {
 public:
@@ -65,6 +68,26 @@ public:
     /// GameBridge::CallBackEvent instead (still once; the action then does not run).
     void OpenAd(const std::string& placement, Action action, CallBackType kind);
     bool IsAdReady(const std::string& placement);
+    /// A panel's rewarded-video button in one call. `guard` takes the click first (too soon: its
+    /// toast, and nothing is asked for); then OpenAd(placement, ..., kind) on the facade. When
+    /// the video grants and `owner` still lives, `onGranted(owner)` runs with `kind` as the
+    /// bridge's pending reward, used up right after it, so the host's completion messages for
+    /// the same video grant nothing again. One grant per request: none for a request another
+    /// one superseded, none after the owner died, none for a second answer. With a `kind`
+    /// other than None the host's messages may grant first instead; the owner then gets `kind`
+    /// through GameBridge::CallBackEvent and `onGranted` does not run. False when the click was
+    /// refused or there is no facade.
+    template <class Owner>
+    static bool RequestReward(AdClickGuard& guard, Owner& owner, const std::string& placement, CallBackType kind,
+                              std::type_identity_t<std::function<void(Owner&)>> onGranted) {
+        return RequestRewardFor(&guard, owner, placement, kind, Downcast<Owner>(std::move(onGranted)));
+    }
+    /// The same for a panel that took the click through its own guard already.
+    template <class Owner>
+    static bool RequestReward(Owner& owner, const std::string& placement, CallBackType kind,
+                              std::type_identity_t<std::function<void(Owner&)>> onGranted) {
+        return RequestRewardFor(nullptr, owner, placement, kind, Downcast<Owner>(std::move(onGranted)));
+    }
     /// Interstitial; `action` (may be empty) runs once it is over, skipped or refused.
     void OpenPlaqueAd(const std::string& placement, Action action, bool isStageControl);
     void OpenBanner();
@@ -89,6 +112,8 @@ public:
 
     // [SECTION] Analytics
     void ShowLoadingTj();
+    /// "app_home_show", and one more in the stored "ShowgameMenu" count (committed at once; the
+    /// store is flushed only while it holds writes it could not save).
     void ShowgameMenu();
     void ShowReadryButtonTJ(const std::string& placement);
     void StartGameInfoTj(int level);
@@ -122,6 +147,17 @@ protected:
     void OnDestroyed() override;
 
 private:
+    using Granted = std::function<void(Component&)>;
+    template <class Owner>
+    static Granted Downcast(std::function<void(Owner&)> onGranted) {
+        static_assert(std::is_base_of_v<Component, Owner>, "the owner of a reward is a component");
+        return [onGranted = std::move(onGranted)](Component& owner) {
+            if (onGranted) onGranted(static_cast<Owner&>(owner));
+        };
+    }
+    /// RequestReward's work; `guard` may be null.
+    static bool RequestRewardFor(AdClickGuard* guard, Component& owner, const std::string& placement,
+                                 CallBackType kind, Granted onGranted);
     /// The SDK, or null with an error line naming the placement.
     PublisherSdk* Sdk(const std::string& placement) const;
     /// The back key: the SDK's own dialog, or the exit panel with the game paused.

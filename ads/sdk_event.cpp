@@ -7,7 +7,7 @@
 namespace hoist {
 
 namespace {
-// The place of each index of the hook's third argument.
+// The text of each place (MissionPlace names them after it).
 constexpr const char* kPlaces[] = {
     "LevelComplete", "Revive",          "MuitiCoin",         "NewSkin",
     "ZhuYeBtn",      "BonusOver",       "BonusStart",        "SkipMainPanel",
@@ -15,7 +15,7 @@ constexpr const char* kPlaces[] = {
     "SkipFailedPanel_Bonus", "SkinPanel_GetCoin", "Home",     "Skin",
     "WWJ_getSkin",   "WWJ_getPayNum",
 };
-constexpr int kPlaceCount = static_cast<int>(sizeof(kPlaces) / sizeof(kPlaces[0]));
+static_assert(sizeof(kPlaces) / sizeof(kPlaces[0]) == MissionPlace::Count, "one text per place");
 
 // `prefix` + the number padded with "0" on the left to at least 4 digits: Level0007.
 std::string Padded(const char* prefix, int number) {
@@ -27,23 +27,25 @@ std::string Padded(const char* prefix, int number) {
 
 void SDK_Event::Mission_Custom(int name, int level, int value_2_index) {
     std::string levelText = Padded("Level", level);
-    std::string place = value_2_index >= 0 && value_2_index < kPlaceCount ? kPlaces[value_2_index] : "";
-    if (name == 4 || name == 5 || name == 6) {
+    std::string place = value_2_index >= 0 && value_2_index < MissionPlace::Count ? kPlaces[value_2_index] : "";
+    if (name == MissionCode::LevelStarted || name == MissionCode::LevelPassed || name == MissionCode::LevelFailed) {
         GameData* data = GameData::Instance();
         if (data && data->CurrentIsInBonusState()) levelText = Padded("BonusLevel", data->BonusLevelId());
     }
     lastAttributes_.clear();
-    if (name == 9 && (value_2_index == 0 || value_2_index == 1)) {
+    if (name == MissionCode::AdsBought && (value_2_index == 0 || value_2_index == 1)) {
         lastAttributes_["level"] = levelText;
         lastAttributes_["place"] = value_2_index == 1 ? "BuySkinAds" : "BuyCommonAds";
         return;
     }
-    if (name == 13) {
+    if (name == MissionCode::StyleUnlocked) {
         levelText = "id_" + std::to_string(level) + "_" + std::to_string(value_2_index);
         place.clear();
     }
-    const bool bonusPlace = value_2_index == 5 || value_2_index == 6 || value_2_index == 10 ||
-                            value_2_index == 11 || value_2_index == 12;
+    namespace P = MissionPlace;
+    const bool bonusPlace = value_2_index == P::BonusOver || value_2_index == P::BonusStart ||
+                            value_2_index == P::LevelComplete_Bonus || value_2_index == P::SkipMainPanel_Bonus ||
+                            value_2_index == P::SkipFailedPanel_Bonus;
     lastAttributes_[bonusPlace ? "level_Bonus" : "level"] = levelText;
     lastAttributes_["place"] = place;
     // No back end takes these sets yet; they stay here for a debugger and the tests.

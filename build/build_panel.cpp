@@ -1,5 +1,6 @@
 #include "build/build_panel.h"
 
+#include "ads/ad_placements.h"
 #include "ads/native_ad_manger.h"
 #include "ads/sdk_event.h"
 #include "flow/load_scene_manager.h"
@@ -8,24 +9,14 @@
 #include "platform/tween.h"
 #include "profile/audio_manager.h"
 #include "profile/global_date.h"
+#include "ui/panel_helpers.h"
 
 // Sections: [SECTION] Declaration, [SECTION] Showing, [SECTION] Button state, [SECTION] Buttons,
 //           [SECTION] Events.
 
 namespace hoist {
 
-// Analytics codes of the per-feature hook, and the places they name.
-constexpr int kReportVideoAsked = 0;
-constexpr int kReportVideoReward = 1;
-constexpr int kReportLeaveBuild = 12;
-constexpr int kPlaceBuildVideo = 9;
-constexpr int kPlaceBuild = 14;
-
 namespace {
-
-void SetActive(const Ref<Transform>& t, bool on) {
-    if (t && t->gameObject().ActiveSelf() != on) t->gameObject().SetActive(on);
-}
 
 int RunningLevel() {
     GameData* data = GameData::Instance();
@@ -125,7 +116,7 @@ void BuildPanel::InitBtnState() {
 Co BuildPanel::WaitCircleCheckAds() {
     for (;;) {
         NativeAdManger* ads = NativeAdManger::Instance();
-        isCanPlayVedio = ads && ads->IsAdReady(kVideoPlacement);
+        isCanPlayVedio = ads && ads->IsAdReady(AdPlacement::Building);
         SetActive(videoTrans, isCanPlayVedio);
         SetActive(loadingTrans, !isCanPlayVedio);
         if (isCanPlayVedio) co_return;
@@ -139,7 +130,7 @@ void BuildPanel::OnClickBtn(int btnIndex) {
     AudioManager::PlayButtonClick();
     switch (btnIndex) {
         case 1:
-            SDK_Event::Report(kReportLeaveBuild, RunningLevel(), kPlaceBuild);
+            SDK_Event::Report(MissionCode::ScreenLeft, RunningLevel(), MissionPlace::Home);
             Back();
             break;
         case 2: {
@@ -156,19 +147,12 @@ void BuildPanel::OnClickBtn(int btnIndex) {
             if (!OnClickAdTime.TryClick()) return;
             NativeAdManger* ads = NativeAdManger::Instance();
             if (!ads) return;
-            SDK_Event::Report(kReportVideoAsked, RunningLevel(), kPlaceBuildVideo);
+            SDK_Event::Report(MissionCode::VideoAsked, RunningLevel(), MissionPlace::VideoUnlockHomeBtn);
             // Not ready: the facade shows its toast and nothing is pending.
-            videoPending_ = ads->IsAdReady(kVideoPlacement);
-            Ref<BuildPanel> self(this);
-            ads->OpenAd(
-                kVideoPlacement,
-                [self] {
-                    BuildPanel* panel = self.get();
-                    if (!panel) return;
-                    if (GameBridge* bridge = GameBridge::Instance()) bridge->SetVedioBackType(CallBackType::VedioBuildBtn);
-                    panel->HandleEventCallBackEvent(CallBackType::VedioBuildBtn, "");
-                },
-                CallBackType::VedioBuildBtn);
+            videoPending_ = ads->IsAdReady(AdPlacement::Building);
+            NativeAdManger::RequestReward(*this, AdPlacement::Building, CallBackType::VedioBuildBtn, [](BuildPanel& panel) {
+                panel.HandleEventCallBackEvent(CallBackType::VedioBuildBtn, "");
+            });
             break;
         }
         default:
@@ -210,7 +194,7 @@ void BuildPanel::HandleEventCallBackEvent(CallBackType type, std::string /*text*
             if (!videoPending_) return;
             videoPending_ = false;
             if (!StartUpgrade({})) return;
-            SDK_Event::Report(kReportVideoReward, RunningLevel(), kPlaceBuildVideo);
+            SDK_Event::Report(MissionCode::VideoRewarded, RunningLevel(), MissionPlace::VideoUnlockHomeBtn);
             break;
         }
         case CallBackType::VedioPlayFailed:

@@ -33,8 +33,6 @@ namespace hoist {
 
 class BuildPanel : public UIBase {
 public:
-    /// The rewarded placement of the video upgrades.
-    static constexpr const char* kVideoPlacement = "build_kwup";
     /// Seconds the button group takes to shrink and grow; between two checks of the video.
     static constexpr float kGroupSeconds = 0.2f, kAdCheckSeconds = 0.5f;
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "ads/ad_placements.h"
 #include "ads/native_ad_manger.h"
 #include "ads/sdk_event.h"
 #include "flow/load_scene_manager.h"
@@ -16,6 +17,7 @@
 #include "profile/data_manager.h"
 #include "profile/my_tool.h"
 #include "ui/ani_collection.h"
+#include "ui/panel_helpers.h"
 
 // Sections: [SECTION] Description, [SECTION] Showing, [SECTION] Buttons, [SECTION] Rewards,
 //           [SECTION] Prize, [SECTION] Coin burst, [SECTION] Leaving.
@@ -24,23 +26,9 @@ namespace hoist {
 
 namespace {
 
-void PlaySound(SoundEffects effect) {
-    if (AudioManager* audio = AudioManager::Instance()) audio->PlaySoundEffect_Coomon(effect, 1);
-}
-
-void SetScale(Transform* t, float s) {
-    if (t) t->SetLocalScale(s);
-}
-
 void ScaleTo(Transform* t, float s, float seconds, const Component* owner) {
     if (t) tween::Scale(*t, s, seconds).SetOwner(owner);
 }
-
-void SetActive(Transform* t, bool on) {
-    if (t) t->gameObject().SetActive(on);
-}
-
-Transform* Child(Transform* t, int index) { return t ? t->GetChild(index) : nullptr; }
 
 /// The breathing helper on a button, if it has one.
 AniCollection* Breathing(Transform* t) { return t ? t->gameObject().GetComponent<AniCollection>() : nullptr; }
@@ -168,7 +156,7 @@ void WWJPanel::ShowPayButton(float delay) {
 // [SECTION] Buttons
 
 void WWJPanel::OnClickBtn(int btnIndex) {
-    PlaySound(SoundEffects::ClickBtnUI);
+    AudioManager::PlayButtonClick();
     WWJManager* machine = WWJManager::Instance();
     switch (btnIndex) {
         case 1: {  // pay
@@ -187,16 +175,11 @@ void WWJPanel::OnClickBtn(int btnIndex) {
             PlaySound(SoundEffects::PayCoin);
             break;
         }
-        case 2: {  // two more plays for a video
+        case 2:  // two more plays for a video
             if (isAleasyGetNewCoin) return;
-            if (!OnClickAdTime.TryClick()) return;
-            NativeAdManger* ads = NativeAdManger::Instance();
-            if (!ads) return;
-            ads->OpenAd(kPlaysVideo, [self = Ref<WWJPanel>(this)] {
-                if (WWJPanel* panel = self.get()) panel->GrantTwoPlays();
-            }, CallBackType::VedioWWJGetPayNum);
+            NativeAdManger::RequestReward(OnClickAdTime, *this, AdPlacement::ClawPlays, CallBackType::VedioWWJGetPayNum,
+                                          [](WWJPanel& panel) { panel.GrantTwoPlays(); });
             break;
-        }
         case 3:  // decline the offer
             MyTool::ModifySkinRanIndex();
             ChangeScene();
@@ -212,7 +195,7 @@ void WWJPanel::OnClickBtn(int btnIndex) {
             if (bridge) bridge->SetVedioBackType(CallBackType::VedioWWJGetSkin);
             HandleEventCallBackEvent(CallBackType::VedioWWJGetSkin, "");
             if (bridge) bridge->ConsumeVedioBackType();
-            ReportMission(0, 16);
+            ReportMission(MissionCode::VideoAsked, MissionPlace::WWJ_getSkin);
             break;
         }
         case 6:  // give the skin up
@@ -226,21 +209,18 @@ void WWJPanel::OnClickBtn(int btnIndex) {
             else
                 ShowPayButton();
             break;
-        case 7: {  // double the coins for a video
+        case 7:  // double the coins for a video
             if (!prizeOpen_) return;
-            if (!OnClickAdTime.TryClick()) return;
-            NativeAdManger* ads = NativeAdManger::Instance();
-            if (!ads) return;
-            ads->OpenAd(kDoubleVideo, [self = Ref<WWJPanel>(this)] {
-                WWJPanel* panel = self.get();
-                // The prize may have been collected plainly while the video ran.
-                if (!panel || !panel->prizeOpen_) return;
-                panel->prizeOpen_ = false;
-                ScaleTo(panel->trans_getCoin.get(), 0, 0.2f, panel);
-                panel->PlayDiamondFlyAni(2 * panel->currentGetCoinNum, panel->coinImage_BeCloned.get());
-            });
+            NativeAdManger::RequestReward(OnClickAdTime, *this, AdPlacement::ClawDoubleCoins, CallBackType::None,
+                                          [](WWJPanel& panel) {
+                                              // The prize may have been collected plainly while the video ran.
+                                              if (!panel.prizeOpen_) return;
+                                              panel.prizeOpen_ = false;
+                                              ScaleTo(panel.trans_getCoin.get(), 0, 0.2f, &panel);
+                                              panel.PlayDiamondFlyAni(2 * panel.currentGetCoinNum,
+                                                                      panel.coinImage_BeCloned.get());
+                                          });
             break;
-        }
         default:
             log::Warning("WWJPanel: unknown button " + std::to_string(btnIndex));
             break;
@@ -257,7 +237,7 @@ Co WWJPanel::WaitHideCoinAni() {
 void WWJPanel::HandleEventCallBackEvent(CallBackType type, std::string /*info*/) {
     switch (type) {
         case CallBackType::VedioWWJGetPayNum:
-            ReportMission(1, 17);
+            ReportMission(MissionCode::VideoRewarded, MissionPlace::WWJ_getPayNum);
             GrantTwoPlays();
             break;
         case CallBackType::VedioWWJGetSkin:
@@ -290,7 +270,7 @@ void WWJPanel::GrantSkin() {
         return;
     }
     prizeOpen_ = false;
-    ReportMission(1, 16);
+    ReportMission(MissionCode::VideoRewarded, MissionPlace::WWJ_getSkin);
     if (AniCollection* ani = Breathing(btn_collectSkin_withVideo.get())) ani->SetEnabled(false);
     ScaleTo(btn_collectSkin_withVideo.get(), 0, 0.1f, this);
     SetActive(trans_collectSkin_giveUp.get(), false);
@@ -358,7 +338,7 @@ Co WWJPanel::WaitShowOverProcess_Ball(int ballIndex) {
     SetScale(trans_noThanksCoin.get(), 0);
     NativeAdManger* ads = NativeAdManger::Instance();
     trans_getCoin = Child(coins, 2);
-    SetActive(trans_getCoin.get(), ads && ads->IsAdReady(kDoubleVideo));
+    SetActive(trans_getCoin.get(), ads && ads->IsAdReady(AdPlacement::ClawDoubleCoins));
     if (Transform* noThanks = trans_noThanksCoin.get())
         tween::Scale(*noThanks, 1, 0.1f).SetDelay(2).SetEase(Ease::OutBack).SetUpdate(true).SetOwner(this);
     SetScale(plate, 0);
@@ -433,7 +413,7 @@ Co WWJPanel::PlayDiaFlyAni() {
     NativeAdManger* ads = NativeAdManger::Instance();
     if (num_canPay > 0) {
         ShowPayButton();
-    } else if (!isAleasyGetNewCoin && ads && ads->IsAdReady(kPlaysVideo)) {
+    } else if (!isAleasyGetNewCoin && ads && ads->IsAdReady(AdPlacement::ClawPlays)) {
         StartSequence("WaitShowGetPayCoinNum2", WaitShowGetPayCoinNum2());
         co_await WaitSeconds(0.2);
         if (WWJManager* m = WWJManager::Instance()) m->Born2Ball(currSkin_needToBeUnlocked > 0);

@@ -38,8 +38,6 @@ class WWJPanel : public UIBase {
 public:
     using StateType = WWJManager::StateType;
 
-    static constexpr const char* kPlaysVideo = "dj_kwup";     ///< two more plays
-    static constexpr const char* kDoubleVideo = "double_kwup";  ///< doubled coins
     static constexpr int kPlaysForVideo = 2;
 
     // [SECTION] Designer fields

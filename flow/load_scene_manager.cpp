@@ -5,6 +5,7 @@
 #include "platform/log.h"
 #include "profile/data_manager.h"
 #include "profile/game_data.h"
+#include "profile/scene_names.h"
 
 namespace hoist {
 
@@ -38,7 +39,7 @@ Co LoadSceneManager::LoadEasyAsync(int sceneIndex) {
 
 std::string LoadSceneManager::SceneNameFor(bool bonus, int runningNumber, int rowCount) {
     LevelDataManager& tables = DataManager::m_LevelDataManager;
-    const char* prefix = bonus ? "Bonus_" : "Scene_";
+    const char* prefix = bonus ? SceneName::BonusPrefix : SceneName::LevelPrefix;
     auto sceneAt = [&](int number) -> std::string {
         std::optional<int> n = bonus ? tables.GetBonusLevelNumber(number, rowCount)
                                      : tables.GetLevelNumber(number, rowCount);

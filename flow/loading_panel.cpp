@@ -86,7 +86,7 @@ void LoadingPanel::ChangeLevelScene() {
 }
 
 void LoadingPanel::OnClickBtn(int btnIndex) {
-    if (AudioManager* audio = AudioManager::Instance()) audio->PlaySoundEffect_Coomon(SoundEffects::ClickBtnUI, 1);
+    AudioManager::PlayButtonClick();
     switch (btnIndex) {
         case 1:
             currentABValue = currentABValue == 0 ? 1 : 0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "ads/ad_placements.h"
 #include "ads/native_ad_manger.h"
 #include "ads/sdk_event.h"
 #include "flow/load_scene_manager.h"
@@ -16,19 +17,13 @@
 #include "profile/data_manager.h"
 #include "profile/global_date.h"
 #include "profile/resources_manager.h"
+#include "ui/panel_helpers.h"
 
 // Sections: [SECTION] Declaration, [SECTION] Stored state, [SECTION] Start, [SECTION] Lists,
 //           [SECTION] Taps, [SECTION] Unlocking, [SECTION] The house, [SECTION] Pop-up,
 //           [SECTION] Buttons, [SECTION] Events.
 
 namespace hoist {
-
-// Analytics codes of the per-feature hook, and the places they name.
-constexpr int kReportVideoReward = 1;
-constexpr int kReportLeaveHome = 12;
-constexpr int kReportStyleUnlocked = 13;
-constexpr int kPlaceHomeVideo = 9;
-constexpr int kPlaceHome = 14;
 
 namespace {
 
@@ -43,12 +38,6 @@ int HouseCount() {
 Prefs* Store() {
     Engine* engine = Engine::Current();
     return engine ? &engine->prefs() : nullptr;
-}
-
-/// "House_0" -> "House_3": the first widget's name with its number replaced (or appended).
-std::string CloneName(const std::string& first, int index) {
-    std::size_t cut = first.rfind('_');
-    return (cut == std::string::npos ? first + "_" : first.substr(0, cut + 1)) + std::to_string(index);
 }
 
 /// A copy of `first` under the same parent, named for `index`, `spacing` * index from it.
@@ -188,7 +177,7 @@ void HomePanel::OnFirstFrame() {
     InitHouseItemData();
 
     NativeAdManger* ads = NativeAdManger::Instance();
-    isCanPlayVedio = ads && ads->IsAdReady(kVideoPlacement);
+    isCanPlayVedio = ads && ads->IsAdReady(AdPlacement::HouseStyle);
     GlobalDate::homeSelect = -1;
     MusicController();
 }
@@ -389,21 +378,13 @@ void HomePanel::OnClickDecorateItem(HouseStyleItem* item) {
     if (GetStyleLockState(currentSelectHouseItemID, index) == 1) return;
     if (item->UnLockType() == 2) {
         if (!OnClickAdTime.TryClick()) return;
-        NativeAdManger* ads = NativeAdManger::Instance();
-        if (!ads) return;
+        if (!NativeAdManger::Instance()) return;
         // Remembered before the video, so either way its reward arrives it finds its style.
         storeVedioStyleId = index;
         storeVedioHouseId_ = currentSelectHouseItemID;
-        Ref<HomePanel> self(this);
-        ads->OpenAd(
-            kVideoPlacement,
-            [self] {
-                HomePanel* panel = self.get();
-                if (!panel) return;
-                if (GameBridge* bridge = GameBridge::Instance()) bridge->SetVedioBackType(CallBackType::Vedio_House);
-                panel->HandleEventCallBackEvent(CallBackType::Vedio_House, "");
-            },
-            CallBackType::Vedio_House);
+        NativeAdManger::RequestReward(*this, AdPlacement::HouseStyle, CallBackType::Vedio_House, [](HomePanel& panel) {
+            panel.HandleEventCallBackEvent(CallBackType::Vedio_House, "");
+        });
         return;
     }
     if (item->UnLockType() == 1) {
@@ -426,7 +407,7 @@ void HomePanel::OnClickDecorateItem(HouseStyleItem* item) {
 
 void HomePanel::UnlockStyleItem(int unlockId) {
     const int houseId = currentSelectHouseItemID;
-    SDK_Event::Report(kReportStyleUnlocked, houseId, unlockId);
+    SDK_Event::Report(MissionCode::StyleUnlocked, houseId, unlockId);
     SetSpecificStyleLockState(houseId, unlockId);
     StartSequence("WaitUnLock", WaitUnLock(houseId, unlockId));
 }
@@ -521,7 +502,7 @@ void HomePanel::OnClickBtn(int btnIndex) {
     switch (btnIndex) {
         case 1: {
             GameData* data = GameData::Instance();
-            SDK_Event::Report(kReportLeaveHome, data ? data->LevelID() : 0, kPlaceHome);
+            SDK_Event::Report(MissionCode::ScreenLeft, data ? data->LevelID() : 0, MissionPlace::Home);
             HidePanelAndChangeLevelScene();
             break;
         }
@@ -586,7 +567,7 @@ void HomePanel::HandleEventCallBackEvent(CallBackType type, std::string /*text*/
     if (houseId != currentSelectHouseItemID) SelectAndShow(houseId);
     UnlockStyleItem(styleId);
     GameData* data = GameData::Instance();
-    SDK_Event::Report(kReportVideoReward, data ? data->LevelID() : 0, kPlaceHomeVideo);
+    SDK_Event::Report(MissionCode::VideoRewarded, data ? data->LevelID() : 0, MissionPlace::VideoUnlockHomeBtn);
 }
 
 void HomePanel::MusicController() {

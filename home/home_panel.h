@@ -40,8 +40,6 @@ namespace hoist {
 
 class HomePanel : public UIBase {
 public:
-    /// The rewarded placement of the video styles.
-    static constexpr const char* kVideoPlacement = "box_kwup";
     /// How far the lists slide down (canvas units) and how long it takes (seconds).
     static constexpr float kSlideDistance = 300, kSlideSeconds = 0.2f;
     /// Seconds from an unlock to showing the style.

@@ -1,5 +1,6 @@
 #include "home/house_item.h"
 
+#include "ads/ad_placements.h"
 #include "ads/native_ad_manger.h"
 
 namespace hoist {
@@ -96,7 +97,7 @@ void HouseStyleItem::SetLockState(int unlockState) {
             ShowVideoBadge(true);
             // A video style is only offered while a video can be watched.
             NativeAdManger* ads = NativeAdManger::Instance();
-            gameObject().SetActive(ads && ads->IsAdReady(kVideoPlacement));
+            gameObject().SetActive(ads && ads->IsAdReady(AdPlacement::HouseStyle));
         }
     }
 }

@@ -53,8 +53,6 @@ private:
 
 class HouseStyleItem : public Component {
 public:
-    /// The rewarded placement a video style is sold for.
-    static constexpr const char* kVideoPlacement = "box_kwup";
     /// Selection mark pop: 0 -> kMarkPopScale over 0.2 s, then to 1 over 0.1 s.
     static constexpr float kMarkPopScale = 1.05f;
 

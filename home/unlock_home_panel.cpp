@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "ads/ad_placements.h"
 #include "ads/native_ad_manger.h"
 #include "flow/load_scene_manager.h"
 #include "platform/engine.h"
@@ -11,6 +12,7 @@
 #include "profile/game_data.h"
 #include "profile/global_date.h"
 #include "profile/my_tool.h"
+#include "profile/scene_names.h"
 #include "ui/unlock_popup.h"
 
 namespace hoist {
@@ -55,21 +57,16 @@ void UnlockHomePanel::OnShown() {
 }
 
 void UnlockHomePanel::GetSkinReward() {
-    if (AudioManager* audio = AudioManager::Instance()) audio->PlaySoundEffect_Coomon(SoundEffects::ClickBtnUI, 1);
+    AudioManager::PlayButtonClick();
     if (!data) {
         OnClickLose();
         return;
     }
-    if (!OnClickAdTime.TryClick()) return;
-    NativeAdManger* ads = NativeAdManger::Instance();
-    if (!ads) return;
-    Ref<UnlockHomePanel> self(this);
     // The ids, not the row: the reward may come after the popup was shown again.
     const int houseId = data->ID();
     const int styleId = data->ID_Small();
-    ads->OpenAd(kPlacement, [self, houseId, styleId] {
-        if (UnlockHomePanel* panel = self.get()) panel->GiveStyle(houseId, styleId);
-    });
+    NativeAdManger::RequestReward(OnClickAdTime, *this, AdPlacement::UnlockStyle, CallBackType::None,
+                                  [houseId, styleId](UnlockHomePanel& panel) { panel.GiveStyle(houseId, styleId); });
 }
 
 void UnlockHomePanel::GiveStyle(int houseId, int styleId) {
@@ -87,7 +84,7 @@ void UnlockHomePanel::GiveStyle(int houseId, int styleId) {
     prefs.SetInt(StringManager::Num_afterClickHome, -1);
     if (UIManager* ui = UIManager::Instance()) ui->ShowHidePanel("MainPanel", false, UIManager::kTweenStateDefault);
     if (LoadSceneManager* loader = LoadSceneManager::Instance())
-        loader->LoadSceneDirect(std::string(kHomeScene));
+        loader->LoadSceneDirect(std::string(SceneName::Home));
     else
         log::Error("UnlockHomePanel: no LoadSceneManager; the home cannot be opened");
 }
@@ -95,7 +92,7 @@ void UnlockHomePanel::GiveStyle(int houseId, int styleId) {
 bool UnlockHomePanel::OfferOnLeaving() {
     GameData* data = GameData::Instance();
     NativeAdManger* ads = NativeAdManger::Instance();
-    if (!data || MyTool::IsHomeAllUnlocked() || !ads || !ads->IsAdReady(kPlacement) || data->levelId % 5 != 2 ||
+    if (!data || MyTool::IsHomeAllUnlocked() || !ads || !ads->IsAdReady(AdPlacement::UnlockStyle) || data->levelId % 5 != 2 ||
         data->levelId <= 6)
         return false;
     UIManager* ui = UIManager::Instance();
@@ -104,7 +101,7 @@ bool UnlockHomePanel::OfferOnLeaving() {
 }
 
 void UnlockHomePanel::OnClickLose() {
-    if (AudioManager* audio = AudioManager::Instance()) audio->PlaySoundEffect_Coomon(SoundEffects::ClickBtnUI, 1);
+    AudioManager::PlayButtonClick();
     if (btnUnlock) btnUnlock->gameObject().SetActive(false);
     if (btnLose) btnLose->gameObject().SetActive(false);
     if (NativeAdManger* ads = NativeAdManger::Instance()) ads->CloseNativeAd();

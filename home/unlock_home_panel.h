@@ -22,10 +22,6 @@ namespace hoist {
 
 class UnlockHomePanel : public UIBase {
 public:
-    /// Rewarded placement of the gift.
-    static constexpr const char* kPlacement = "gift_kwup";
-    /// The home scene the gift opens.
-    static constexpr const char* kHomeScene = "Game_1";
 
     // Designer fields
     Ref<Image> image_skinIcon;        ///< picture of the offered style

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ads/sdk_event.h"
 #include "level/crane_control.h"
 #include "level/input_manager.h"
 #include "level/level_list_rules.h"
@@ -215,7 +216,7 @@ void GameManager::TriggerStartBtn() {
     }
     GameData* data = GameData::Instance();
     if (data && data->CurrentResartState) data->CurrentResartState = false;
-    Analytics(4, data ? data->levelId : 0, -1);
+    Analytics(MissionCode::LevelStarted, data ? data->levelId : 0, MissionPlace::None);
     ChangeCameraPos(1, 1);
     SetGameState(StateType::Game);
     SuckerTargetActiveController(true);
@@ -270,9 +271,9 @@ void GameManager::HandleEventCallBackEvent(CallBackType type, std::string) {
     GameData* data = GameData::Instance();
     if (!data) return;
     if (data->currentIsInBonusState)
-        Analytics(3, data->bonusLevelId, 10);
+        Analytics(MissionCode::LevelCompleted, data->bonusLevelId, MissionPlace::LevelComplete_Bonus);
     else
-        Analytics(3, data->levelId, 0);
+        Analytics(MissionCode::LevelCompleted, data->levelId, MissionPlace::LevelComplete);
 }
 
 void GameManager::ShowPanel(const std::string& name, bool show) {
@@ -282,13 +283,7 @@ void GameManager::ShowPanel(const std::string& name, bool show) {
         log::Warning("no UIManager: panel " + name + (show ? " not shown" : " not hidden"));
 }
 
-void GameManager::Analytics(int kind, int level, int place) {
-    if (missionCustomHook)
-        missionCustomHook(kind, level, place);
-    else
-        log::Info("<color=#00C1FF>Mission_Custom " + std::to_string(kind) + " " + std::to_string(level) + " " +
-                  std::to_string(place) + "</color>");
-}
+void GameManager::Analytics(int kind, int level, int place) { SDK_Event::Report(kind, level, place); }
 
 // [SECTION] Per-frame work
 
@@ -398,7 +393,7 @@ Co GameManager::WaitShowSuccessPanel() {
     }
     co_await WaitSeconds(timeWaitShowSuccessPanel * 0.5f);
     GameData* data = GameData::Instance();
-    Analytics(5, data ? data->levelId : 0, -1);
+    Analytics(MissionCode::LevelPassed, data ? data->levelId : 0, MissionPlace::None);
     co_await WaitSeconds(timeWaitShowSuccessPanel * 0.5f);
     StartSequence("WaitShowSuccessPanel_Finale", WaitShowSuccessPanel_Finale(false));
 }
@@ -485,7 +480,7 @@ Co GameManager::WaitWaitShowFailedPanelWithNotReleseSucker() {
 Co GameManager::WaitShowFailedPanelTail() {
     co_await WaitSeconds(timeWaitShowFailedPanel * 0.5f);
     GameData* data = GameData::Instance();
-    Analytics(6, data ? data->levelId : 0, 0);
+    Analytics(MissionCode::LevelFailed, data ? data->levelId : 0, MissionPlace::LevelComplete);
     co_await WaitSeconds(timeWaitShowFailedPanel * 0.5f);
     failedPanelShown_ = true;
     ShowPanel("OverPanel", true);
@@ -499,7 +494,7 @@ void GameManager::Revive() {
         return;
     }
     GameData* data = GameData::Instance();
-    Analytics(4, data ? data->levelId : 0, -1);
+    Analytics(MissionCode::LevelStarted, data ? data->levelId : 0, MissionPlace::None);
     // Plane levels: the report only.
     if (levelType != ToolType::XiPan && levelType != ToolType::GouZi && !isKuangziOrGouZi) return;
     // A new attempt: the failure panel of the old one never opens, its timers never fire.

@@ -70,10 +70,6 @@ public:
     /// Button and outcome cues (SureOver when the outcome is decided).
     static inline Event<MyEventType> MyEvent;
 
-    /// Where the analytics hook goes (kind, level, place). Set by the analytics module; when
-    /// empty each call is only logged.
-    static inline std::function<void(int kind, int level, int place)> missionCustomHook;
-
     // [SECTION] Designer fields
     ToolType levelType = ToolType::Default;       ///< level kind
     std::vector<Ref<SimRope>> ropeList;            ///< the ropes, in index order (rope i hangs tool i)
@@ -327,6 +323,7 @@ private:
     bool BeginFailure();
     void StopFailureWork();
     void ShowPanel(const std::string& name, bool show);
+    /// SDK_Event::Report (a MissionCode, the level, a MissionPlace).
     void Analytics(int kind, int level, int place);
     int IndexOfSucker(const Transform* sucker) const;
     SimRopeCursor* CursorAt(int index) const;

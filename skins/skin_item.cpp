@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/tween.h"
+#include "ui/panel_helpers.h"
 
 namespace hoist {
 
@@ -20,12 +21,6 @@ void SkinItem::Describe(Fields<SkinItem>& f) {
 }
 HOIST_COMPONENT(SkinItem)
 
-namespace {
-void Show(const Ref<Transform>& t, bool shown) {
-    if (t) t->gameObject().SetActive(shown);
-}
-}  // namespace
-
 void SkinItem::InitItem(int itemIndex_tem, int num, int luockType, const Sprite* sp) {
     itemIndex = itemIndex_tem;
     unlockNum = num;
@@ -38,8 +33,8 @@ void SkinItem::InitItem(int itemIndex_tem, int num, int luockType, const Sprite*
 }
 
 void SkinItem::SetLockState(bool isAleadyUnlock) {
-    Show(trans_lockMask, !isAleadyUnlock);
-    Show(trans_lockIcon, !isAleadyUnlock);
+    SetActive(trans_lockMask, !isAleadyUnlock);
+    SetActive(trans_lockIcon, !isAleadyUnlock);
     if (!text_unlockNum) return;
     if (Transform* priceParent = text_unlockNum->transform().Parent())
         priceParent->gameObject().SetActive(!isAleadyUnlock);
@@ -51,9 +46,9 @@ void SkinItem::ChangeUnlCokeState() {
     SetLockState(true);
 }
 
-void SkinItem::ChangeSelectState(bool isSelectTem) { Show(trans_select, isSelectTem); }
+void SkinItem::ChangeSelectState(bool isSelectTem) { SetActive(trans_select, isSelectTem); }
 
-void SkinItem::ChangeRightState(bool isrightTem) { Show(trans_right, isrightTem); }
+void SkinItem::ChangeRightState(bool isrightTem) { SetActive(trans_right, isrightTem); }
 
 void SkinItem::PlayItemClickAni() {
     StopSequence("WaitItemClickAni");

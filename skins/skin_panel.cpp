@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "ads/ad_placements.h"
 #include "ads/native_ad_manger.h"
 #include "ads/sdk_event.h"
 #include "flow/load_scene_manager.h"
@@ -15,16 +16,12 @@
 #include "profile/global_date.h"
 #include "skins/skin_change_manager.h"
 #include "ui/ani_collection.h"
+#include "ui/panel_helpers.h"
 
 // Sections: [SECTION] Declaration, [SECTION] Start, [SECTION] Items, [SECTION] Buttons,
 //           [SECTION] Buying, [SECTION] Leaving, [SECTION] Coin burst, [SECTION] Events.
 
 namespace hoist {
-
-// Analytics codes of the per-feature hook, and its place "Skin".
-constexpr int kReportSkinBought = 10;
-constexpr int kReportLeaveShop = 12;
-constexpr int kPlaceSkin = 15;
 
 // Coin burst: the jump's range (canvas units, upper bounds exclusive) and the times.
 constexpr int kJumpMinX = -500, kJumpMaxX = 150;
@@ -40,21 +37,11 @@ constexpr float kVideoButtonScale = 1.05f, kVideoButtonPop = 0.1f, kVideoButtonB
 
 namespace {
 
-void PlaySound(SoundEffects effect) {
-    if (AudioManager* audio = AudioManager::Instance()) audio->PlaySoundEffect_Coomon(effect, 1);
-}
-
 /// The grandparent of a label: the button a label's holder sits on.
 Transform* Grandparent(const Ref<Text>& label) {
     if (!label) return nullptr;
     Transform* holder = label->transform().Parent();
     return holder ? holder->Parent() : nullptr;
-}
-
-/// "Item_0" -> "Item_3": the first item's name with its number replaced (or "_3" appended).
-std::string CloneName(const std::string& first, int id) {
-    std::size_t cut = first.rfind('_');
-    return (cut == std::string::npos ? first + "_" : first.substr(0, cut + 1)) + std::to_string(id);
 }
 
 const SkinData* SkinRow(int id) { return DataManager::m_SkinDataManager.GetSkinData(id); }
@@ -103,7 +90,7 @@ void SkinPanel::OnFirstFrame() {
     if (!btn_videoTrans) log::Error(gameObject().Path() + ": SkinPanel.text_unlockNum needs a holder on the buy button");
     if (btnVideo) {
         NativeAdManger* ads = NativeAdManger::Instance();
-        btnVideo->SetActive(ads && ads->IsAdReady(kVideoPlacement));
+        btnVideo->SetActive(ads && ads->IsAdReady(AdPlacement::ShopCoins));
     }
     InitPanel();
 }
@@ -252,7 +239,7 @@ void SkinPanel::OnClickBtn(int btnIndex) {
     switch (btnIndex) {
         case 1: {
             GameData* data = GameData::Instance();
-            SDK_Event::Report(kReportLeaveShop, data ? data->levelId : 0, kPlaceSkin);
+            SDK_Event::Report(MissionCode::ScreenLeft, data ? data->levelId : 0, MissionPlace::Skin);
             HidePanelAndChangeLevelScene();
             break;
         }
@@ -261,16 +248,11 @@ void SkinPanel::OnClickBtn(int btnIndex) {
             break;
         case 3: {
             if (!isCanClick) break;
-            if (!OnClickAdTime.TryClick()) break;
-            NativeAdManger* ads = NativeAdManger::Instance();
-            if (!ads) break;
-            Ref<SkinPanel> self(this);
-            ads->OpenAd(kVideoPlacement, [self] {
-                SkinPanel* panel = self.get();
-                if (!panel) return;
-                if (GameBridge* bridge = GameBridge::Instance()) bridge->SetVedioBackType(CallBackType::VedioSkinGetCoin);
-                panel->HandleEventCallBackEvent(CallBackType::VedioSkinGetCoin, "");
-            });
+            // Only the SDK's answer pays these coins: the request names no kind for the host.
+            NativeAdManger::RequestReward(OnClickAdTime, *this, AdPlacement::ShopCoins, CallBackType::None,
+                                          [](SkinPanel& panel) {
+                                              panel.HandleEventCallBackEvent(CallBackType::VedioSkinGetCoin, "");
+                                          });
             break;
         }
         default:
@@ -303,7 +285,7 @@ void SkinPanel::UplockCurrent() {
         data->AddCoinAllNum(-price);
     });
     item->ChangeUnlCokeState();
-    SDK_Event::Report(kReportSkinBought, id, -1);
+    SDK_Event::Report(MissionCode::SkinBought, id, MissionPlace::None);
     item->ChangeRightState(true);
 
     GameData::AddStoredCount(StringManager::Unlockskin);

@@ -37,8 +37,6 @@ namespace hoist {
 
 class SkinPanel : public UIBase {
 public:
-    /// The rewarded placement of the coins button.
-    static constexpr const char* kVideoPlacement = "shop_kwup";
     /// Coin pictures in one burst, and the regular ones among them (the last carries the rest).
     static constexpr int kBurstCoins = 16;
     static constexpr int kRegularCoins = 15;

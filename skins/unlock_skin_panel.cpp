@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "ads/ad_placements.h"
 #include "ads/native_ad_manger.h"
 #include "level/option_floor.h"
 #include "platform/log.h"
@@ -52,24 +53,19 @@ void UnlockSkinPanel::OnShown() {
 }
 
 void UnlockSkinPanel::GetSkinReward() {
-    if (AudioManager* audio = AudioManager::Instance()) audio->PlaySoundEffect_Coomon(SoundEffects::ClickBtnUI, 1);
+    AudioManager::PlayButtonClick();
     if (currSkin_needToBeUnlocked < 0) {
         // Every skin is owned already: nothing to watch a video for.
         log::Info("UnlockSkinPanel: no skin left to offer");
         OnClickLose();
         return;
     }
-    if (!OnClickAdTime.TryClick()) return;
-    NativeAdManger* ads = NativeAdManger::Instance();
-    if (!ads) return;
-    Ref<UnlockSkinPanel> self(this);
     const int skinId = currSkin_needToBeUnlocked;
-    ads->OpenAd(kPlacement, [self, skinId] {
-        UnlockSkinPanel* panel = self.get();
-        if (!panel) return;
-        panel->GiveSkin(skinId);
-        panel->OnClickLose();
-    });
+    NativeAdManger::RequestReward(OnClickAdTime, *this, AdPlacement::UnlockSkin, CallBackType::None,
+                                  [skinId](UnlockSkinPanel& panel) {
+                                      panel.GiveSkin(skinId);
+                                      panel.OnClickLose();
+                                  });
 }
 
 void UnlockSkinPanel::GiveSkin(int skinId) {
@@ -80,7 +76,7 @@ void UnlockSkinPanel::GiveSkin(int skinId) {
 }
 
 void UnlockSkinPanel::OnClickLose() {
-    if (AudioManager* audio = AudioManager::Instance()) audio->PlaySoundEffect_Coomon(SoundEffects::ClickBtnUI, 1);
+    AudioManager::PlayButtonClick();
     if (btnUnlock) btnUnlock->gameObject().SetActive(false);
     if (btnLose) btnLose->gameObject().SetActive(false);
     if (NativeAdManger* ads = NativeAdManger::Instance()) ads->CloseNativeAd();

@@ -27,8 +27,6 @@ class MainPanel;
 
 class UnlockSkinPanel : public UIBase {
 public:
-    /// Rewarded placement of the offer.
-    static constexpr const char* kPlacement = "mission_kwup";
 
     // Designer fields
     Ref<Image> image_skinIcon;   ///< picture of the offered skin

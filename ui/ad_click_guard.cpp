@@ -8,20 +8,24 @@ namespace hoist {
 
 float AdClickGuard::WindowSeconds() const { return fixedWindow_ ? *fixedWindow_ : GlobalDate::onclickAdTime; }
 
-bool AdClickGuard::TryClick() {
+bool AdClickGuard::TryClick() { return TryClickWithin(WindowSeconds()); }
+
+bool AdClickGuard::TryClickWithin(float windowSeconds) {
     Engine* engine = Engine::Current();
     if (!engine) {
         lastAccepted_.reset();
         return true;
     }
-    return TryClick(engine->time().Monotonic());
+    return Accept(engine->time().Monotonic(), windowSeconds);
 }
 
-bool AdClickGuard::TryClick(double nowSeconds) {
+bool AdClickGuard::TryClick(double nowSeconds) { return Accept(nowSeconds, WindowSeconds()); }
+
+bool AdClickGuard::Accept(double nowSeconds, float windowSeconds) {
     // No "smallest date" stamp: subtracting from one overflows, and a wall clock set back makes
     // the elapsed time negative and refuses every click until the clock catches up. A missing
     // stamp, or one from a clock that has since restarted, lets the click through.
-    if (lastAccepted_ && nowSeconds >= *lastAccepted_ && nowSeconds - *lastAccepted_ < WindowSeconds()) {
+    if (lastAccepted_ && nowSeconds >= *lastAccepted_ && nowSeconds - *lastAccepted_ < windowSeconds) {
         PopTip(kTooOftenText);
         return false;
     }

@@ -36,6 +36,9 @@ public:
     /// The same at a given reading of a monotonic clock (seconds). A reading earlier than the
     /// stamp means the clock was restarted; the click is then accepted.
     bool TryClick(double nowSeconds);
+    /// TryClick with a window of `windowSeconds` for this click alone: for buttons that share one
+    /// stamp but keep windows of their own (the multi-coin block's two buttons).
+    bool TryClickWithin(float windowSeconds);
 
     /// The window in seconds that applies now.
     float WindowSeconds() const;
@@ -51,6 +54,8 @@ public:
     static void PopTip(const std::string& text);
 
 private:
+    bool Accept(double nowSeconds, float windowSeconds);
+
     std::optional<float> fixedWindow_;
     std::optional<double> lastAccepted_;
 };

@@ -10,6 +10,7 @@
 #include "profile/audio_manager.h"
 #include "profile/game_data.h"
 #include "profile/global_date.h"
+#include "profile/scene_names.h"
 #include "ui/ui_manager.h"
 
 namespace hoist {
@@ -79,17 +80,17 @@ namespace hoist {
 
 void GMPlanel::OpenBuild() {
     AudioManager::PlayButtonClick();
-    if (!engine().BuildIndexOf(kBuildScene)) {
-        log::Warning(std::string("GMPlanel: scene '") + kBuildScene + "' is not in the build list");
+    if (!engine().BuildIndexOf(SceneName::Building)) {
+        log::Warning(std::string("GMPlanel: scene '") + SceneName::Building + "' is not in the build list");
         return;
     }
     engine().time().timeScale = 1;
     if (UIManager* ui = UIManager::Instance()) ui->ShowHidePanel("MainPanel", false, UIManager::kTweenStateDefault);
     GlobalDate::gameState = GameState::SHOP;
     if (LoadSceneManager* loader = LoadSceneManager::Instance())
-        loader->LoadSceneDirect(std::string(kBuildScene));
+        loader->LoadSceneDirect(std::string(SceneName::Building));
     else
-        engine().LoadScene(kBuildScene);
+        engine().LoadScene(SceneName::Building);
     gameObject().SetActive(false);
 }
 

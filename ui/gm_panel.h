@@ -43,8 +43,6 @@ public:
     void SkipLevel();
     void AddCoin() {}
     void OpenBuild();
-    /// The scene OpenBuild opens.
-    static constexpr const char* kBuildScene = "Game_3";
 
     /// The game's data folder: the engine's dataDir option, else the default one.
     std::filesystem::path DataFolder() const;

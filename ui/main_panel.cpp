@@ -1,5 +1,6 @@
 #include "ui/main_panel.h"
 
+#include "ads/ad_placements.h"
 #include "ads/native_ad_manger.h"
 #include "ads/sdk_event.h"
 #include "flow/load_scene_manager.h"
@@ -10,9 +11,11 @@
 #include "profile/data_manager.h"
 #include "profile/global_date.h"
 #include "profile/my_tool.h"
+#include "profile/scene_names.h"
 #include "props/director_control.h"
 #include "ui/ani_collection.h"
 #include "ui/level_progress_cal.h"
+#include "ui/panel_helpers.h"
 
 namespace hoist {
 
@@ -22,19 +25,7 @@ using StateType = GameManager::StateType;
 using ToolType = GameManager::ToolType;
 using MyEventType = GameManager::MyEventType;
 
-void SetActive(const Ref<Transform>& t, bool active) {
-    if (Transform* transform = t.get()) transform->gameObject().SetActive(active);
-}
-
 bool ActiveInHierarchy(const Ref<Transform>& t) { return t && t->gameObject().ActiveInHierarchy(); }
-
-void SetScale(const Ref<Transform>& t, float s) {
-    if (Transform* transform = t.get()) transform->SetLocalScale(s);
-}
-
-Transform* Child(Transform* parent, int index) {
-    return parent && index < parent->ChildCount() ? parent->GetChild(index) : nullptr;
-}
 
 UIManager* Panels() { return UIManager::Instance(); }
 
@@ -90,14 +81,14 @@ void MainPanel::Describe(Fields<MainPanel>& f) {
 // [SECTION] Buttons
 
 void MainPanel::OnClickBtn(int btnIndex) {
-    if (AudioManager* audio = AudioManager::Instance()) audio->PlaySoundEffect_Coomon(SoundEffects::ClickBtnUI, 1);
+    AudioManager::PlayButtonClick();
     GameData* data = GameData::Instance();
     NativeAdManger* ads = NativeAdManger::Instance();
     switch (btnIndex) {
         case 1:
             // The offer of a skin comes first on every fifth level from level 3 on; the popup
             // starts the level when it closes.
-            if (!MyTool::IsSkinAllUnlocked() && ads && ads->IsAdReady(kSkinPlacement) && data &&
+            if (!MyTool::IsSkinAllUnlocked() && ads && ads->IsAdReady(AdPlacement::UnlockSkin) && data &&
                 data->levelId % 5 == 3) {
                 ShowPanel("UnlockSkinPanel", true);
                 return;
@@ -126,10 +117,10 @@ void MainPanel::OnClickBtn(int btnIndex) {
             break;
         case 7:
             if (!data) return;
-            SDK_Event::Report(6, data->levelId, 1);
+            SDK_Event::Report(MissionCode::LevelFailed, data->levelId, MissionPlace::Revive);
             data->CurrentResartState = true;
             if (InBonusLevel()) {
-                SDK_Event::Report(8, data->bonusLevelId, 4);
+                SDK_Event::Report(MissionCode::BonusRestarted, data->bonusLevelId, MissionPlace::ZhuYeBtn);
                 LoadSceneManager* scenes = LoadSceneManager::Instance();
                 std::string scene = scenes ? scenes->GetBonusLevelId_SceneIndex() : std::string();
                 if (scene.empty()) {
@@ -139,7 +130,7 @@ void MainPanel::OnClickBtn(int btnIndex) {
                     ShowPanel("MainPanel", false);
                 }
             } else {
-                SDK_Event::Report(7, data->levelId, 4);
+                SDK_Event::Report(MissionCode::LevelRestarted, data->levelId, MissionPlace::ZhuYeBtn);
                 ChangeLevel();
             }
             ShowDirect(trans_direct, false);
@@ -156,7 +147,7 @@ void MainPanel::OnClickBtn(int btnIndex) {
         case 11:
         case 14: {
             const bool home = btnIndex == 11;
-            const char* scene = home ? kHomeScene : kSkinScene;
+            const char* scene = home ? SceneName::Home : SceneName::SkinShop;
             if (!InBuildList(scene)) {
                 log::Warning(std::string("MainPanel: scene '") + scene + "' is not in the build list; the " +
                              (home ? "home" : "skin") + " button does nothing");
@@ -169,37 +160,28 @@ void MainPanel::OnClickBtn(int btnIndex) {
             GlobalDate::gameState = GameState::SHOP;
             if (ads) ads->ClosePushView();
             if (!home) ShowProgressRow(false);
-            SDK_Event::Report(11, data ? data->levelId : 0, home ? 14 : 15);
+            SDK_Event::Report(MissionCode::ScreenEntered, data ? data->levelId : 0, home ? MissionPlace::Home : MissionPlace::Skin);
             LoadScene(scene);
             if (home) ShowProgressRow(false);
             ShowPanel("MainPanel", false);
             break;
         }
         case 13:
-            if (!InBuildList(kBuildScene)) {
-                log::Warning(std::string("MainPanel: scene '") + kBuildScene + "' is not in the build list; the building button does nothing");
+            if (!InBuildList(SceneName::Building)) {
+                log::Warning(std::string("MainPanel: scene '") + SceneName::Building + "' is not in the build list; the building button does nothing");
                 return;
             }
             GlobalDate::gameState = GameState::SHOP;
             if (ads) ads->ClosePushView();
             ShowProgressRow(false);
-            LoadScene(kBuildScene);
+            LoadScene(SceneName::Building);
             ShowPanel("MainPanel", false);
             break;
         case 12: {
-            if (!OnClickAdTime.TryClick()) return;
-            if (!ads) return;
-            Ref<MainPanel> self(this);
-            ads->OpenAd(
-                kSkipPlacement,
-                [self] {
-                    MainPanel* panel = self.get();
-                    if (!panel) return;
-                    if (GameBridge* bridge = GameBridge::Instance())
-                        bridge->SetVedioBackType(CallBackType::VedioSkipMainPanel);
-                    panel->HandleEventCallBackEvent(CallBackType::VedioSkipMainPanel, "");
-                },
-                CallBackType::VedioSkipMainPanel);
+            NativeAdManger::RequestReward(OnClickAdTime, *this, AdPlacement::SkipLevel, CallBackType::VedioSkipMainPanel,
+                                          [](MainPanel& panel) {
+                                              panel.HandleEventCallBackEvent(CallBackType::VedioSkipMainPanel, "");
+                                          });
             break;
         }
         default:
@@ -270,10 +252,10 @@ void MainPanel::HandleSkip() {
     gm->SetGameState(StateType::Success);
     if (InBonusLevel()) {
         ShowPanel("AwardPanel", true);
-        SDK_Event::Report(5, data->bonusLevelId, -1);
+        SDK_Event::Report(MissionCode::LevelPassed, data->bonusLevelId, MissionPlace::None);
     } else {
         gm->AdvanceLevelOnce();
-        SDK_Event::Report(5, data->levelId - 1, -1);
+        SDK_Event::Report(MissionCode::LevelPassed, data->levelId - 1, MissionPlace::None);
         ShowPanel("OverPanel", true);
     }
 }
@@ -340,7 +322,7 @@ void MainPanel::SetNumHomeValue(int num) { engine().prefs().SetInt(StringManager
 
 std::optional<int> MainPanel::DirectlyLoadedLevel(bool bonus) const {
     const std::string& active = engine().ActiveScene().Name();
-    const std::string prefix = bonus ? "Bonus_" : "Scene_";
+    const std::string prefix = bonus ? SceneName::BonusPrefix : SceneName::LevelPrefix;
     if (active.rfind(prefix, 0) != 0) return std::nullopt;
     LoadSceneManager* scenes = LoadSceneManager::Instance();
     if (!scenes) return std::nullopt;
@@ -462,16 +444,16 @@ void MainPanel::HandleEventCallBackEvent(CallBackType type, std::string /*info*/
         if (GameBridge* bridge = GameBridge::Instance()) bridge->ConsumeVedioBackType();
         if (data) {
             if (InBonusLevel())
-                SDK_Event::Report(1, data->bonusLevelId, 11);
+                SDK_Event::Report(MissionCode::VideoRewarded, data->bonusLevelId, MissionPlace::SkipMainPanel_Bonus);
             else
-                SDK_Event::Report(1, data->levelId, 7);
+                SDK_Event::Report(MissionCode::VideoRewarded, data->levelId, MissionPlace::SkipMainPanel);
         }
         HandleSkip();
     } else if (type == CallBackType::VedioBeforeBonus) {
         if (GameBridge* bridge = GameBridge::Instance()) bridge->ConsumeVedioBackType();
         OnClickStartBtn();
         BonusBtnControl(false);
-        if (data) SDK_Event::Report(1, data->bonusLevelId, 6);
+        if (data) SDK_Event::Report(MissionCode::VideoRewarded, data->bonusLevelId, MissionPlace::BonusStart);
     }
 }
 
@@ -656,9 +638,9 @@ void MainPanel::ShowHomeSkinButtons(bool show) {
         if (Image* image = button->gameObject().GetComponent<Image>()) image->SetEnabled(visible);
         if (Transform* group = Child(button.get(), 0)) group->SetLocalScale(visible ? 1.0f : 0.0f);
     };
-    apply(homeBtnTrans, show && InBuildList(kHomeScene));
-    apply(skinBtnTrans, show && InBuildList(kSkinScene));
-    apply(buildBtnTrans, show && InBuildList(kBuildScene));
+    apply(homeBtnTrans, show && InBuildList(SceneName::Home));
+    apply(skinBtnTrans, show && InBuildList(SceneName::SkinShop));
+    apply(buildBtnTrans, show && InBuildList(SceneName::Building));
 }
 
 void MainPanel::ShowTestButtons() {
@@ -743,7 +725,7 @@ Co MainPanel::WaitShowSkipBtn() {
     if (NativeAdManger* ads = NativeAdManger::Instance()) ads->CloseBanner();
     co_await WaitSeconds(8);
     NativeAdManger* ads = NativeAdManger::Instance();
-    if (isNeedShowSkipBtn && ads && ads->IsAdReady(kSkipPlacement))
+    if (isNeedShowSkipBtn && ads && ads->IsAdReady(AdPlacement::SkipLevel))
         SlideX(skipBtnTrans, localPos_skip_btn, 0, 0.2f);
     else
         isNeedShowSkipBtn = true;

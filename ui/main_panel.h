@@ -54,13 +54,6 @@ public:
     /// The level number's text: "关卡 " + level id in a Chinese game, "Level " + id in English.
     static constexpr const char* kLevelPrefix = "关卡 ";
     static constexpr const char* kLevelPrefixEn = "Level ";
-    /// Rewarded placements: the skin offer before the start and the skip.
-    static constexpr const char* kSkinPlacement = "mission_kwup";
-    static constexpr const char* kSkipPlacement = "pass_kwup";
-    /// Scenes of the home and skin buttons.
-    static constexpr const char* kHomeScene = "Game_1";
-    static constexpr const char* kSkinScene = "Game_2";
-    static constexpr const char* kBuildScene = "Game_3";
     /// 16:9, and the span from 16:9 to 19.5:9 over which the lower guide hands move.
     static constexpr float kRatio16x9 = 1.7777778f;
     static constexpr float kTallRatioSpan = 0.38888896f;

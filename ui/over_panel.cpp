@@ -4,6 +4,7 @@
 #include <array>
 #include <charconv>
 
+#include "ads/ad_placements.h"
 #include "ads/native_ad_manger.h"
 #include "ads/sdk_event.h"
 #include "flow/load_scene_manager.h"
@@ -18,8 +19,10 @@
 #include "profile/game_data.h"
 #include "profile/global_date.h"
 #include "profile/my_tool.h"
+#include "profile/scene_names.h"
 #include "ui/ani_collection.h"
 #include "ui/level_progress_cal.h"
+#include "ui/panel_helpers.h"
 #include "ui/special_multi_coin.h"
 
 // Sections: [SECTION] Helpers, [SECTION] Showing, [SECTION] Tool progress,
@@ -34,17 +37,6 @@ namespace {
 
 constexpr float kSuccessStep = 0.15f;  // step length of the success sequence (seconds)
 constexpr float kFailedStep = 0.2f;    // step length of the failure sequence (seconds)
-
-void SetActive(Transform* t, bool active) {
-    if (t) t->gameObject().SetActive(active);
-}
-void SetScale(Transform* t, float s) {
-    if (t) t->SetLocalScale(s);
-}
-
-void PlayClick(SoundEffects effect) {
-    if (AudioManager* audio = AudioManager::Instance()) audio->PlaySoundEffect_Coomon(effect, 1);
-}
 
 NativeAdManger* Ads() { return NativeAdManger::Instance(); }
 
@@ -110,7 +102,7 @@ void OverPanel::OnShown() {
     const int played = data ? data->levelId - (isSuccess ? 1 : 0) : 0;
     if (NativeAdManger* ads = Ads()) ads->GameInfoTj(played, 0, isSuccess ? 1 : 0);
     if (GlobalDate::gameChannel == Channel::OPPO)
-        if (NativeAdManger* ads = Ads()) ads->OpenPlaqueAd(isSuccess ? "extra_win" : "extra_fail", nullptr, true);
+        if (NativeAdManger* ads = Ads()) ads->OpenPlaqueAd(isSuccess ? AdPlacement::ExtraWin : AdPlacement::ExtraFail, nullptr, true);
 }
 
 void OverPanel::OnHidden() {
@@ -300,7 +292,7 @@ Co OverPanel::WaitPlayFailedShowProgress() {
     SetScale(nothanks, 0);
     SetActive(nothanks, true);
     if (skip) {
-        SetActive(skip, AdReady("pass_kwup"));
+        SetActive(skip, AdReady(AdPlacement::SkipLevel));
         SetScale(skip, 0);
     }
     co_await WaitSeconds(0.2);
@@ -328,25 +320,19 @@ void OverPanel::BtnScaleAniController(Transform* trans_btn, bool isNeedScale, fl
 // [SECTION] Buttons
 
 void OverPanel::OnClickBtn(int btnIndex) {
-    PlayClick(SoundEffects::ClickBtnUI);
+    AudioManager::PlayButtonClick();
     log::Error("btnIndex:" + std::to_string(btnIndex));
     GameData* data = GameData::Instance();
     switch (btnIndex) {
         case 1:
         case 4: {
-            if (!OnClickAdTime.TryClick()) return;
             const CallBackType kind = btnIndex == 1 ? CallBackType::VedioSkipFailedPanel : CallBackType::VedioGetSkin;
-            if (NativeAdManger* ads = Ads())
-                ads->OpenAd(
-                    btnIndex == 1 ? "pass_kwup" : "skin_kwup",
-                    [self = Ref<OverPanel>(this), kind] {
-                        if (self) self->GrantVideoReward(kind);
-                    },
-                    kind);
+            NativeAdManger::RequestReward(OnClickAdTime, *this, btnIndex == 1 ? AdPlacement::SkipLevel : AdPlacement::NewSkin,
+                                          kind, [kind](OverPanel& panel) { panel.HandleEventCallBackEvent(kind, ""); });
             break;
         }
         case 3:
-            if (NativeAdManger* ads = Ads()) ads->OpenPlaqueAd("level_fail", nullptr, true);
+            if (NativeAdManger* ads = Ads()) ads->OpenPlaqueAd(AdPlacement::LevelFail, nullptr, true);
             if (data) data->CurentStartFromFailedPanel = true;
             HidePanelAndChangeLevelScene();
             break;
@@ -357,7 +343,7 @@ void OverPanel::OnClickBtn(int btnIndex) {
         case 6:
             if (!isCanPlayVedio) break;
             if (GameBridge* bridge = GameBridge::Instance()) bridge->SetVedioBackType(CallBackType::VedioGetCoinSuccess);
-            SDK_Event::Report(0, (data ? data->levelId : 1) - 1, 2);
+            SDK_Event::Report(MissionCode::VideoAsked, (data ? data->levelId : 1) - 1, MissionPlace::MuitiCoin);
             break;
         default:
             break;
@@ -365,7 +351,7 @@ void OverPanel::OnClickBtn(int btnIndex) {
 }
 
 void OverPanel::OnclickMoreGame() {
-    PlayClick(SoundEffects::ClickBtnUI);
+    AudioManager::PlayButtonClick();
     if (PublisherSdk* sdk = PublisherSdk::Current())
         sdk->ShowMoreGames();
     else
@@ -373,14 +359,6 @@ void OverPanel::OnclickMoreGame() {
 }
 
 // [SECTION] Ad callbacks
-
-void OverPanel::GrantVideoReward(CallBackType type) {
-    GameBridge* bridge = GameBridge::Instance();
-    if (bridge) bridge->SetVedioBackType(type);
-    HandleEventCallBackEvent(type, "");
-    // Used up here, so the host's completion messages for the same video pay nothing again.
-    if (bridge) bridge->ConsumeVedioBackType();
-}
 
 void OverPanel::HandleEventCallBackEvent(CallBackType type, std::string /*info*/) {
     GameData* data = GameData::Instance();
@@ -404,9 +382,9 @@ void OverPanel::HandleEventCallBackEvent(CallBackType type, std::string /*info*/
             BtnScaleAniController(trans_reviveBtn.get(), false, 0);
             if (data) {
                 if (data->currentIsInBonusState)
-                    SDK_Event::Report(1, data->bonusLevelId, 12);
+                    SDK_Event::Report(MissionCode::VideoRewarded, data->bonusLevelId, MissionPlace::SkipFailedPanel_Bonus);
                 else
-                    SDK_Event::Report(1, data->levelId - 1, 8);
+                    SDK_Event::Report(MissionCode::VideoRewarded, data->levelId - 1, MissionPlace::SkipFailedPanel);
             }
             ShowSuccessFace();
             break;
@@ -417,9 +395,9 @@ void OverPanel::HandleEventCallBackEvent(CallBackType type, std::string /*info*/
                 return;
             }
             PlayNewSkinStartOrStop(false);
-            PlayClick(SoundEffects::SuccessDlower);
+            PlaySound(SoundEffects::SuccessDlower);
             SetActive(effect_success.get(), true);
-            SDK_Event::Report(1, (data ? data->levelId : 1) - 1, 3);
+            SDK_Event::Report(MissionCode::VideoRewarded, (data ? data->levelId : 1) - 1, MissionPlace::NewSkin);
             HandleClickGetSkinNothanksAndAfterGetSkin();
             break;
         default:
@@ -447,12 +425,12 @@ void OverPanel::HidePanelAndChangeLevelScene() {
         loader->LoadSceneDirect(loader->GetBonusLevelId_SceneIndex());
     } else {
         if (isNeedEnterWWJScene) {
-            if (engine().BuildIndexOf(kClawMachineScene)) {
-                loader->LoadSceneDirect(std::string(kClawMachineScene));
+            if (engine().BuildIndexOf(SceneName::ClawMachine)) {
+                loader->LoadSceneDirect(std::string(SceneName::ClawMachine));
                 hideSelf();
                 return;
             }
-            log::Warning(std::string("claw machine scene ") + kClawMachineScene +
+            log::Warning(std::string("claw machine scene ") + SceneName::ClawMachine +
                          " is not in the build list; going on to the next level");
         }
         loader->LoadSceneDirect(loader->GetLevelId_SceneIndex());

@@ -39,8 +39,6 @@ class SpecialMultiCoin;
 
 class OverPanel : public UIBase, public LevelPacing {
 public:
-    /// Scene of the claw machine.
-    static constexpr const char* kClawMachineScene = "Game_wwj";
 
     /// Start and end percentage of the tool progress for one won level.
     struct ToolPercent {
@@ -117,8 +115,6 @@ private:
     bool ShowToolPicture();
     void SetProgressText(int percent);
     LevelProgressCal* ProgressRow() const;
-    /// The video reward: marks the kind on the bridge, runs the handler, then uses the kind up.
-    void GrantVideoReward(CallBackType type);
 
     bool subscribed_ = false;
 };

@@ -79,7 +79,7 @@ void SetPanel::FitFrameToRows() {
 }
 
 void SetPanel::PlayClick() {
-    if (AudioManager* audio = AudioManager::Instance()) audio->PlaySoundEffect_Coomon(SoundEffects::ClickBtnUI, 1);
+    AudioManager::PlayButtonClick();
 }
 
 void SetPanel::RefreshMusic() {

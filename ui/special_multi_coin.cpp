@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ads/ad_placements.h"
 #include "ads/native_ad_manger.h"
 #include "ads/sdk_event.h"
 #include "flow/load_scene_manager.h"
@@ -16,6 +17,7 @@
 #include "profile/player_config.h"
 #include "ui/ad_click_guard.h"
 #include "ui/over_panel.h"
+#include "ui/panel_helpers.h"
 #include "ui/ui_manager.h"
 
 // Sections: [SECTION] Showing, [SECTION] Pointer, [SECTION] Buttons, [SECTION] Coin burst,
@@ -24,14 +26,6 @@
 namespace hoist {
 
 namespace {
-
-void PlaySound(SoundEffects effect) {
-    if (AudioManager* audio = AudioManager::Instance()) audio->PlaySoundEffect_Coomon(effect, 1);
-}
-
-void SetScale(Transform* t, float s) {
-    if (t) t->SetLocalScale(s);
-}
 
 }  // namespace
 
@@ -46,7 +40,7 @@ void SpecialMultiCoin::OnShown() {
     isNeedUpdateVideoCoinText = true;
     isCanCollectCoin = true;
     NativeAdManger* ads = NativeAdManger::Instance();
-    const bool ready = ads && ads->IsAdReady("buff_kwup");
+    const bool ready = ads && ads->IsAdReady(AdPlacement::MultiCoin);
     for (Transform* t : {static_cast<Transform*>(pinParent.get()), trans_pin.get(), trans_pin_bg.get(),
                          trans_MutiCoinBtn.get()}) {
         if (!t) continue;
@@ -118,50 +112,31 @@ void SpecialMultiCoin::OnFrame() {
 
 // [SECTION] Buttons
 
-bool SpecialMultiCoin::TryAdClick(float windowSeconds) {
-    Engine* e = Engine::Current();
-    const double now = e ? e->time().Monotonic() : 0;
-    // As the panels' AdClickGuard: no stamp yet, or a clock that restarted, lets the click through.
-    if (OnClickAdTime && now >= *OnClickAdTime && now - *OnClickAdTime < windowSeconds) {
-        AdClickGuard::PopTip(AdClickGuard::kTooOftenText);
-        return false;
-    }
-    OnClickAdTime = now;
-    return true;
-}
-
 void SpecialMultiCoin::ReportMission(int kind) {
     GameData* data = GameData::Instance();
     if (!data) return;
     if (videoCallBackType == CallBackType::VedioGetCoinSuccess)
-        SDK_Event::Report(kind, data->levelId - 1, 2);
+        SDK_Event::Report(kind, data->levelId - 1, MissionPlace::MuitiCoin);
     else if (videoCallBackType == CallBackType::VedioGetAwardCoin)
-        SDK_Event::Report(kind, data->bonusLevelId, 5);
+        SDK_Event::Report(kind, data->bonusLevelId, MissionPlace::BonusOver);
 }
 
 void SpecialMultiCoin::OnClickBtn(int btnIndex) {
-    PlaySound(SoundEffects::ClickBtnUI);
+    AudioManager::PlayButtonClick();
     if (btnIndex == 1) {
-        if (!TryAdClick(GlobalDate::onclickAdTime)) return;
-        NativeAdManger* ads = NativeAdManger::Instance();
-        if (!ads) return;
-        ads->OpenAd("buff_kwup", [self = Ref<SpecialMultiCoin>(this)] {
-            SpecialMultiCoin* block = self.get();
-            if (!block || !block->isCanCollectCoin) return;
-            block->isNeedUpdateVideoCoinText = false;
-            GameBridge* bridge = GameBridge::Instance();
-            if (bridge) bridge->SetVedioBackType(block->videoCallBackType);
-            block->HandleEventCallBackEvent(block->videoCallBackType, "");
-            // Used up here, so the host's completion messages for this video pay nothing again.
-            if (bridge) bridge->ConsumeVedioBackType();
-            block->ReportMission(0);
-            block->SetAnimatorEnabled(false);
-        }, videoCallBackType);
+        NativeAdManger::RequestReward(OnClickAdTime, *this, AdPlacement::MultiCoin, videoCallBackType,
+                                      [](SpecialMultiCoin& block) {
+                                          if (!block.isCanCollectCoin) return;
+                                          block.isNeedUpdateVideoCoinText = false;
+                                          block.HandleEventCallBackEvent(block.videoCallBackType, "");
+                                          block.ReportMission(MissionCode::VideoAsked);
+                                          block.SetAnimatorEnabled(false);
+                                      });
     } else if (btnIndex == 2) {
         if (!isCanCollectCoin) return;
-        if (!TryAdClick(kBaseRewardClickWindow)) return;
+        if (!OnClickAdTime.TryClickWithin(kBaseRewardClickWindow)) return;
         if (GlobalDate::gameChannel != Channel::OPPO)
-            if (NativeAdManger* ads = NativeAdManger::Instance()) ads->OpenPlaqueAd("level_win", nullptr, true);
+            if (NativeAdManger* ads = NativeAdManger::Instance()) ads->OpenPlaqueAd(AdPlacement::LevelWin, nullptr, true);
         isCanCollectCoin = false;
         isNeedUpdateVideoCoinText = false;
         SetAnimatorEnabled(false);
@@ -182,7 +157,7 @@ void SpecialMultiCoin::HandleEventCallBackEvent(CallBackType type, std::string /
             isCanCollectCoin = false;
             isNeedUpdateVideoCoinText = false;
             SetAnimatorEnabled(false);
-            ReportMission(1);
+            ReportMission(MissionCode::VideoRewarded);
             PlayDiamondFlyAni(currentMutiNum * baseCoinNUm, coinImage_BeCloned.get());
             if (Transform* group = BaseRewardGroup()) group->gameObject().SetActive(false);
             break;

@@ -23,7 +23,6 @@
 //    "pinParent": "/MultiCoin/PinParent", "trans_pin": "/MultiCoin/PinParent/Pin", ...}
 // (assets/Resources/Prefab/Panel/MultiCoin.json, included by the result and the reward panel).
 
-#include <optional>
 #include <vector>
 
 #include "ads/game_bridge.h"
@@ -33,6 +32,7 @@
 #include "platform/ui_rect.h"
 #include "platform/ui_widgets.h"
 #include "profile/game_data.h"
+#include "ui/ad_click_guard.h"
 #include "ui/coin_burst.h"
 
 namespace hoist {
@@ -108,14 +108,12 @@ protected:
 private:
     Co WaitStartShowPanel();
     Co PlayDiaFlyAni();
-    /// One click stamp for both buttons, with the window of the button clicked.
-    bool TryAdClick(float windowSeconds);
     void SetAnimatorEnabled(bool enabled);
     void ShowVideoCoinText();
     void ReportMission(int kind);
     Transform* BaseRewardGroup() const;
 
-    std::optional<double> OnClickAdTime;  ///< monotonic seconds of the last accepted click
+    AdClickGuard OnClickAdTime;  ///< one click stamp for both buttons, each with its own window
     CoinBurst burst_;
 };
 

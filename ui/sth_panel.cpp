@@ -12,7 +12,7 @@ void SthPanel::OnFirstFrame() {
 }
 
 void SthPanel::OnClickOKBtn() {
-    if (AudioManager* audio = AudioManager::Instance()) audio->PlaySoundEffect_Coomon(SoundEffects::ClickBtnUI, 1);
+    AudioManager::PlayButtonClick();
     gameObject().SetActive(false);
 }
 

@@ -23,6 +23,7 @@
 #include "platform/engine.h"
 #include "platform/physics.h"
 #include "platform/render.h"
+#include "profile/scene_names.h"
 #include "props/activation_behaviours.h"
 #include "profile/audio_manager.h"
 #include "profile/game_data.h"
@@ -591,13 +592,13 @@ void CheckMetaScene(const BuiltScene& scene, bool bootScene, const std::filesyst
     m.engine = scene.engine;
     for (GameObject* root : scene.roots) Collect(*root, m.objects);
     if (bootScene) Run(kBootRules, m, scene.file, out);
-    if (scene.sceneName == "Game_1" || !m.All<HomeManager>().empty()) {
+    if (scene.sceneName == SceneName::Home || !m.All<HomeManager>().empty()) {
         m.houseStyles = ReadHouseStyles(assetsDir, m.houseTable);
         Run(kHomeRules, m, scene.file, out);
     }
-    if (scene.sceneName == "Game_2" || !m.All<SkinPanel>().empty() || !m.All<SkinChangeManager>().empty())
+    if (scene.sceneName == SceneName::SkinShop || !m.All<SkinPanel>().empty() || !m.All<SkinChangeManager>().empty())
         Run(kSkinRules, m, scene.file, out);
-    if (scene.sceneName == "Game_wwj" || !m.All<WWJManager>().empty()) Run(kClawRules, m, scene.file, out);
+    if (scene.sceneName == SceneName::ClawMachine || !m.All<WWJManager>().empty()) Run(kClawRules, m, scene.file, out);
     if (!m.All<BuildManager>().empty()) Run(kBuildRules, m, scene.file, out);
 }
 

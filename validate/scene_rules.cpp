@@ -13,6 +13,7 @@
 #include "level/option_floor.h"
 #include "level/rope_rig.h"
 #include "validate/rule_output.h"
+#include "profile/scene_names.h"
 #include "props/director_control.h"
 #include "platform/engine.h"
 #include "platform/physics.h"
@@ -859,7 +860,7 @@ std::vector<std::pair<int, Severity>> SceneRuleIds() {
 }
 
 bool IsLevelSceneName(const std::string& sceneName) {
-    for (const std::string prefix : {"Scene_", "Bonus_"}) {
+    for (const std::string prefix : {SceneName::LevelPrefix, SceneName::BonusPrefix}) {
         if (sceneName.rfind(prefix, 0) != 0 || sceneName.size() == prefix.size()) continue;
         if (std::all_of(sceneName.begin() + static_cast<long>(prefix.size()), sceneName.end(),
                         [](char ch) { return ch >= '0' && ch <= '9'; }))

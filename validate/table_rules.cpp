@@ -9,6 +9,7 @@
 #include "validate/rule_output.h"
 #include "platform/scene.h"
 #include "platform/xml.h"
+#include "profile/scene_names.h"
 
 // Sections: [SECTION] Reading the documents, [SECTION] Level-side tables, [SECTION] Skins,
 //           [SECTION] Houses, [SECTION] Rule table.
@@ -111,8 +112,8 @@ struct Kind {
     const char* scenePrefix;  // "Scene_", "Bonus_", or null for tools
 };
 const Kind kKinds[] = {
-    {"LevelIDData", "LevelData", "LevelIDDatas", "LevelIDData", "LevelDatas", "LevelData", "Scene_"},
-    {"BonusLevelIDData", "BonusLevelData", "BonusLevelIDDatas", "BonusLevelIDData", "BonusLevelDatas", "BonusLevelData", "Bonus_"},
+    {"LevelIDData", "LevelData", "LevelIDDatas", "LevelIDData", "LevelDatas", "LevelData", SceneName::LevelPrefix},
+    {"BonusLevelIDData", "BonusLevelData", "BonusLevelIDDatas", "BonusLevelIDData", "BonusLevelDatas", "BonusLevelData", SceneName::BonusPrefix},
     {"ToolIDData", "ToolData", "ToolIDDatas", "ToolIDData", "ToolDatas", "ToolData", nullptr},
 };
 
@@ -151,7 +152,7 @@ void RuleOrderIds(const Tables& t, std::vector<Finding>& out) {
 // V91 / V92 / V93 (and V97 for the "_New" variants): each order row names something that exists.
 void RuleOrderTargets(const Tables& t, std::vector<Finding>& out) {
     for (const Kind& k : kKinds) {
-        int rule = k.scenePrefix ? (std::string(k.scenePrefix) == "Scene_" ? 91 : 92) : 93;
+        int rule = k.scenePrefix ? (std::string(k.scenePrefix) == SceneName::LevelPrefix ? 91 : 92) : 93;
         for (const std::string& doc : OrderDocuments(k)) {
             const Table& order = t.level.at(doc);
             RuleOut sink(out, doc.size() > 4 && doc.ends_with("_New") ? 97 : rule, Severity::Error, order.file);

@@ -3,13 +3,13 @@
 
 #include "ads/native_ad_manger.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "ads/game_bridge.h"
 #include "ads/sdk_event.h"
-#include "level/game_manager.h"
 #include "platform/audio.h"
 #include "platform/host_messages.h"
 #include "platform/input_script.h"
@@ -34,6 +34,22 @@ constexpr const char* kFacade = "/Services/NativeAdManger";
 constexpr const char* kExitPanel = "/Services/NativeAdManger/ExitPanel";
 constexpr const char* kTips = "/Services/NativeAdManger/Tips";
 
+// A panel that asks for rewarded videos through the facade's helper and counts its rewards.
+class RewardProbe : public Component {
+public:
+    AdClickGuard guard;
+    int grants = 0;
+    CallBackType pendingWhileGranting = CallBackType::None;  ///< the bridge's kind inside the grant
+    bool Ask(CallBackType kind = CallBackType::VedioGetSkin) {
+        return NativeAdManger::RequestReward(guard, *this, "skin_kwup", kind, [](RewardProbe& probe) {
+            ++probe.grants;
+            probe.pendingWhileGranting = GameBridge::Instance()->VedioBackType();
+        });
+    }
+    static void Describe(Fields<RewardProbe>&) {}
+};
+HOIST_COMPONENT(RewardProbe)
+
 // A boot scene with the profile, the bridge, the analytics hook and the facade made from the
 // game's own template; a "Panel" object owns the test's event listeners.
 class NativeAdMangerTest : public test::EngineTest {
@@ -41,7 +57,6 @@ protected:
     void SetUp() override {
         EngineTest::SetUp();
         PublisherSdk::UseStandIn();
-        GameManager::missionCustomHook = nullptr;
         fs::create_directories(assets / "Resources/Prefab/common");
         fs::copy_file(kGameAssets / "Resources/Prefab/common/NativeAdManger.json",
                       assets / "Resources/Prefab/common/NativeAdManger.json");
@@ -101,6 +116,17 @@ protected:
         return toast->transform().Find("tip_txt")->gameObject().GetComponent<Text>()->GetText();
     }
     void Seconds(double s) { Frames(static_cast<int>(s * 60 + 0.5)); }
+
+    /// A new object carrying a reward probe.
+    RewardProbe& Probe(const std::string& name) {
+        return *engine->CreateObject(name)->AddComponent<RewardProbe>();
+    }
+    /// The host's pair of completion messages for a watched video.
+    static void HostReportsWatched() {
+        HostMessages::Deliver("GameBridge", "VedioComplete", "0");
+        HostMessages::Deliver("GameBridge", "VedioComplete", "0");
+    }
+    int Rewards(CB kind) const { return static_cast<int>(std::count(events.begin(), events.end(), kind)); }
 
     std::vector<CB> events;
     std::optional<InputScript> script;
@@ -178,6 +204,85 @@ TEST_F(NativeAdMangerTest, ARewardIsGrantedOnceWhateverRouteComesFirst) {
     Frames(2);
     EXPECT_EQ(events, (std::vector<CB>{CB::ClothADS, CB::VedioClosed}));
     EXPECT_EQ(rewards, 1);
+}
+
+TEST_F(NativeAdMangerTest, ThePanelRewardHelperGrantsOncePerRequest) {
+    Boot();
+    GameBridge* bridge = GameBridge::Instance();
+    RewardProbe& probe = Probe("Probe");
+
+    // The SDK's answer grants, with the kind pending on the bridge, used up afterwards; the host's
+    // messages and a second pair of them after it grant nothing.
+    ASSERT_TRUE(probe.Ask());
+    EXPECT_EQ(probe.grants, 0) << "the reward comes with the SDK's answer";
+    Frames(1);
+    EXPECT_EQ(probe.grants, 1);
+    EXPECT_EQ(probe.pendingWhileGranting, CB::VedioGetSkin);
+    EXPECT_EQ(bridge->VedioBackType(), CB::None);
+    for (int pair = 0; pair < 2; ++pair) HostReportsWatched();
+    Frames(2);
+    EXPECT_EQ(probe.grants, 1);
+    EXPECT_EQ(Rewards(CB::VedioGetSkin), 0);
+
+    // The host's messages first: the kind reaches the panels through the bridge's event once,
+    // and the SDK's answer after them runs no action.
+    Seconds(2);  // past the click window
+    ASSERT_TRUE(probe.Ask());
+    HostReportsWatched();
+    Frames(2);
+    EXPECT_EQ(Rewards(CB::VedioGetSkin), 1);
+    EXPECT_EQ(probe.grants, 1);
+
+    // Without a kind only the SDK's answer can pay.
+    Seconds(2);
+    events.clear();
+    ASSERT_TRUE(probe.Ask(CB::None));
+    HostReportsWatched();
+    Frames(2);
+    EXPECT_EQ(probe.grants, 2);
+    EXPECT_EQ(events, (std::vector<CB>{}));
+}
+
+TEST_F(NativeAdMangerTest, ThePanelRewardHelperPaysOnlyTheOwnerOfTheOpenRequest) {
+    Boot();
+    RewardProbe& first = Probe("First");
+    RewardProbe& second = Probe("Second");
+    // A request superseded by another panel's gets nothing when its answer comes late.
+    ASSERT_TRUE(first.Ask());
+    ASSERT_TRUE(second.Ask());
+    Frames(2);
+    EXPECT_EQ(Count("Open", "skin_kwup"), 2);
+    EXPECT_EQ(first.grants, 0);
+    EXPECT_EQ(second.grants, 1);
+
+    // A panel that went while its video ran is not paid, and nothing breaks.
+    logs.Clear();
+    RewardProbe& gone = Probe("Gone");
+    ASSERT_TRUE(gone.Ask());
+    engine->DestroyImmediate(engine->FindByPath("/Gone"));
+    Frames(2);
+    EXPECT_EQ(first.grants + second.grants, 1);
+    EXPECT_FALSE(logs.Contains(LogLevel::Error, ""));
+}
+
+TEST_F(NativeAdMangerTest, ThePanelRewardHelperTakesTheClickThroughTheGuard) {
+    Boot();
+    RewardProbe& probe = Probe("Probe");
+    ASSERT_TRUE(probe.Ask());
+    EXPECT_FALSE(probe.Ask()) << "a second click within the window";
+    EXPECT_TRUE(logs.Contains("toast: 操作过于频繁"));
+    Frames(2);
+    EXPECT_EQ(Count("Open", "skin_kwup"), 1);
+    EXPECT_EQ(probe.grants, 1);
+
+    // Not loaded: the facade's toast, no request, no reward.
+    Seconds(2);
+    Sdk().SetReady("skin_kwup", false);
+    EXPECT_TRUE(probe.Ask());
+    Frames(2);
+    EXPECT_EQ(Count("Open", "skin_kwup"), 1);
+    EXPECT_EQ(probe.grants, 1);
+    EXPECT_TRUE(logs.Contains("toast: 视频广告未加载完成，请稍后再试！"));
 }
 
 TEST_F(NativeAdMangerTest, AWatchedVideoSetsTheVolumeFromTheSoundSwitch) {
@@ -528,16 +633,14 @@ TEST_F(NativeAdMangerTest, TheCountersReadAndWriteTheStore) {
 
 // [SECTION] Life
 
-TEST_F(NativeAdMangerTest, TheFacadeRoutesTheGamesToastAndAnalyticsHooksWhileItLives) {
+TEST_F(NativeAdMangerTest, TheFacadeIsTheGamesToastWhileItLives) {
     Boot();
     ASSERT_TRUE(AdClickGuard::popTip);
-    ASSERT_TRUE(GameManager::missionCustomHook);
-    GameManager::missionCustomHook(7, 12, 4);
-    SDK_Event* hook = Obj("/Services/SDK_Event")->GetComponent<SDK_Event>();
-    EXPECT_EQ(hook->LastAttributes(), (std::map<std::string, std::string>{{"level", "Level0012"}, {"place", "ZhuYeBtn"}}));
+    AdClickGuard::PopTip("from a panel");
+    ASSERT_EQ(Toasts().size(), 1u);
+    EXPECT_EQ(ToastText(Toasts()[0]), "from a panel");
     engine.reset();
     EXPECT_FALSE(AdClickGuard::popTip);
-    EXPECT_FALSE(GameManager::missionCustomHook);
 }
 
 TEST_F(NativeAdMangerTest, ItSurvivesSceneLoadsAndASecondOneRemovesItself) {

@@ -6,9 +6,12 @@
 #include <string>
 
 #include "ads/game_bridge.h"
+#include "ads/native_ad_manger.h"
+#include "level/game_manager.h"
 #include "profile/data_manager.h"
 #include "profile/game_data.h"
 #include "tests/support/engine_fixture.h"
+#include "tests/ui/main_panel_fixture.h"
 
 namespace hoist {
 namespace {
@@ -77,6 +80,25 @@ TEST_F(SdkEventTest, ReportsGoThroughTheBridgeOrToTheLog) {
     SDK_Event::Report(8, 3, 4);
     EXPECT_TRUE(hook->LastAttributes().empty());
     EXPECT_TRUE(logs.Contains("Mission_Custom 8 3 4"));
+}
+
+// The game's own level scene, its bridge wired to its analytics hook.
+class LevelReportTest : public test::MainPanelLevelTest {};
+
+TEST_F(LevelReportTest, TheLevelControllerReportsThroughTheBridgesHookWithOrWithoutTheAdFacade) {
+    for (bool facade : {true, false}) {
+        SCOPED_TRACE(facade ? "with the ad facade" : "without it");
+        Project();
+        LoadLevel("Scene_1", {.level = 2});
+        SDK_Event* hook = engine->FindObjectOfType<SDK_Event>();
+        ASSERT_NE(hook, nullptr);
+        GameBridge::Instance()->sDK_Event = Ref<SDK_Event>(hook);
+        if (!facade) engine->DestroyImmediate(&NativeAdManger::Instance()->gameObject());
+        logs.Clear();
+        Gm()->TriggerStartBtn();
+        EXPECT_EQ(hook->LastAttributes(), (Attributes{{"level", "Level0002"}, {"place", ""}}));
+        EXPECT_FALSE(logs.Contains("Mission_Custom"));
+    }
 }
 
 TEST_F(SdkEventTest, TheDebugFlagIsCopiedFromTheProfile) {

@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 
+#include "ads/ad_placements.h"
 #include "ads/game_bridge.h"
 #include "ads/native_ad_manger.h"
 #include "ads/sdk_event.h"
@@ -143,7 +144,7 @@ TEST_F(BuildSceneTest, AVideoUpgradeAsksForTheVideoFirstAndBuildsOnePartPerGrant
     Open(100, 1);
     ASSERT_FALSE(panel->isUseCoinUnlock);
     PressUpgrade();
-    EXPECT_EQ(Sdk().Count("Open", BuildPanel::kVideoPlacement), 1);
+    EXPECT_EQ(Sdk().Count("Open", AdPlacement::Building), 1);
     const Attributes kVideoReport = {{"level", "Level0003"}, {"place", "VideoUnlockHomeBtn"}};
     EXPECT_EQ(LastReport(), kVideoReport);
     EXPECT_EQ(Shown(), 1) << "nothing before the video has ended";
@@ -166,7 +167,7 @@ TEST_F(BuildSceneTest, AVideoUpgradeAsksForTheVideoFirstAndBuildsOnePartPerGrant
 
 TEST_F(BuildSceneTest, WithoutAReadyVideoTheToastShowsAndNothingIsBuilt) {
     MakeEngine();
-    Sdk().SetReady(BuildPanel::kVideoPlacement, false);
+    Sdk().SetReady(AdPlacement::Building, false);
     engine->prefs().SetString("GameMainData_Velmora", "3/100/1");
     engine->prefs().SetInt("LevelUpgrade", 1);
     LoadNow("Game_3");
@@ -182,7 +183,7 @@ TEST_F(BuildSceneTest, WithoutAReadyVideoTheToastShowsAndNothingIsBuilt) {
     EXPECT_EQ(Shown(), 1);
     EXPECT_EQ(Stored(), 1);
     // The video arrives: the check shows the video icon.
-    Sdk().SetReady(BuildPanel::kVideoPlacement, true);
+    Sdk().SetReady(AdPlacement::Building, true);
     Seconds(0.6f);
     EXPECT_TRUE(Active(kGroup + "/Video"));
     EXPECT_FALSE(Active(kGroup + "/Loading"));

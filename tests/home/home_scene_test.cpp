@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "ads/ad_placements.h"
 #include "ads/game_bridge.h"
 #include "home/home_manager.h"
 #include "home/home_panel.h"
@@ -270,7 +271,7 @@ TEST_F(HomeSceneTest, AVideoUnlocksItsStyleOnce) {
     OpenHome(Coins(50));
     Click(StylePath(2));
     Seconds(0.5f);
-    EXPECT_EQ(Sdk().Count("Open", HomePanel::kVideoPlacement), 1);
+    EXPECT_EQ(Sdk().Count("Open", AdPlacement::HouseStyle), 1);
     EXPECT_EQ(Lock(kSofa, 2), 1);
     EXPECT_EQ(Selected(kSofa), 2);
     EXPECT_EQ(ShownStyles(kSofa), std::vector<std::string>{"Sofa_2"});
@@ -297,11 +298,11 @@ TEST_F(HomeSceneTest, AFailedVideoUnlocksNothing) {
 }
 
 TEST_F(HomeSceneTest, AVideoStyleIsHiddenWhileNoVideoIsReady) {
-    OpenHome({}, [](Engine& e) { SdkStandIn::State(e).SetReady(HomePanel::kVideoPlacement, false); });
+    OpenHome({}, [](Engine& e) { SdkStandIn::State(e).SetReady(AdPlacement::HouseStyle, false); });
     EXPECT_FALSE(Obj(StylePath(2)).ActiveSelf());
     EXPECT_TRUE(Obj(StylePath(1)).ActiveSelf());
     // Listed again once a video is ready.
-    Sdk().SetReady(HomePanel::kVideoPlacement, true);
+    Sdk().SetReady(AdPlacement::HouseStyle, true);
     Click(HousePath(kLamp));
     Click(HousePath(kSofa));
     EXPECT_TRUE(Obj(StylePath(2)).ActiveSelf());

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "ads/ad_placements.h"
 #include "home/home_panel.h"
 #include "home/unlock_home_panel.h"
 #include "platform/engine.h"
@@ -78,7 +79,7 @@ TEST_F(UnlockHomePanelTest, AcceptingUnlocksSelectsAndOpensTheHomeOnTheStyle) {
     ASSERT_NE(popup->data, nullptr);
     Click(kPopup + "/Frame/UnlockBtn");
     Frames(2);
-    EXPECT_EQ(Sdk().Count("Open", UnlockHomePanel::kPlacement), 1);
+    EXPECT_EQ(Sdk().Count("Open", AdPlacement::UnlockStyle), 1);
     EXPECT_EQ(Store().GetInt("HouseLock 21"), 1);
     EXPECT_EQ(Store().GetInt("HouseCurrSelect2"), 1);
     EXPECT_EQ(Store().GetInt("Unlockfurniture"), 1);

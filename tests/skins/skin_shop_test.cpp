@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "ads/ad_placements.h"
 #include "ads/game_bridge.h"
 #include "level/option_floor.h"
 #include "validate/validate.h"
@@ -126,7 +127,7 @@ TEST_F(SkinShopTest, Game2PassesTheValidator) {
 }
 
 TEST_F(SkinShopTest, WithoutAReadyVideoTheVideoButtonStaysHidden) {
-    OpenShop(Profile(50), [](Engine& e) { SdkStandIn::State(e).SetReady(SkinPanel::kVideoPlacement, false); });
+    OpenShop(Profile(50), [](Engine& e) { SdkStandIn::State(e).SetReady(AdPlacement::ShopCoins, false); });
     EXPECT_FALSE(Obj(kVideo).ActiveSelf());
 }
 
@@ -261,11 +262,11 @@ TEST_F(SkinShopTest, AVideoPaysItsCoinsOnceAsTheyFlyIn) {
     Click(kVideo);  // the stand-in ends the video with success a frame later
     for (int i = 0; i < 10 && panel->isCanClick; ++i) Frames(1);
     EXPECT_FALSE(panel->isCanClick) << "the reward started the burst";
-    EXPECT_EQ(Sdk().Count("Open", SkinPanel::kVideoPlacement), 1);
+    EXPECT_EQ(Sdk().Count("Open", AdPlacement::ShopCoins), 1);
     Click(kVideo);  // while the coins fly: ignored
     Click(ItemPath(2));
     EXPECT_EQ(panel->currentSkinIndex, 1) << "items wait for the burst too";
-    EXPECT_EQ(Sdk().Count("Open", SkinPanel::kVideoPlacement), 1);
+    EXPECT_EQ(Sdk().Count("Open", AdPlacement::ShopCoins), 1);
 
     // The counter climbs as the coins arrive.
     Text& counter = *Obj(kPanel + "/Top/CoinBar/CoinText").GetComponent<Text>();

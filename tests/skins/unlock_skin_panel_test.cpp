@@ -3,6 +3,7 @@
 
 #include "skins/unlock_skin_panel.h"
 
+#include "ads/ad_placements.h"
 #include "level/option_floor.h"
 #include "tests/ui/main_panel_fixture.h"
 
@@ -85,7 +86,7 @@ TEST_F(UnlockSkinPanelTest, DecliningStartsTheLevelWithoutASkin) {
 
 TEST_F(UnlockSkinPanelTest, VideoNotReadyKeepsThePopupOpen) {
     OpenOffer();
-    Sdk().SetReady(UnlockSkinPanel::kPlacement, false);
+    Sdk().SetReady(AdPlacement::UnlockSkin, false);
     Click(std::string(kPopup) + "/Frame/UnlockBtn", 2);
     EXPECT_TRUE(logs.Contains("视频广告未加载完成，请稍后再试！"));
     EXPECT_TRUE(PanelShown("UnlockSkinPanel"));

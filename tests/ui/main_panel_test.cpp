@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "ads/ad_placements.h"
 #include "level/option_floor.h"
 #include "props/director_control.h"
 #include "tests/ui/main_panel_fixture.h"
@@ -220,7 +221,7 @@ TEST_F(MainPanelTest, StartOpensTheSkinOfferOnlyOnLevelsThreeModFive) {
                      (c.allSkinsOwned ? " all owned" : ""));
         Project();
         if (c.allSkinsOwned) engine->prefs().SetString(StringManager::ClothLockedInfoID, "1/1/1/1/1");
-        Sdk().SetReady(MainPanel::kSkinPlacement, c.adReady);
+        Sdk().SetReady(AdPlacement::UnlockSkin, c.adReady);
         LoadLevel("Scene_1", {.level = c.level});
         Seconds(0.5f);
         StartLevelByButton();
@@ -270,7 +271,7 @@ TEST_F(MainPanelTest, SkipButtonComesTenSecondsAfterTheStartUnlessTheOutcomeIsDe
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.what);
         Project();
-        Sdk().SetReady(MainPanel::kSkipPlacement, c.adReady);
+        Sdk().SetReady(AdPlacement::SkipLevel, c.adReady);
         LoadLevel("Scene_1", {.level = 2});
         Seconds(0.5f);
         StartLevelByButton();
@@ -343,7 +344,7 @@ TEST_F(MainPanelTest, SecondSkipClickWithinTheGuardShowsTheToast) {
     logs.Clear();
     Click(kPanel + std::string("/SkipBtn"), 2);
     EXPECT_TRUE(logs.Contains("操作过于频繁"));
-    EXPECT_EQ(Sdk().Count("Open", MainPanel::kSkipPlacement), 1);
+    EXPECT_EQ(Sdk().Count("Open", AdPlacement::SkipLevel), 1);
     Seconds(1.5f);
     Click(kPanel + std::string("/SkipBtn"), 2);
     EXPECT_EQ(Gm()->GameState(), StateType::Success) << "after the guard the next video skips";
