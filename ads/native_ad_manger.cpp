@@ -8,7 +8,7 @@
 #include "profile/game_data.h"
 #include "profile/global_date.h"
 #include "ui/ad_click_guard.h"
-#include "ui/toast_text.h"
+#include "ads/toast_text.h"
 
 // Sections: [SECTION] Life, [SECTION] Rewarded video, [SECTION] Interstitial,
 //           [SECTION] Banner, native ad and push view, [SECTION] Exit panel, [SECTION] Toast,

@@ -102,7 +102,7 @@ public:
     void ClosePushView();
     /// Short message to the player (a copy of p_tip that rises and fades on real time). The same
     /// text again within 0.3 s of game time is dropped. Each toast shown is logged "toast: <text>"
-    /// with the text as passed; the player reads it in the game's language (ui/toast_text.h).
+    /// with the text as passed; the player reads it in the game's language (ads/toast_text.h).
     void PopTip(const std::string& text);
     /// Exit panel buttons: flush the profile and end the run with status 0; close the panel.
     void OnCloseGame();

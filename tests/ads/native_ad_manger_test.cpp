@@ -21,7 +21,7 @@
 #include "tests/support/engine_fixture.h"
 #include "tests/support/run_hoist.h"
 #include "ui/ad_click_guard.h"
-#include "ui/toast_text.h"
+#include "ads/toast_text.h"
 
 namespace hoist {
 namespace {

@@ -12,7 +12,7 @@
 #include "platform/ui.h"
 #include "tests/support/game_scene_fixture.h"
 #include "ui/ad_click_guard.h"
-#include "ui/toast_text.h"
+#include "ads/toast_text.h"
 #include "ui/ui_manager.h"
 
 namespace hoist::test {

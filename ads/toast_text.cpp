@@ -1,4 +1,4 @@
-#include "ui/toast_text.h"
+#include "ads/toast_text.h"
 
 namespace hoist {
 
