@@ -35,14 +35,11 @@
 #include "platform/input_script.h"
 #include "platform/log.h"
 #include "platform/prefs.h"
-#include "platform/publisher_sdk.h"
 #include "platform/ui_service.h"
-#include "profile/data_manager.h"
 #include "profile/game_data.h"
-#include "profile/global_date.h"
-#include "profile/my_tool.h"
 #include "tests/support/child_process.h"
 #include "tests/support/engine_fixture.h"
+#include "tests/support/game_scene_fixture.h"
 
 namespace hoist {
 namespace {
@@ -124,34 +121,6 @@ private:
     std::int64_t sceneStart_ = 0;
     bool tookBonusCoins_ = false, tookLevelCoins_ = false;
     int frames_ = 0, afterLast_ = 0;
-};
-
-/// The game of one run, in this process, on a store in memory that starts from kStartRecord.
-struct Game {
-    Game() {
-        DataManager::ResetForTests();
-        GlobalDate::Reset();
-        MyTool::Reset();
-        PublisherSdk::UseStandIn();
-        EngineOptions options;
-        options.assetsDir = fs::path(HOIST_SOURCE_DIR) / "assets";
-        options.inMemoryPrefs = true;
-        engine = std::make_unique<Engine>(options);
-        engine->prefs().SetString(StringManager::GameMainData, kStartRecord);
-        engine->prefs().SetInt(StringManager::BonusState, 1);
-        started = engine->LoadSceneNow(0);
-        run = std::make_unique<WinningRun>(*engine);
-    }
-    ~Game() {
-        run.reset();
-        engine.reset();
-        DataManager::ResetForTests();
-        GlobalDate::Reset();
-        MyTool::Reset();
-    }
-    std::unique_ptr<Engine> engine;
-    std::unique_ptr<WinningRun> run;
-    bool started = false;
 };
 
 // [SECTION] Killing the child in the middle of a write
@@ -254,28 +223,29 @@ std::string Describe(const Kill& k) {
 
 /// The child: onto a store file of its own, the profile of this frame saved in one transaction,
 /// reported; then it plays on until killed (or it waits, past its stretch).
-[[noreturn]] void PlayOnUntilKilled(Game& game, const Kill& kill, const fs::path& file, int reportFd) {
+[[noreturn]] void PlayOnUntilKilled(Engine& engine, WinningRun& run, const Kill& kill, const fs::path& file,
+                                    int reportFd) {
     InstallKillSwitch();
-    const Snapshot now = Dump(game.engine->prefs());
+    const Snapshot now = Dump(engine.prefs());
     auto store = std::make_unique<Prefs>(file);
     if (!store->OnDisk()) _exit(2);
     Prefs& prefs = *store;
     prefs.Batch([&] {
-        for (const Prefs::Entry& e : game.engine->prefs().All()) {
+        for (const Prefs::Entry& e : engine.prefs().All()) {
             if (e.kind == Prefs::Entry::Kind::Int) prefs.SetInt(e.key, std::stoi(e.text));
             else if (e.kind == Prefs::Entry::Kind::Float) prefs.SetFloat(e.key, std::stof(e.text));
             else prefs.SetString(e.key, e.text);
         }
     });
     if (Dump(prefs) != now || prefs.Unsaved() != 0) _exit(3);
-    game.engine->ReplacePrefs(std::move(store));
+    engine.ReplacePrefs(std::move(store));
     if (kill.atWrite) {
         g_switch.after = kill.afterWrite;
         g_switch.countdown = kill.write;
     }
     const char saved = 'S';
     if (write(reportFd, &saved, 1) != 1) _exit(4);
-    for (int i = 0; i < kStretchFrames && !game.run->Done(); ++i) game.run->Step();
+    for (int i = 0; i < kStretchFrames && !run.Done(); ++i) run.Step();
     const char past = 'P';
     if (write(reportFd, &past, 1) != 1) _exit(4);
     for (;;) pause();
@@ -330,24 +300,40 @@ fs::path KillsDir() {
     return dir;
 }
 
-TEST(StoreKillTest, TwoHundredKillsAcrossAWinningRunLoseNothingAndNeverGoBack) {
-    log::SetStderrEnabled(false);
+class StoreKillTest : public test::GameSceneTest {
+protected:
+    /// Starts a run afresh at the boot screen, on a store in memory that starts from kStartRecord.
+    void Boot() {
+        // The run-wide state (tables, dates, the SDK stand-in) starts fresh for every run.
+        TearDown();
+        SetUp();
+        MakeEngine();
+        engine->prefs().SetString(StringManager::GameMainData, kStartRecord);
+        engine->prefs().SetInt(StringManager::BonusState, 1);
+        LoadNow("Boot");
+        run = std::make_unique<WinningRun>(*engine);
+    }
+    void TearDown() override {
+        run.reset();
+        GameSceneTest::TearDown();
+    }
+    std::unique_ptr<WinningRun> run;
+};
+
+TEST_F(StoreKillTest, TwoHundredKillsAcrossAWinningRunLoseNothingAndNeverGoBack) {
     SCOPED_TRACE("seed " + std::to_string(kSeed));
 
     // The first run: what the profile holds after every frame, and the frames that write.
     std::vector<Snapshot> after;  // after[f]: after f frames
     std::vector<std::string> scenes;
-    {
-        Game game;
-        ASSERT_TRUE(game.started);
-        after.push_back(Dump(game.engine->prefs()));
-        while (!game.run->Done()) {
-            game.run->Step();
-            after.push_back(Dump(game.engine->prefs()));
-        }
-        ASSERT_EQ(game.run->Problem(), "");
-        scenes = game.run->Scenes();
+    ASSERT_NO_FATAL_FAILURE(Boot());
+    after.push_back(Dump(engine->prefs()));
+    while (!run->Done()) {
+        run->Step();
+        after.push_back(Dump(engine->prefs()));
     }
+    ASSERT_EQ(run->Problem(), "");
+    scenes = run->Scenes();
     ASSERT_GE(scenes.size(), 5u);
     EXPECT_EQ(std::vector<std::string>(scenes.begin(), scenes.begin() + 4),
               (std::vector<std::string>{"Boot", "Loading", "Bonus_1", "Scene_1"}));
@@ -381,36 +367,33 @@ TEST(StoreKillTest, TwoHundredKillsAcrossAWinningRunLoseNothingAndNeverGoBack) {
     // The second run, forking at every chosen frame.
     const fs::path root = KillsDir();
     std::vector<Outcome> outcomes;
-    {
-        Game game;
-        ASSERT_TRUE(game.started);
-        int played = 0;
-        for (std::size_t i = 0; i < kills.size(); ++i) {
-            const Kill& kill = kills[i];
-            while (played < kill.frame) {
-                game.run->Step();
-                ++played;
-            }
-            SCOPED_TRACE(Describe(kill));
-            ASSERT_EQ(Dump(game.engine->prefs()), after[played]) << "the runs differ: the run is not deterministic";
-            const fs::path file = root / std::to_string(i) / "prefs.sqlite";
-            fs::create_directories(file.parent_path());
-            test::Child child;
-            int reportFd = -1;
-            ASSERT_TRUE(test::ForkReporting(child, reportFd, [&](int fd) { PlayOnUntilKilled(game, kill, file, fd); }));
-            char report = 0;
-            const bool saved = read(reportFd, &report, 1) == 1 && report == 'S';
-            bool atItsWrite = false;
-            if (saved && !kill.atWrite) std::this_thread::sleep_for(std::chrono::microseconds(kill.delayUs));
-            if (saved && kill.atWrite) atItsWrite = read(reportFd, &report, 1) == 0;  // else past its stretch
-            close(reportFd);
-            child.KillAndReap();
-            ASSERT_TRUE(saved) << "the child ended before it saved the profile, status " << child.status;
-            ASSERT_TRUE(WIFSIGNALED(child.status) && WTERMSIG(child.status) == SIGKILL) << child.status;
-            outcomes.push_back(ReadBack(kill, file));
-            outcomes.back().atItsWrite = atItsWrite;
-            fs::remove_all(file.parent_path());
+    ASSERT_NO_FATAL_FAILURE(Boot());
+    int played = 0;
+    for (std::size_t i = 0; i < kills.size(); ++i) {
+        const Kill& kill = kills[i];
+        while (played < kill.frame) {
+            run->Step();
+            ++played;
         }
+        SCOPED_TRACE(Describe(kill));
+        ASSERT_EQ(Dump(engine->prefs()), after[played]) << "the runs differ: the run is not deterministic";
+        const fs::path file = root / std::to_string(i) / "prefs.sqlite";
+        fs::create_directories(file.parent_path());
+        test::Child child;
+        int reportFd = -1;
+        ASSERT_TRUE(test::ForkReporting(child, reportFd, [&](int fd) { PlayOnUntilKilled(*engine, *run, kill, file, fd); }));
+        char report = 0;
+        const bool saved = read(reportFd, &report, 1) == 1 && report == 'S';
+        bool atItsWrite = false;
+        if (saved && !kill.atWrite) std::this_thread::sleep_for(std::chrono::microseconds(kill.delayUs));
+        if (saved && kill.atWrite) atItsWrite = read(reportFd, &report, 1) == 0;  // else past its stretch
+        close(reportFd);
+        child.KillAndReap();
+        ASSERT_TRUE(saved) << "the child ended before it saved the profile, status " << child.status;
+        ASSERT_TRUE(WIFSIGNALED(child.status) && WTERMSIG(child.status) == SIGKILL) << child.status;
+        outcomes.push_back(ReadBack(kill, file));
+        outcomes.back().atItsWrite = atItsWrite;
+        fs::remove_all(file.parent_path());
     }
     fs::remove_all(root);
 
@@ -457,12 +440,11 @@ TEST(StoreKillTest, TwoHundredKillsAcrossAWinningRunLoseNothingAndNeverGoBack) {
     // depend on the machine's speed; how far a timed child gets does).
     EXPECT_GT(changed, 0);
     EXPECT_LT(changed, kKills);
-    EXPECT_GT(midWrite, kKills / 4) << "kills in the middle of saving";
+    EXPECT_GT(midWrite, kKills / 4) << "kills at a write of the store";
     RecordProperty("frames", frames);
     RecordProperty("writing_frames", static_cast<int>(writing.size()));
     RecordProperty("kills_after_a_change", changed);
     RecordProperty("kills_in_a_write", midWrite);
-    log::SetStderrEnabled(true);
 }
 
 }  // namespace
