@@ -27,7 +27,13 @@ struct Scratch {
 
 fs::path ScratchDir() {
     static const Scratch scratch = [] {
-        fs::path d = fs::temp_directory_path() / ("hoist-fuzz-" + std::to_string(getpid()));
+        // In memory where the system has a tmpfs for it: the harnesses write a file per input,
+        // and on a disk each rewrite costs more than the reader it feeds.
+        std::error_code ec;
+        const fs::path base = fs::is_directory("/dev/shm", ec) && access("/dev/shm", W_OK) == 0
+                                  ? fs::path("/dev/shm")
+                                  : fs::temp_directory_path();
+        fs::path d = base / ("hoist-fuzz-" + std::to_string(getpid()));
         fs::create_directories(d);
         // Harness runs are quiet (millions of error lines would only slow them down) unless
         // HOIST_FUZZ_LOG is set, to look at what one input does.

@@ -33,6 +33,9 @@ HOIST_FUZZ_TARGET(scene_file) {
         hoist::Scene holder;
         for (hoist::GameObject* root : hoist::BuildSceneFile(engine, file, holder, errors)) engine.DestroyImmediate(root);
     }
+    // An empty frame lets the engine drop its handles on what was destroyed, as every frame of the
+    // game does; else they pile up, and libFuzzer takes each input for a leak and scans the heap.
+    engine.Step(1.0f / 60.0f);
     return 0;
 }
 

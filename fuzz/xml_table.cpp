@@ -2,7 +2,9 @@
 // game's readers load every table kind through their usual lookups.
 #include <filesystem>
 #include <fstream>
-#include <memory>
+#include <iterator>
+#include <map>
+#include <string>
 
 #include "fuzz/fuzz_target.h"
 #include "platform/engine.h"
@@ -11,19 +13,40 @@
 namespace {
 const char* const kTables[] = {"LevelData",  "LevelIDData", "BonusLevelData", "BonusLevelIDData",
                                "ToolData",   "ToolIDData",  "SkinData",       "HouseData"};
+
+void WriteTable(const std::filesystem::path& file, const char* data, std::size_t size) {
+    std::ofstream(file, std::ios::binary | std::ios::trunc).write(data, static_cast<std::streamsize>(size));
 }
+}  // namespace
 
 HOIST_FUZZ_TARGET(xml_table) {
     if (size == 0) return 0;
     namespace fs = std::filesystem;
     static const fs::path assets = hoist::fuzz::FuzzAssets("");
-    const char* table = kTables[data[0] % std::size(kTables)];
-    const fs::path file = assets / "Resources" / "Config" / (std::string(table) + ".xml");
-    std::ofstream(file, std::ios::binary | std::ios::trunc)
-        .write(reinterpret_cast<const char*>(data + 1), static_cast<std::streamsize>(size - 1));
+    static const fs::path config = assets / "Resources" / "Config";
+    // The shipped text of every table, to put back the one an earlier input replaced.
+    static const std::map<std::string, std::string> shipped = [] {
+        std::map<std::string, std::string> texts;
+        for (const char* table : kTables) {
+            std::ifstream in(config / (std::string(table) + ".xml"), std::ios::binary);
+            texts[table] = std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+        return texts;
+    }();
+    static std::string replaced;
 
-    // The tables are read through the engine's resources, so one must be running.
-    std::unique_ptr<hoist::Engine> engine = hoist::fuzz::OwnEngine(assets);
+    const std::string table = kTables[data[0] % std::size(kTables)];
+    if (!replaced.empty() && replaced != table) {
+        const std::string& text = shipped.at(replaced);
+        WriteTable(config / (replaced + ".xml"), text.data(), text.size());
+    }
+    WriteTable(config / (table + ".xml"), reinterpret_cast<const char*>(data + 1), size - 1);
+    replaced = table;
+
+    // The tables are read through the engine's resources (from the files, each time a table is
+    // first asked for), so one engine for the whole run serves; the tables start empty per input.
+    hoist::fuzz::SharedEngine(false);
+    hoist::DataManager::ResetForTests();
     auto& levels = hoist::DataManager::m_LevelDataManager;
     for (int id = 0; id < 4; ++id) {
         levels.GetLevelData(id);
@@ -38,9 +61,5 @@ HOIST_FUZZ_TARGET(xml_table) {
     }
     hoist::DataManager::m_HouseDataManager.GetRandomHouse();
     hoist::DataManager::ResetForTests();
-    // Back to the shipped table for the next run's other tables.
-    std::error_code ec;
-    fs::copy_file(fs::path(HOIST_SOURCE_DIR) / "assets" / "Resources" / "Config" / (std::string(table) + ".xml"), file,
-                  fs::copy_options::overwrite_existing, ec);
     return 0;
 }

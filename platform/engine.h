@@ -114,6 +114,12 @@ public:
     Random& random() { return random_; }
     Resources& resources() { return *resources_; }
     Prefs& prefs() { return *prefs_; }
+    /// Moves the game onto another store from now on (a test's forked child taking a store file of
+    /// its own) and hands back the one it used.
+    std::unique_ptr<Prefs> ReplacePrefs(std::unique_ptr<Prefs> prefs) {
+        prefs_.swap(prefs);
+        return prefs;
+    }
     const EngineOptions& options() const { return options_; }
     template <class T>
     T& Service() {
