@@ -25,6 +25,11 @@ if(HOIST_UNITY)
   foreach(target hoist_platform hoist_game hoist_tests hoist_window_tests hoist_fuzz_regress)
     if(TARGET ${target})
       set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${HOIST_UNITY_BATCH})
+      # g++ takes a source included into a batch for a header, and warns that a type of it uses
+      # a type of the file's own (anonymous) namespace, which is only true of real headers.
+      if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+        target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+      endif()
       get_target_property(sources ${target} SOURCES)
       foreach(source ${sources})
         get_filename_component(name ${source} NAME)
