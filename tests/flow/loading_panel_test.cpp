@@ -130,7 +130,7 @@ TEST_F(LoadingScreenTest, TheABTestPanelStoresTheChoiceAndStartsTheDataLoad) {
 }
 
 TEST(StartUp, TheGameStartsFromTheBootSceneIntoLevelOneOnAFreshProfile) {
-    std::filesystem::path data = std::filesystem::temp_directory_path() / "hoist-tests" / "start-up-fresh-profile";
+    std::filesystem::path data = test::ScratchRoot() / "start-up-fresh-profile";
     std::filesystem::remove_all(data);
     test::RunResult run = test::RunHoist("--headless --frames 400 --data-dir " + data.string());
     ASSERT_EQ(run.exitCode, 0) << run.out;

@@ -90,12 +90,21 @@ Replay ReadReplay(const fs::path& file) {
     return r;
 }
 
-std::vector<Replay> AllReplays() {
+/// Every script's scene and file, unread: the list of tests is made at the start of every
+/// test program, so reading the scripts waits for the test that plays one.
+std::vector<Replay> ReplayFiles() {
     std::vector<Replay> out;
     if (!fs::exists(kReplays)) return out;
     for (const auto& entry : fs::recursive_directory_iterator(kReplays))
-        if (entry.is_regular_file() && entry.path().extension() == ".jsonl") out.push_back(ReadReplay(entry.path()));
+        if (entry.is_regular_file() && entry.path().extension() == ".jsonl")
+            out.push_back({entry.path().parent_path().filename().string(), entry.path()});
     std::sort(out.begin(), out.end(), [](const Replay& a, const Replay& b) { return a.file < b.file; });
+    return out;
+}
+
+std::vector<Replay> AllReplays() {
+    std::vector<Replay> out;
+    for (const Replay& r : ReplayFiles()) out.push_back(ReadReplay(r.file));
     return out;
 }
 
@@ -172,7 +181,7 @@ long long frames(const Replay& replay) { return replay.lastFrame + kFramesAfterL
 class ReplayTest : public ::testing::TestWithParam<Replay> {};
 
 TEST_P(ReplayTest, EndsInItsNamedStateTheSameWayTwice) {
-    const Replay& replay = GetParam();
+    const Replay replay = ReadReplay(GetParam().file);
     ASSERT_TRUE(replay.problem.empty()) << replay.file << ": " << replay.problem;
     ASSERT_TRUE(replay.expect == "Success" || replay.expect == "Failed")
         << replay.file << ": a replay ends in Success or Failed, not \"" << replay.expect << "\"";
@@ -189,19 +198,26 @@ TEST_P(ReplayTest, EndsInItsNamedStateTheSameWayTwice) {
     EXPECT_EQ(exit.value("levelId", 0), advanced) << first.exitLine;
     EXPECT_EQ(exit.value("bonusLevelId", 0), 1) << first.exitLine;
 
-    const Played second = Play(replay, "replay-b");
-    EXPECT_EQ(second.exitLine, first.exitLine) << "the same script must play the same way";
     EXPECT_EQ(std::count(first.frameHashes.begin(), first.frameHashes.end(), '\n'), frames(replay));
-    EXPECT_TRUE(second.frameHashes == first.frameHashes) << "the state differs at some frame between two runs";
 
+    // The same script must play the same way twice. The recorded hashes come from an earlier
+    // run, so a run that matches them is the second of two that agree; only where there is
+    // nothing to compare with (recording) or the run differs is the script played again here,
+    // which also tells a run that wanders from one that changed for good.
     const std::string finalHash = exit.value("hash", "");
     const std::string framesDigest = Digest(first.frameHashes);
     const fs::path hashFile = HashFile(replay);
+    const auto recorded = Recording() ? std::nullopt : ReadHashes(hashFile);
+    const bool matchesRecorded = recorded && recorded->final == finalHash && recorded->frames == framesDigest;
+    if (!matchesRecorded) {
+        const Played second = Play(replay, "replay-b");
+        EXPECT_EQ(second.exitLine, first.exitLine) << "the same script must play the same way";
+        EXPECT_TRUE(second.frameHashes == first.frameHashes) << "the state differs at some frame between two runs";
+    }
     if (Recording()) {
         std::ofstream(hashFile) << "final " << finalHash << "\nframes " << framesDigest << "\n";
         return;
     }
-    const auto recorded = ReadHashes(hashFile);
     ASSERT_TRUE(recorded.has_value() && !recorded->final.empty() && !recorded->frames.empty())
         << hashFile << ": no recorded hashes for this replay; record them with\n"
         << "  HOIST_RECORD_REPLAY_HASHES=1 ctest --test-dir <build> -R Replays\n"
@@ -218,7 +234,7 @@ std::string ReplayName(const ::testing::TestParamInfo<Replay>& info) {
     return name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Replays, ReplayTest, ::testing::ValuesIn(AllReplays()), ReplayName);
+INSTANTIATE_TEST_SUITE_P(Replays, ReplayTest, ::testing::ValuesIn(ReplayFiles()), ReplayName);
 
 TEST(Replays, EveryLevelSceneInTheBuildListHasAWinningReplay) {
     std::ifstream in(fs::path(HOIST_SOURCE_DIR) / "assets/project.json");

@@ -64,35 +64,51 @@ struct Box {
     }
 };
 
-/// Screen bounds of every shown mesh under `root` as `camera` draws them (points behind the
-/// camera are left out).
-Box ProjectedBounds(GameObject& root, const Camera& camera) {
-    Box box;
+/// World-space corners of the bounds of every shown mesh under `root`. Where they are does not
+/// depend on the screen, so a frame gathers them once and projects them for every shape.
+std::vector<Vec3> WorldCorners(GameObject& root) {
+    std::vector<Vec3> out;
     for (MeshRenderer* r : root.GetComponentsInChildren<MeshRenderer>()) {
         if (!r->IsActiveAndEnabled() || !r->mesh) continue;
         const Vec3 lo = r->mesh->boundsMin, hi = r->mesh->boundsMax;
-        for (int i = 0; i < 8; ++i) {
-            Vec3 local{i & 1 ? hi.x : lo.x, i & 2 ? hi.y : lo.y, i & 4 ? hi.z : lo.z};
-            Vec3 s = camera.WorldToScreenPoint(r->transform().TransformPoint(local));
-            if (s.z > 0) box.Add(s.x, s.y);
-        }
+        for (int i = 0; i < 8; ++i)
+            out.push_back(r->transform().TransformPoint({i & 1 ? hi.x : lo.x, i & 2 ? hi.y : lo.y, i & 4 ? hi.z : lo.z}));
+    }
+    return out;
+}
+
+/// Screen bounds of `corners` as `camera` draws them on the current screen (points behind the
+/// camera are left out).
+Box ProjectedBounds(const std::vector<Vec3>& corners, const Camera& camera) {
+    Box box;
+    for (const Vec3& corner : corners) {
+        Vec3 s = camera.WorldToScreenPoint(corner);
+        if (s.z > 0) box.Add(s.x, s.y);
     }
     return box;
 }
 
-/// Rects of the panel pictures drawn now (an invisible picture hides nothing), each named by
-/// its object path.
-std::vector<Box> ShownPanelRects(Engine& engine) {
-    std::vector<Box> out;
+/// The panel pictures drawn now (an invisible picture hides nothing). Which they are does not
+/// depend on the screen; where they are does (PanelRects).
+std::vector<Image*> ShownImages(Engine& engine) {
+    std::vector<Image*> out;
     for (Scene* scene : engine.LoadedScenes()) {
         if (!scene) continue;
         for (const auto& root : scene->Roots())
-            for (Image* image : root->GetComponentsInChildren<Image>()) {
-                if (!image->IsActiveAndEnabled() || image->DrawAlpha() < 0.05f || !image->rectTransform()) continue;
-                Rect r = image->rectTransform()->ScreenRect();
-                if (r.width < 1 || r.height < 1) continue;
-                out.push_back({r.x, r.y, r.x + r.width, r.y + r.height, image->gameObject().Path()});
-            }
+            for (Image* image : root->GetComponentsInChildren<Image>())
+                if (image->IsActiveAndEnabled() && image->DrawAlpha() >= 0.05f && image->rectTransform())
+                    out.push_back(image);
+    }
+    return out;
+}
+
+/// Rects of `images` on the current screen, each named by its object path.
+std::vector<Box> PanelRects(const std::vector<Image*>& images) {
+    std::vector<Box> out;
+    for (Image* image : images) {
+        Rect r = image->rectTransform()->ScreenRect();
+        if (r.width < 1 || r.height < 1) continue;
+        out.push_back({r.x, r.y, r.x + r.width, r.y + r.height, image->gameObject().Path()});
     }
     return out;
 }
@@ -100,12 +116,16 @@ std::vector<Box> ShownPanelRects(Engine& engine) {
 /// Share of `cue` not under any of `covers`, sampled on a 24 x 24 grid.
 float ClearShare(const Box& cue, const std::vector<Box>& covers) {
     constexpr int kGrid = 24;
+    // Only covers that reach the cue's bounds (a pixel's margin) can hide a sample of it.
+    std::vector<const Box*> near;
+    for (const Box& c : covers)
+        if (c.x0 <= cue.x1 + 1 && c.x1 >= cue.x0 - 1 && c.y0 <= cue.y1 + 1 && c.y1 >= cue.y0 - 1) near.push_back(&c);
     int clear = 0;
     for (int i = 0; i < kGrid; ++i)
         for (int j = 0; j < kGrid; ++j) {
             float x = cue.x0 + (cue.x1 - cue.x0) * (i + 0.5f) / kGrid;
             float y = cue.y0 + (cue.y1 - cue.y0) * (j + 0.5f) / kGrid;
-            if (std::none_of(covers.begin(), covers.end(), [&](const Box& c) { return c.Contains(x, y); })) ++clear;
+            if (std::none_of(near.begin(), near.end(), [&](const Box* c) { return c->Contains(x, y); })) ++clear;
         }
     return static_cast<float>(clear) / (kGrid * kGrid);
 }
@@ -157,19 +177,26 @@ std::vector<WinningReplay> WinningReplays() {
 
 class LeverPhaseVisibility : public GameSceneTest, public ::testing::WithParamInterface<WinningReplay> {
 protected:
-    /// Lays the canvases out for a screen of that size (and every camera takes its aspect).
-    void UseScreen(int width, int height) {
-        engine->device().screenWidth = width;
-        engine->device().screenHeight = height;
+    /// The root canvases of every loaded scene.
+    std::vector<Canvas*> RootCanvases() {
+        std::vector<Canvas*> out;
         for (Scene* scene : engine->LoadedScenes()) {
             if (!scene) continue;
             for (const auto& root : scene->Roots())
                 for (Canvas* canvas : root->GetComponentsInChildren<Canvas>(true))
-                    if (canvas->IsRootCanvas()) canvas->Refresh();
+                    if (canvas->IsRootCanvas()) out.push_back(canvas);
         }
+        return out;
     }
 
-    void Check(const char* cueName, GameObject& cue, const Camera& main, const std::vector<Box>& covers,
+    /// Lays `canvases` out for a screen of that size (and every camera takes its aspect).
+    void UseScreen(int width, int height, const std::vector<Canvas*>& canvases) {
+        engine->device().screenWidth = width;
+        engine->device().screenHeight = height;
+        for (Canvas* canvas : canvases) canvas->Refresh();
+    }
+
+    void Check(const char* cueName, const std::vector<Vec3>& cue, const Camera& main, const std::vector<Box>& covers,
                const ScreenShape& shape, long long frame, Worst& worst) {
         Box box = ProjectedBounds(cue, main);
         if (box.Empty()) return;
@@ -237,17 +264,24 @@ TEST_P(LeverPhaseVisibility, LoadAndMarkerStayInViewAboveTheDesk) {
         ++checkedFrames;
         const bool crane = gm->isKuangziOrGouZi || gm->isPlane;
         Transform* step = gm->isInState_Step_2 ? gm->tarPos_2.get() : gm->tarPos_1.get();
+        // What is where in the world, and which pictures are up, is the same for every screen
+        // shape; only the projections and the panel layout differ.
+        const std::vector<Vec3> desk = WorldCorners(floor->Desk()->gameObject());
+        const std::vector<Vec3> loadCorners = gm->car_rigi ? WorldCorners(gm->car_rigi->gameObject()) : std::vector<Vec3>{};
+        const std::vector<Vec3> markerCorners = crane && step ? WorldCorners(step->gameObject()) : std::vector<Vec3>{};
+        const std::vector<Image*> images = ShownImages(*engine);
+        const std::vector<Canvas*> canvases = RootCanvases();
         for (std::size_t s = 0; s < std::size(kShapes); ++s) {
-            UseScreen(kShapes[s].width, kShapes[s].height);
-            std::vector<Box> covers{ProjectedBounds(floor->Desk()->gameObject(), *floor->OptionCamera())};
+            UseScreen(kShapes[s].width, kShapes[s].height, canvases);
+            std::vector<Box> covers{ProjectedBounds(desk, *floor->OptionCamera())};
             covers.front().what = "the desk";
-            for (const Box& b : ShownPanelRects(*engine)) covers.push_back(b);
+            for (const Box& b : PanelRects(images)) covers.push_back(b);
             if (gm->car_rigi)
-                Check("load", gm->car_rigi->gameObject(), *main, covers, kShapes[s], engine->time().frameCount, load[s]);
+                Check("load", loadCorners, *main, covers, kShapes[s], engine->time().frameCount, load[s]);
             if (crane && step)
-                Check("marker", step->gameObject(), *main, covers, kShapes[s], engine->time().frameCount, marker[s]);
+                Check("marker", markerCorners, *main, covers, kShapes[s], engine->time().frameCount, marker[s]);
         }
-        UseScreen(options.screenWidth, options.screenHeight);
+        UseScreen(options.screenWidth, options.screenHeight, canvases);
     }
     ASSERT_TRUE(errors.empty()) << ::testing::PrintToString(errors);
     ASSERT_GT(leverFrames, 0) << replay.file << " never reaches the lever phase";

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -15,12 +17,20 @@
 
 namespace hoist::test {
 
+/// The scratch folders of this build's tests: one root per build (told apart by its game
+/// binary), so that test runs of several checkouts on one machine never clear each other's.
+inline std::filesystem::path ScratchRoot() {
+    char tree[17];
+    std::snprintf(tree, sizeof tree, "%016zx", std::hash<std::string>{}(HOIST_BINARY));
+    return std::filesystem::temp_directory_path() / "hoist-tests" / tree;
+}
+
 inline std::filesystem::path MakeScratchDir(const std::string& tag) {
     auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     std::string name = tag + "-" + (info ? std::string(info->test_suite_name()) + "." + info->name() : "x");
     for (char& ch : name)
         if (ch == '/') ch = '_';
-    auto dir = std::filesystem::temp_directory_path() / "hoist-tests" / name;
+    auto dir = ScratchRoot() / name;
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     return dir;

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "tests/support/engine_fixture.h"
 #include "tests/ui/result_panel_fixture.h"
 #include "ui/ani_collection.h"
 
@@ -243,7 +244,7 @@ TEST_F(OverPanelTest, TheClawMachineIsDueButNotBuiltSoTheNextLevelComesWithAWarn
         SCOPED_TRACE(toolsLeft ? "with tool progress" : "every tool shown");
         // The game's assets with a build list that leaves the claw machine out.
         namespace fs = std::filesystem;
-        fs::path dir = fs::temp_directory_path() / "hoist-tests" / "over-panel-no-wwj";
+        fs::path dir = test::ScratchRoot() / "over-panel-no-wwj";
         fs::remove_all(dir);
         fs::create_directories(dir);
         fs::create_directory_symlink(kGameAssets / "Resources", dir / "Resources");
@@ -270,7 +271,7 @@ TEST_F(OverPanelTest, TheClawMachineIsDueButNotBuiltSoTheNextLevelComesWithAWarn
 TEST_F(OverPanelTest, TheClawMachineSceneLoadsWhenItIsBuilt) {
     // The game's assets with a build list that also names a small claw-machine scene.
     namespace fs = std::filesystem;
-    fs::path dir = fs::temp_directory_path() / "hoist-tests" / "over-panel-wwj";
+    fs::path dir = test::ScratchRoot() / "over-panel-wwj";
     fs::remove_all(dir);
     fs::create_directories(dir / "Scenes");
     fs::create_directory_symlink(kGameAssets / "Resources", dir / "Resources");
