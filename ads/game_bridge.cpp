@@ -113,7 +113,7 @@ HOIST_COMPONENT(GameBridge)
 
 namespace {
 // Listeners without an owner do not outlive their run.
-const bool kRunReset = AddRunReset([] { GameBridge::CallBackEvent.Clear(); });
+const bool kGameBridgeRunReset = AddRunReset([] { GameBridge::CallBackEvent.Clear(); });
 }  // namespace
 
 }  // namespace hoist

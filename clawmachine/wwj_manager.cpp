@@ -324,7 +324,7 @@ int WWJManager::GetBallType() const {
 
 namespace {
 // Listeners without an owner do not outlive their run.
-const bool kRunReset = AddRunReset([] { WWJManager::GameStateChangeEvent.Clear(); });
+const bool kWWJManagerRunReset = AddRunReset([] { WWJManager::GameStateChangeEvent.Clear(); });
 }  // namespace
 
 }  // namespace hoist

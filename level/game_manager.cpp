@@ -602,7 +602,7 @@ const bool kStateExitField = [] {
 }();
 
 // Listeners without an owner (tests, tools) do not outlive their run.
-const bool kRunReset = AddRunReset([] {
+const bool kGameManagerRunReset = AddRunReset([] {
     GameManager::GameStateChangeEvent.Clear();
     GameManager::CalProcessHandleEvent.Clear();
     GameManager::MyEvent.Clear();

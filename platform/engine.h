@@ -51,8 +51,9 @@ struct EngineOptions {
 /// they were added, when an engine starts while no other engine runs and when the last running
 /// engine has torn its objects down; a scratch engine inside a running one (the live reload's
 /// check) runs none. Add one from a static initialiser beside the state it resets:
-///   const bool kRunReset = AddRunReset([] { GlobalDate::Reset(); });
-/// Returns true, for that initialiser.
+///   const bool kGlobalDateRunReset = AddRunReset([] { GlobalDate::Reset(); });
+/// Give the flag a name of its own (the test build compiles sources in batches, where two
+/// file-local names alike clash). Returns true, for that initialiser.
 bool AddRunReset(std::function<void()> reset);
 
 /// The phases of one fixed step, in the order they run; this order is the one place it is

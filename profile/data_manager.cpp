@@ -330,7 +330,7 @@ void DataManager::ResetForTests() {
 
 namespace {
 // A run starts with no table loaded.
-const bool kRunReset = AddRunReset(&DataManager::ResetForTests);
+const bool kDataManagerRunReset = AddRunReset(&DataManager::ResetForTests);
 }  // namespace
 
 }  // namespace hoist

@@ -400,7 +400,7 @@ HOIST_COMPONENT(GameData)
 
 namespace {
 // Listeners without an owner do not outlive their run.
-const bool kRunReset = AddRunReset([] {
+const bool kGameDataRunReset = AddRunReset([] {
     GameData::GameDataChangeEvent.Clear();
     GameData::LoadDataDoneEvent.Clear();
 });

@@ -38,7 +38,7 @@ void GlobalDate::Reset() {
 
 namespace {
 // A run starts on the start values, whatever the one before left (tests, a new engine).
-const bool kRunReset = AddRunReset(&GlobalDate::Reset);
+const bool kGlobalDateRunReset = AddRunReset(&GlobalDate::Reset);
 }  // namespace
 
 }  // namespace hoist

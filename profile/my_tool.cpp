@@ -94,7 +94,7 @@ void MyTool::Reset() {
 
 namespace {
 // A run starts with no remembered answers.
-const bool kRunReset = AddRunReset(&MyTool::Reset);
+const bool kMyToolRunReset = AddRunReset(&MyTool::Reset);
 }  // namespace
 
 }  // namespace hoist

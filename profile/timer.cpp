@@ -43,7 +43,7 @@ HOIST_COMPONENT(Timer)
 
 namespace {
 // Listeners without an owner do not outlive their run.
-const bool kRunReset = AddRunReset([] { Timer::TimeOverEvent.Clear(); });
+const bool kTimerRunReset = AddRunReset([] { Timer::TimeOverEvent.Clear(); });
 }  // namespace
 
 }  // namespace hoist

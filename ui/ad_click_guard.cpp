@@ -42,7 +42,7 @@ void AdClickGuard::PopTip(const std::string& text) {
 
 namespace {
 // The toast goes with the ad facade that installed it, at the latest when the run ends.
-const bool kRunReset = AddRunReset([] { AdClickGuard::popTip = nullptr; });
+const bool kAdClickGuardRunReset = AddRunReset([] { AdClickGuard::popTip = nullptr; });
 }  // namespace
 
 }  // namespace hoist
