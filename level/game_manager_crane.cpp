@@ -123,6 +123,14 @@ void GameManager::ShowOrHideTip_KuangziOrJiazi(bool isActive, bool isBoth) {
 
 void GameManager::HandleSuccess_KuangziOrJiaZi() {
     if (!BeginSuccess()) return;
+    // A rescue counts with everyone out of the frame, cage or clamp: a level whose put-down
+    // leaves a character in the seat lets it off here, where the load stands now.
+    ForCharacters([this](PlayerControl& p) {
+        if (!carTransForm || !p.transform().IsChildOf(carTransForm.get())) return;
+        log::Warning(Where() + "playerControl: " + p.gameObject().Path() +
+                     " was still on the load at the win; it is let off where it stands");
+        p.transform().SetParent(nullptr, true);
+    });
     isUpdateHandRotateOrLength = false;
     isNeedUpateRopeLengthBaseKuangziJiazi = false;
     SetGameState(StateType::Success);

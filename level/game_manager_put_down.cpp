@@ -31,6 +31,7 @@ const Vec3 kSeatRight{-0.24f, 0, 0};
 const Vec3 kOutSecondFirstLeg{0, 0, -0.6f};
 const Vec3 kOutSecondStand{0.6f, 0, 0};
 constexpr float kSecondCharacterDelay = 0.2f;  ///< seconds the second character follows behind
+constexpr double kLandingSeconds = 1.2;        ///< a clamp miss: how long a dropped character may fall before it counts as landed
 
 void MoveAndTurn(Transform& t, Vec3 position, Vec3 euler, float seconds, const Component* owner) {
     tween::Move(t, position, seconds).SetOwner(owner);
@@ -210,13 +211,27 @@ Co GameManager::WaitPlayStep_2_process() {
             // The clamp opens over nothing: the character drops.
             if (JiaZiControl* clamp = Clamp()) clamp->Open(false);
             co_await WaitUnlessDecided(0.1);
-            if (playerControl) {
-                playerControl->EnableRigiAndCollider();
-                // Falling on its own: the swinging clamp must not drag the body along.
-                playerControl->transform().SetParent(nullptr, true);
-            }
+            // Falling on their own: the swinging clamp must not drag the bodies along.
+            ForCharacters([](PlayerControl& p) {
+                p.EnableRigiAndCollider();
+                p.transform().SetParent(nullptr, true);
+            });
             co_await WaitSeconds(0.8);
-            OnFail_KuangziOrJiaZi();  // refused by the latch when the drop decided it already
+            // Refused by the latch when the drop decided it already.
+            FailFor(playerControl && playerControl->LastHazard() != FailReason::None ? playerControl->LastHazard()
+                                                                                     : FailReason::Marker,
+                    true);
+            // A character still falling lands before the failure face opens: dropped into the
+            // water, the water is what the player saw happen, and what the face names.
+            const double landBy = engine().time().time + kLandingSeconds;
+            WaitUntil landed([this, landBy] {
+                return !playerControl || playerControl->LastHazard() != FailReason::None ||
+                       engine().time().time >= landBy;
+            });
+            co_await landed;
+            if (playerControl && failReason == FailReason::Marker && !IsFailedPanelShown() &&
+                playerControl->LastHazard() != FailReason::None)
+                failReason = playerControl->LastHazard();
             co_await WaitSeconds(0.05);
             co_return;
         }
@@ -226,7 +241,7 @@ Co GameManager::WaitPlayStep_2_process() {
                 if (auto* adapter = currSucker->gameObject().GetComponent<SimRopeBodyAdapter>())
                     adapter->kinematicForParticles = false;
             }
-            OnFail_KuangziOrJiaZi();
+            FailFor(FailReason::Marker, true);
             co_return;
         }
         Co beside = WaitPutDownBesideMarker(*load, *tarPos_2, D);
@@ -265,11 +280,13 @@ Co GameManager::WaitPlayStep_2_process() {
         log::Info("666");
         if (JiaZiControl* clamp = Clamp()) clamp->Open(false);
         co_await WaitUnlessDecided(0.1);
-        if (playerControl) {
-            if (isNeedEnablePlayerRigi) playerControl->EnableRigiAndCollider();
-            log::Info("777");
-            playerControl->transform().SetParent(nullptr, true);
-        }
+        // Every passenger leaves the open clamp, not only the first: one left in the seat
+        // would ride back up with it behind the result panel.
+        ForCharacters([this](PlayerControl& p) {
+            if (isNeedEnablePlayerRigi) p.EnableRigiAndCollider();
+            p.transform().SetParent(nullptr, true);
+        });
+        log::Info("777");
         co_await WaitUnlessDecided(0.1);
         ReturnLoad(D);
         co_await WaitUnlessDecided(D);
