@@ -368,6 +368,13 @@ private:
     Co WaitPlayReviveProcess_step2();
     Co WaitReturnLoad(float seconds);
     Co WaitPutDownBesideMarker(Transform& load, Transform& marker, float seconds);
+    Co WaitLowerBesideMarker(Transform& load, Transform& marker, float seconds);
+    /// The mark of a missed put-down ("Prefab/common/MissMark") at `where`; one at a time.
+    void ShowMissMark(Vec3 where);
+    void ClearMissMark();
+    /// The first solid point straight under `load` that is not part of it; without one, the
+    /// load's own spot at `fallbackHeight`.
+    Vec3 GroundBelow(Transform& load, float fallbackHeight) const;
     Co WaitPlayerWalkOut();
     Co WaitSecondPass(float seconds);
     void ReturnLoad(float seconds);
@@ -384,6 +391,7 @@ private:
     Outcome outcome_ = Outcome::None;
     bool levelAdvanced_ = false;
     bool failedPanelShown_ = false;
+    Ref<GameObject> missMark_;
 };
 
 }  // namespace hoist

@@ -18,6 +18,7 @@
 #include "platform/log.h"
 #include "platform/tween.h"
 #include "profile/audio_manager.h"
+#include "profile/resources_manager.h"
 #include "props/player_control.h"
 
 namespace hoist {
@@ -31,7 +32,12 @@ const Vec3 kSeatRight{-0.24f, 0, 0};
 const Vec3 kOutSecondFirstLeg{0, 0, -0.6f};
 const Vec3 kOutSecondStand{0.6f, 0, 0};
 constexpr float kSecondCharacterDelay = 0.2f;  ///< seconds the second character follows behind
-constexpr double kLandingSeconds = 1.2;        ///< a clamp miss: how long a dropped character may fall before it counts as landed
+constexpr double kLandingSeconds = 1.2;
+constexpr float kMissMarkLift = 0.03f;         ///< the miss mark lies this far above the ground (units)
+constexpr float kGroundProbeStart = 0.5f;      ///< the ground probe starts this far above the load's pivot (units)
+constexpr float kGroundProbeDepth = 20;        ///< and looks this far down (units)
+constexpr float kGroundProbeSkip = 0.01f;      ///< step past a part of the load it hit (units)
+constexpr int kGroundProbeSteps = 16;          ///< parts of the load it may pass through        ///< a clamp miss: how long a dropped character may fall before it counts as landed
 
 void MoveAndTurn(Transform& t, Vec3 position, Vec3 euler, float seconds, const Component* owner) {
     tween::Move(t, position, seconds).SetOwner(owner);
@@ -60,8 +66,9 @@ void GameManager::OnClickBtn() {
         audio->PlaySoundEffect_Coomon(SoundEffects::ClickBtn, 1);
         audio->PlayShake(HapticTypes::LightImpact);
     }
-    // The crane stands still while the load is put down.
+    // The crane stands still while the load is put down; the last miss's mark goes.
     isUpdateHandRotateOrLength = false;
+    ClearMissMark();
     SetGameState(StateType::PutDown);
     if (OptionFloor* floor = OptionFloor::Instance()) floor->PlayBtnUpDown(false);
     StoreCarInfo();
@@ -80,11 +87,8 @@ void GameManager::OnClickBtn() {
 // levers back.
 Co GameManager::WaitPutDownBesideMarker(Transform& load, Transform& marker, float seconds) {
     if (playerControl) playerControl->isNeedCheckFail = true;
-    isNeedUpateRopeLengthBaseKuangziJiazi = true;
-    SetLoadKinematic(true);
-    tween::MoveBy(load, Vec3{0, marker.Position().y - load.Position().y, 0}, seconds).SetOwner(this);
-    co_await WaitSeconds(seconds);  // the rope stops following the load, decided or not
-    isNeedUpateRopeLengthBaseKuangziJiazi = false;
+    Co lowered = WaitLowerBesideMarker(load, marker, seconds);
+    co_await lowered;
     co_await WaitUnlessDecided(0.05);
     if (playerControl) playerControl->isNeedCheckFail = false;
     ReturnLoad(seconds);
@@ -92,6 +96,51 @@ Co GameManager::WaitPutDownBesideMarker(Transform& load, Transform& marker, floa
     SetLoadKinematic(false);
     isNeedUpateRopeLengthBaseKuangziJiazi = false;
     HandLeversBack();
+}
+
+// Lowers the load straight down to the marker's height over `seconds`, rope paying out, and
+// marks the spot it came down on: the player sees how far off the put-down was.
+Co GameManager::WaitLowerBesideMarker(Transform& load, Transform& marker, float seconds) {
+    isNeedUpateRopeLengthBaseKuangziJiazi = true;
+    SetLoadKinematic(true);
+    tween::MoveBy(load, Vec3{0, marker.Position().y - load.Position().y, 0}, seconds).SetOwner(this);
+    co_await WaitSeconds(seconds);  // the rope stops following the load, decided or not
+    isNeedUpateRopeLengthBaseKuangziJiazi = false;
+    ShowMissMark(GroundBelow(load, marker.Position().y) + Vec3{0, kMissMarkLift, 0});
+}
+
+Vec3 GameManager::GroundBelow(Transform& load, float fallbackHeight) const {
+    // Straight down from the load, through its own parts (and what rides in it) and through
+    // sensors, to the first solid thing under it; a hazard's volume (the sea) counts as its
+    // surface.
+    Vec3 from = load.Position() + Vec3{0, kGroundProbeStart, 0};
+    for (int i = 0; i < kGroundProbeSteps; ++i) {
+        auto hit = engine().Service<PhysicsService>().Raycast(from, Vec3{0, -1, 0}, kGroundProbeDepth);
+        if (!hit) break;
+        const bool ownPart = hit->gameObject && hit->gameObject->transform().IsChildOf(&load);
+        const bool sensor = hit->collider && hit->collider->isTrigger && !hit->gameObject->CompareTag("Death");
+        if (!ownPart && !sensor) return hit->point;
+        from = hit->point + Vec3{0, -kGroundProbeSkip, 0};
+    }
+    return Vec3{load.Position().x, fallbackHeight, load.Position().z};
+}
+
+void GameManager::ShowMissMark(Vec3 where) {
+    ClearMissMark();
+    GameObject* mark = ResourcesManager::Instance().GetCommonPrefab("MissMark");
+    if (!mark) {
+        log::Warning("no Prefab/common/MissMark: a missed put-down is not marked");
+        return;
+    }
+    GameObject* shown = engine().Instantiate(*mark);
+    if (!shown) return;
+    shown->transform().SetPosition(where);
+    missMark_ = Ref<GameObject>(shown);
+}
+
+void GameManager::ClearMissMark() {
+    if (missMark_) engine().Destroy(missMark_.get());
+    missMark_ = Ref<GameObject>();
 }
 
 // [SECTION] Step 1
@@ -236,6 +285,10 @@ Co GameManager::WaitPlayStep_2_process() {
             co_return;
         }
         if (isPlane) {
+            // The glider comes down where it hangs, beside the runway, before it is lost: the
+            // player sees the miss and where it landed, not a cross out of nowhere.
+            Co lowered = WaitLowerBesideMarker(*load, *tarPos_2, D);
+            co_await lowered;
             if (currSucker) {
                 if (auto* body = currSucker->gameObject().GetComponent<Rigidbody>()) body->isKinematic = false;
                 if (auto* adapter = currSucker->gameObject().GetComponent<SimRopeBodyAdapter>())
