@@ -286,6 +286,11 @@ public:
     void JudgeIsBanlanceSuccess_KuangziJiazi();
     /// Crane success: state Success, success effect and the success panel sequence.
     void HandleSuccess_KuangziOrJiaZi();
+    /// Which put-down the player is working towards (1-based) and how many the level has:
+    /// two per pass in frame and clamp levels (four with a second pass), one in Plane levels,
+    /// none in rope levels.
+    int PutDownStage() const;
+    int PutDownStageCount() const;
     /// Crane revive: load and character back to the last put-down snapshot, then OptionFloor.
     void CarRevive_KuangziJiazi();
     void SetIsNeedInitCartransWhenFinishFirstStep(bool value) { isNeedInitCartransWhenFinishFirstStep = value; }
