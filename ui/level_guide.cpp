@@ -100,12 +100,14 @@ bool IsWrongPoint(const GameManager& gm, int index) {
 // [SECTION] Labels
 
 std::string LevelGuide::ProcessLabel(const GameManager& gm, bool chinese) {
-    if (gm.PutDownStageCount() > 0) {
+    if (gm.PutDownStageCount() == 1)
+        return Pick(chinese, "Over the marker, then press the button", "对准标记后按下按钮");
+    if (gm.PutDownStageCount() > 1) {
         const std::string n = std::to_string(gm.PutDownStage()), of = std::to_string(gm.PutDownStageCount());
         return chinese ? "第 " + n + "/" + of + " 次放下：对准标记" : "Put-down " + n + " of " + of + ": over the marker";
     }
     if (gm.levelType == ToolType::GouZi) return Pick(chinese, "Bring it up to the goal", "把它拉到目标处");
-    if (gm.isXiPanNewSuccessJudge) return Pick(chinese, "Hang it level and lower it onto the pad", "吊平并放到垫子上");
+    if (gm.isXiPanNewSuccessJudge) return Pick(chinese, "Level it and set it on the pad", "吊平并放到垫子上");
     return Pick(chinese, "Hang it level", "把它吊平");
 }
 
@@ -119,8 +121,8 @@ std::string LevelGuide::LeverLabel(const GameManager& gm, bool chinese) {
         if (crane && std::fabs(gm.length_diao_para) >= kLeverAtRest) {
             const bool out = gm.length_diao_para * ReachSign(*crane) > 0;
             if (ArmAtLimit(*crane, gm.length_diao_para))
-                parts.push_back(out ? Pick(chinese, "the arm is all the way out", "吊臂已伸到最长")
-                                    : Pick(chinese, "the arm is all the way in", "吊臂已收到最短"));
+                parts.push_back(out ? Pick(chinese, "arm fully out", "吊臂已伸到最长")
+                                    : Pick(chinese, "arm fully in", "吊臂已收到最短"));
             else
                 parts.push_back(out ? Pick(chinese, "reaching out", "伸出吊臂") : Pick(chinese, "pulling in", "收回吊臂"));
         }
@@ -136,7 +138,7 @@ std::string LevelGuide::LeverLabel(const GameManager& gm, bool chinese) {
         if (gm.ropeList[i].get() == gm.currentRope.get()) index = static_cast<int>(i);
     const std::string colour = RopeColour(LeverOf(index), chinese);
     if (std::fabs(gm.ropeLengthChangePara) < kLeverAtRest)
-        return chinese ? "拉下摇杆收绳，推上摇杆放绳" : "Pull the lever down to haul in, push it up to pay out";
+        return chinese ? "摇杆向下收绳，向上放绳" : "Lever down: haul in; up: pay out";
     const bool in = gm.ropeLengthChangePara < 0;
     if (chinese) return std::string(in ? "正在收" : "正在放") + colour + "绳";
     return std::string(in ? "Hauling in the " : "Paying out the ") + (colour.empty() ? "" : colour + " ") + "rope";

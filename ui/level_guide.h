@@ -4,7 +4,7 @@
 //
 //   the progress label   under the judgement bar, what the bar measures ("Hang it level",
 //                        "Put-down 1 of 2: over the marker") and, while a lever is held, what it
-//                        is doing ("Hauling in the red rope", "The arm is all the way out")
+//                        is doing ("Hauling in the red rope", "Turning right, arm fully out")
 //   first-time hints     the level's LevelTip lines, each once per player, under the label
 //   the guide hands      MainPanel decides when each hand shows; while one shows, this puts it
 //                        on the step actually left: from the next tool not yet attached to the

@@ -125,6 +125,15 @@ INSTANTIATE_TEST_SUITE_P(Levels, LosingReplay, ::testing::ValuesIn(kLosses),
                              return std::string(info.param.scene) + "_" + info.param.replay;
                          });
 
+TEST(FailureReasons, ATimedLevelLeftOnItsMenuIsNeverLost) {
+    // Scene_9's clock has 75 s: twice that on the menu, and the level is still waiting.
+    const fs::path data = MakeScratchDir("loss-menu-clock");
+    const RunResult run = RunHoist("--headless --scene Scene_9 --frames 9000 --data-dir " + data.string());
+    const Json exit = Json::parse(ExitLine(run.out), nullptr, false);
+    ASSERT_TRUE(exit.is_object()) << run.out;
+    EXPECT_EQ(exit.value("state", ""), "BeforeStart");
+}
+
 TEST(FailureReasons, TheFailureFaceNamesItInChineseToo) {
     const Loss& countdown = kLosses[15];
     ASSERT_STREQ(countdown.replay, "countdown");
