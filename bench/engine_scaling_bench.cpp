@@ -29,9 +29,9 @@
 #include "platform/engine.h"
 #include "platform/input_script.h"
 #include "platform/log.h"
-#include "platform/physics.h"
-#include "platform/rope.h"
-#include "platform/soft_rope_reference.h"
+#include "platform/physics/physics.h"
+#include "platform/physics/rope.h"
+#include "platform/physics/soft_rope_reference.h"
 #include "profile/game_data.h"
 
 namespace hoist {

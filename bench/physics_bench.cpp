@@ -11,7 +11,7 @@
 
 #include "platform/engine.h"
 #include "platform/log.h"
-#include "platform/physics.h"
+#include "platform/physics/physics.h"
 
 namespace hoist {
 namespace {

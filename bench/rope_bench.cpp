@@ -14,9 +14,9 @@
 
 #include "platform/engine.h"
 #include "platform/log.h"
-#include "platform/physics.h"
-#include "platform/rope.h"
-#include "platform/rope_solver.h"
+#include "platform/physics/physics.h"
+#include "platform/physics/rope.h"
+#include "platform/physics/rope_solver.h"
 
 namespace hoist {
 namespace {

@@ -17,7 +17,7 @@
 
 #include <vector>
 
-#include "platform/physics.h"
+#include "platform/physics/physics.h"
 #include "platform/reflect.h"
 #include "platform/sequence.h"
 #include "profile/singleton.h"

@@ -5,7 +5,7 @@
 #include "level/option_floor.h"
 #include "platform/engine.h"
 #include "platform/log.h"
-#include "platform/physics.h"
+#include "platform/physics/physics.h"
 #include "platform/render.h"
 #include "platform/tween.h"
 #include "profile/audio_manager.h"

@@ -4,7 +4,7 @@
 
 #include "platform/engine.h"
 #include "platform/log.h"
-#include "platform/physics.h"
+#include "platform/physics/physics.h"
 #include "platform/render.h"
 #include "platform/tween.h"
 #include "platform/ui_service.h"

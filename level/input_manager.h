@@ -15,7 +15,7 @@
 
 #include "level/game_manager.h"
 #include "platform/math.h"
-#include "platform/physics.h"
+#include "platform/physics/physics.h"
 #include "platform/reflect.h"
 #include "platform/render.h"
 #include "profile/singleton.h"

@@ -18,7 +18,7 @@
 
 #include "level/game_manager.h"
 #include "level/rope_rig.h"
-#include "platform/physics.h"
+#include "platform/physics/physics.h"
 #include "platform/reflect.h"
 #include "platform/scene.h"
 

@@ -17,7 +17,7 @@
 
 #include "platform/reflect.h"
 #include "platform/render.h"
-#include "platform/rope.h"
+#include "platform/physics/rope.h"
 #include "platform/scene.h"
 #include "platform/tween.h"
 #include "profile/singleton.h"

@@ -6,7 +6,7 @@
 #include "home/home_manager.h"
 #include "platform/engine.h"
 #include "platform/log.h"
-#include "platform/physics.h"
+#include "platform/physics/physics.h"
 #include "platform/tween.h"
 #include "profile/game_data.h"
 #include "props/level_effects.h"

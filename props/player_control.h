@@ -12,7 +12,7 @@
 // Scene file: {"type": "PlayerControl", "ani": "/Island/Player/Look"}
 
 #include "platform/animator.h"
-#include "platform/physics.h"
+#include "platform/physics/physics.h"
 #include "platform/reflect.h"
 #include "platform/scene.h"
 

@@ -9,7 +9,7 @@
 //
 // Scene file: {"type": "PuppetHelp", "pu": "/Beach/Guest"}
 
-#include "platform/ragdoll.h"
+#include "platform/physics/ragdoll.h"
 #include "platform/reflect.h"
 #include "platform/scene.h"
 

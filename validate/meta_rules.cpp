@@ -21,7 +21,7 @@
 #include "level/option_floor.h"
 #include "validate/rule_output.h"
 #include "platform/engine.h"
-#include "platform/physics.h"
+#include "platform/physics/physics.h"
 #include "platform/render.h"
 #include "profile/scene_names.h"
 #include "props/activation_behaviours.h"

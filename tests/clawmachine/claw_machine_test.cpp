@@ -21,7 +21,7 @@
 #include "platform/engine.h"
 #include "platform/host_messages.h"
 #include "platform/log.h"
-#include "platform/physics.h"
+#include "platform/physics/physics.h"
 #include "platform/publisher_sdk.h"
 #include "platform/render.h"
 #include "platform/ui.h"

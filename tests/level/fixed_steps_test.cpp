@@ -13,8 +13,8 @@
 #include "platform/engine.h"
 #include "platform/input_script.h"
 #include "platform/log.h"
-#include "platform/physics.h"
-#include "platform/rope.h"
+#include "platform/physics/physics.h"
+#include "platform/physics/rope.h"
 
 namespace hoist {
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "home/home_manager.h"
-#include "platform/physics.h"
+#include "platform/physics/physics.h"
 #include "platform/render.h"
 #include "platform/ui.h"
 #include "profile/game_data.h"

@@ -11,7 +11,7 @@
 
 #include "level/game_manager.h"
 #include "platform/animator.h"
-#include "platform/physics.h"
+#include "platform/physics/physics.h"
 #include "platform/render.h"
 #include "profile/data_manager.h"
 #include "props/level_effects.h"

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "platform/animator.h"
-#include "platform/ragdoll.h"
+#include "platform/physics/ragdoll.h"
 #include "props/player_control.h"
 #include "props/puppet_help.h"
 #include "tests/ui/result_panel_fixture.h"

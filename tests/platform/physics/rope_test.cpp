@@ -8,9 +8,9 @@
 #include <memory>
 #include <vector>
 
-#include "platform/physics.h"
-#include "platform/rope.h"
-#include "platform/rope_solver.h"
+#include "platform/physics/physics.h"
+#include "platform/physics/rope.h"
+#include "platform/physics/rope_solver.h"
 #include "tests/support/engine_fixture.h"
 
 namespace hoist {

@@ -2,7 +2,7 @@
 // its joints still joined, a limb held by a limited joint stops at its limit, a living or frozen
 // ragdoll keeps its pose.
 
-#include "platform/ragdoll.h"
+#include "platform/physics/ragdoll.h"
 
 #include <algorithm>
 #include <cmath>

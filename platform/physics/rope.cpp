@@ -1,10 +1,10 @@
-#include "platform/rope.h"
+#include "platform/physics/rope.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "platform/log.h"
-#include "platform/physics.h"
+#include "platform/physics/physics.h"
 
 namespace hoist {
 

@@ -113,7 +113,7 @@ public:
     /// True while the simulation has put the body to rest (it wakes when touched or changed).
     bool IsSleeping() const;
     void WakeUp();
-    // Added for the rope solver (platform/rope.cpp), which pulls bodies through their inertia.
+    // Added for the rope solver (platform/physics/rope.cpp), which pulls bodies through their inertia.
     /// Inverse inertia tensor about the centre of mass, world axes, by rows (1/(kg m^2)); all
     /// zero while kinematic or before the body joined the world.
     void InverseInertiaWorld(Vec3 rows[3]) const;

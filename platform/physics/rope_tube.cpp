@@ -1,4 +1,4 @@
-#include "platform/rope_tube.h"
+#include "platform/physics/rope_tube.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 // Rigid bodies, colliders, joints, contacts and ray casts, checked against hand physics
 // (free fall, momentum, resting heights from the shapes' sizes) rather than the code.
 
-#include "platform/physics.h"
+#include "platform/physics/physics.h"
 
 #include <algorithm>
 #include <cmath>

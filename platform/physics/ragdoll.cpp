@@ -3,7 +3,7 @@
 //
 // Sections: [SECTION] Joint build, [SECTION] Joint component, [SECTION] Ragdoll.
 
-#include "platform/ragdoll.h"
+#include "platform/physics/ragdoll.h"
 
 #include <BulletDynamics/ConstraintSolver/btConeTwistConstraint.h>
 #include <BulletDynamics/ConstraintSolver/btHingeConstraint.h>
@@ -12,7 +12,7 @@
 #include <cmath>
 
 #include "platform/log.h"
-#include "platform/physics_native.h"
+#include "platform/physics/physics_native.h"
 
 namespace hoist {
 

@@ -1,4 +1,4 @@
-#include "platform/rope_solver.h"
+#include "platform/physics/rope_solver.h"
 
 #include <algorithm>
 #include <cmath>

@@ -40,7 +40,7 @@
 #include "platform/engine.h"
 #include "platform/math.h"
 #include "platform/reflect.h"
-#include "platform/rope_solver.h"
+#include "platform/physics/rope_solver.h"
 #include "platform/scene.h"
 
 namespace hoist {

@@ -28,7 +28,7 @@
 // Sections: [SECTION] Conversions, [SECTION] Records, [SECTION] Shapes, [SECTION] World,
 //           [SECTION] Sync, [SECTION] Contacts, [SECTION] Ray casts, [SECTION] Components.
 
-#include "platform/physics.h"
+#include "platform/physics/physics.h"
 
 #include <btBulletDynamicsCommon.h>
 #include <BulletDynamics/ConstraintSolver/btFixedConstraint.h>
@@ -39,7 +39,7 @@
 #include <typeindex>
 
 #include "platform/log.h"
-#include "platform/physics_native.h"
+#include "platform/physics/physics_native.h"
 
 namespace hoist {
 
@@ -1557,7 +1557,7 @@ bool Rigidbody::IsSleeping() const {
 void Rigidbody::WakeUp() {
     if (btRigidBody* b = BuiltRigidBody(rec_)) b->activate(true);
 }
-// Added for the rope solver (platform/rope.cpp).
+// Added for the rope solver (platform/physics/rope.cpp).
 void Rigidbody::InverseInertiaWorld(Vec3 rows[3]) const {
     btRigidBody* b = BuiltRigidBody(rec_);
     for (int i = 0; i < 3; ++i)

@@ -1,7 +1,7 @@
 // The library's soft-body ropes under the benchmark's hanging load. Only this file and
 // physics.cpp see the library.
 
-#include "platform/soft_rope_reference.h"
+#include "platform/physics/soft_rope_reference.h"
 
 #include <btBulletDynamicsCommon.h>
 #include <BulletSoftBody/btDefaultSoftBodySolver.h>

@@ -8,7 +8,7 @@
 #include <cmath>
 #include <vector>
 
-#include "platform/rope_tube.h"
+#include "platform/physics/rope_tube.h"
 
 namespace hoist {
 namespace {

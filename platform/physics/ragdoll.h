@@ -46,7 +46,7 @@
 
 #include "platform/animator.h"
 #include "platform/math.h"
-#include "platform/physics.h"
+#include "platform/physics/physics.h"
 #include "platform/reflect.h"
 #include "platform/scene.h"
 

@@ -21,7 +21,7 @@
 
 #include <cstdint>
 
-#include "platform/physics.h"
+#include "platform/physics/physics.h"
 
 namespace hoist::physics_native {
 
