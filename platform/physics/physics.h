@@ -1,7 +1,7 @@
 #pragma once
 // Rigid bodies, colliders, fixed joints, contact callbacks and ray casts, as scene
-// components. The simulation underneath is hidden in physics.cpp; game code sees only these
-// types.
+// components. The simulation underneath (Bullet) is hidden in this folder's sources; game code
+// sees only these types.
 //
 //   auto* body = car->AddComponent<Rigidbody>();   // joins the world at the next fixed step
 //   body->mass = 10;
@@ -53,220 +53,26 @@
 // degrees per second). Determinism: a fixed step, bodies and colliders handled in the order
 // they joined the world, contacts delivered in a fixed order.
 //
-// Sections: [SECTION] Rigidbody, [SECTION] Colliders, [SECTION] Fixed joint,
-//           [SECTION] Contacts and ray hits, [SECTION] Physics service.
+// The parts, one header each: rigidbody.h (Rigidbody, ForceMode), collider.h (the collider
+// kinds), fixed_joint.h (FixedJoint), contact.h (contacts, ray hits, camera views); this file
+// is the world itself. Inside: world.h holds the records the world keeps, and the sources are
+// split by what they do (records, bodies, sync, contacts, shapes, the service and its ray casts).
+//
+// Sections: [SECTION] Physics service.
 
+#include <cstdint>
 #include <limits>
 #include <memory>
 #include <optional>
-#include <string>
-#include <vector>
 
 #include "platform/engine/engine.h"
 #include "platform/core/math.h"
-#include "platform/engine/reflect.h"
-#include "platform/engine/scene.h"
+#include "platform/physics/collider.h"
+#include "platform/physics/contact.h"
+#include "platform/physics/fixed_joint.h"
+#include "platform/physics/rigidbody.h"
 
 namespace hoist {
-
-class PhysicsService;
-namespace physics_native {
-struct Access;
-}  // namespace physics_native
-namespace physics_detail {
-struct BodyRec;
-struct ColliderRec;
-struct JointRec;
-}  // namespace physics_detail
-
-// [SECTION] Rigidbody
-
-/// How AddForce applies its vector.
-enum class ForceMode {
-    Force,           ///< newtons, applied over the next fixed step
-    Acceleration,    ///< units/s², over the next fixed step, whatever the mass
-    Impulse,         ///< newton-seconds, at once
-    VelocityChange,  ///< units/s, at once, whatever the mass
-};
-
-/// Makes its object (and its child colliders) a simulated body.
-class Rigidbody final : public Component {
-public:
-    float mass = 1;              ///< kilograms, > 0 (smaller values count as 1e-4)
-    bool isKinematic = false;    ///< moved only by its transform; pushes dynamic bodies
-    bool useGravity = true;      ///< falls under PhysicsService::Gravity() when dynamic
-    float drag = 0;              ///< linear damping, 1/s, >= 0 (v shrinks by 1/(1 + drag·dt) per step)
-    float angularDrag = 0.05f;   ///< angular damping, 1/s, >= 0, as drag
-
-    static void Describe(Fields<Rigidbody>& f);
-
-    /// Linear velocity of the centre of mass (units/s); zero before the body joined the world.
-    Vec3 Velocity() const;
-    void SetVelocity(Vec3 v);
-    /// Angular velocity (degrees/s about each world axis).
-    Vec3 AngularVelocity() const;
-    void SetAngularVelocity(Vec3 degreesPerSecond);
-    /// Pushes the body at its centre of mass; ignored while kinematic.
-    void AddForce(Vec3 force, ForceMode mode = ForceMode::Force);
-    /// World position of the centre of mass.
-    Vec3 WorldCenterOfMass() const;
-    /// True while the simulation has put the body to rest (it wakes when touched or changed).
-    bool IsSleeping() const;
-    void WakeUp();
-    // Added for the rope solver (platform/physics/rope.cpp), which pulls bodies through their inertia.
-    /// Inverse inertia tensor about the centre of mass, world axes, by rows (1/(kg m^2)); all
-    /// zero while kinematic or before the body joined the world.
-    void InverseInertiaWorld(Vec3 rows[3]) const;
-
-protected:
-    void OnShown() override;
-    void OnHidden() override;
-    void OnDestroyed() override;
-
-private:
-    friend class PhysicsService;
-    friend struct physics_native::Access;
-    PhysicsService& World() const;
-    physics_detail::BodyRec* rec_ = nullptr;
-};
-
-// [SECTION] Colliders
-
-/// Common part of every collider kind.
-class Collider : public Component {
-public:
-    bool isTrigger = false;  ///< reports overlaps (OnTriggerEnter/Exit) instead of colliding
-
-    /// The body this collider moves with (its own object's or the nearest shown one above),
-    /// or null for a static collider.
-    Rigidbody* AttachedRigidbody() const;
-
-protected:
-    Collider() = default;
-    void OnShown() override;
-    void OnHidden() override;
-    void OnDestroyed() override;
-
-private:
-    friend class PhysicsService;
-    physics_detail::ColliderRec* rec_ = nullptr;
-};
-
-/// A box of `size` (local units, scaled by the object's scale) centred at `center`.
-class BoxCollider final : public Collider {
-public:
-    Vec3 center;                ///< local position of the box centre
-    Vec3 size = Vec3::One();    ///< edge lengths in local units, each >= 0
-
-    static void Describe(Fields<BoxCollider>& f);
-};
-
-/// A ball; the radius is scaled by the largest of the object's three scale factors.
-class SphereCollider final : public Collider {
-public:
-    Vec3 center;          ///< local position of the centre
-    float radius = 0.5f;  ///< local units, >= 0
-
-    static void Describe(Fields<SphereCollider>& f);
-};
-
-/// Axis of a capsule in its object's local space.
-enum class CapsuleDirection { X, Y, Z };
-
-/// A capsule: `height` end to end including both round caps, along `direction`.
-class CapsuleCollider final : public Collider {
-public:
-    Vec3 center;                                   ///< local position of the middle
-    float radius = 0.5f;                           ///< local units, >= 0
-    float height = 2;                              ///< local units end to end; below 2·radius it is a ball
-    CapsuleDirection direction = CapsuleDirection::Y;
-
-    static void Describe(Fields<CapsuleCollider>& f);
-};
-
-/// A convex solid: the hull of `points`, or a primitive shape by name when `points` is empty:
-/// "box" (1 × 1 × 1), "sphere" (diameter 1), "cylinder" (diameter 1, height 2), "capsule"
-/// (diameter 1, height 2), "plane" (10 × 10 in x and z, flat), "cone" (base diameter 1 at
-/// y = -0.5, tip at y = 0.5): the same unit shapes as the mesh renderer's primitives.
-class MeshCollider final : public Collider {
-public:
-    std::string mesh = "box";     ///< primitive name, used when `points` is empty
-    std::vector<Vec3> points;     ///< local points whose convex hull is the collider (>= 4, not all in a plane, for a solid)
-
-    static void Describe(Fields<MeshCollider>& f);
-};
-
-// [SECTION] Fixed joint
-
-/// Holds its object's body in the pose it had relative to `connectedBody` (or to the world
-/// when none is set) at the moment the joint was made or given a new connectedBody. Needs a
-/// Rigidbody on its own object. The two bodies do not collide with each other unless
-/// `enableCollision`. DestroyImmediate (or disabling) lets go at once, in the same call.
-class FixedJoint final : public Component {
-public:
-    Ref<Rigidbody> connectedBody;   ///< the other body; empty: held to the world. A destroyed one holds nothing
-    bool enableCollision = false;   ///< let the two joined bodies collide
-
-    static void Describe(Fields<FixedJoint>& f);
-
-    /// True while the joint is in the world, holding its bodies.
-    bool IsHolding() const;
-
-protected:
-    void OnShown() override;
-    void OnHidden() override;
-    void OnDestroyed() override;
-
-private:
-    friend class PhysicsService;
-    physics_detail::JointRec* rec_ = nullptr;
-};
-
-// [SECTION] Contacts and ray hits
-
-/// One point where two colliders touch.
-struct ContactPoint {
-    Vec3 point;                 ///< world position, on the other collider's surface
-    Vec3 normal;                ///< unit, pointing from the other collider towards this one
-    float separation = 0;       ///< distance between the surfaces, negative when they overlap
-    Collider* thisCollider = nullptr;
-    Collider* otherCollider = nullptr;
-};
-
-/// What OnCollisionEnter receives, seen from the receiving side. Pointers are valid at the
-/// start of the callback; check Refs after destroying anything.
-struct Collision {
-    Collider* collider = nullptr;        ///< the other collider
-    Rigidbody* rigidbody = nullptr;      ///< the other collider's body, null when static
-    GameObject* gameObject = nullptr;    ///< the other body's object, else the other collider's
-    Transform* transform = nullptr;      ///< transform of gameObject
-    std::vector<ContactPoint> contacts;  ///< at least one
-};
-
-/// The nearest hit of a ray cast.
-struct RaycastHit {
-    Collider* collider = nullptr;      ///< the collider hit
-    Rigidbody* rigidbody = nullptr;    ///< its body, null when static
-    GameObject* gameObject = nullptr;  ///< the collider's object
-    Transform* transform = nullptr;    ///< the body's transform when it has one, else the collider's
-    Vec3 point;                        ///< world position of the hit
-    Vec3 normal;                       ///< unit surface normal at the hit, facing the ray's start
-    float distance = 0;                ///< world units from the ray's start to the point
-};
-
-/// A perspective (or orthographic) view, for ray casts through screen points by any camera.
-struct CameraView {
-    Vec3 position;                    ///< camera position, world
-    Quat rotation;                    ///< camera looks along rotation * Forward, up is rotation * Up
-    float fieldOfView = 60;           ///< vertical, degrees, 1..179 (perspective)
-    Vec2 screenSize = {1080, 1920};   ///< pixels
-    float nearClipPlane = 0.3f;       ///< world units; rays start on this plane
-    bool orthographic = false;
-    float orthographicSize = 5;       ///< half the view height in world units (orthographic)
-};
-
-/// Every layer, for ray casts.
-inline constexpr unsigned kAllLayers = 0xFFFFFFFFu;
 
 // [SECTION] Physics service
 
@@ -329,11 +135,7 @@ private:
     friend class Collider;
     friend class FixedJoint;
     friend struct physics_native::Access;
-    struct Impl;
-    std::unique_ptr<Impl> impl_;
+    std::unique_ptr<physics_detail::World> world_;
 };
 
 }  // namespace hoist
-
-HOIST_ENUM(hoist::CapsuleDirection, "X", "Y", "Z")
-HOIST_ENUM(hoist::ForceMode, "Force", "Acceleration", "Impulse", "VelocityChange")

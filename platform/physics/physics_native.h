@@ -1,5 +1,5 @@
 #pragma once
-// The Bullet side of the physics world, for the engine modules beside physics.cpp that put
+// The Bullet side of the physics world, for the engine modules beside the world (world.h) that put
 // constraints of their own between bodies (ragdoll.cpp). It includes Bullet, so only .cpp
 // files of platform/ include it; no public header and no game code does.
 //

@@ -1,5 +1,5 @@
 // The library's soft-body ropes under the benchmark's hanging load. Only this file and
-// physics.cpp see the library.
+// the physics world's own sources see the library.
 
 #include "platform/physics/soft_rope_reference.h"
 
