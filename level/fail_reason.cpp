@@ -1,6 +1,6 @@
 #include "level/fail_reason.h"
 
-#include "platform/scene.h"
+#include "platform/engine/scene.h"
 
 namespace hoist {
 

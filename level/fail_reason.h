@@ -11,8 +11,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/reflect.h"
-#include "platform/scene.h"
+#include "platform/engine/reflect.h"
+#include "platform/engine/scene.h"
 
 namespace hoist {
 

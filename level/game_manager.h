@@ -33,10 +33,10 @@
 
 #include "ads/game_bridge.h"
 #include "level/fail_reason.h"
-#include "platform/event.h"
-#include "platform/physics.h"
-#include "platform/reflect.h"
-#include "platform/rope.h"
+#include "platform/core/event.h"
+#include "platform/engine/reflect.h"
+#include "platform/physics/physics.h"
+#include "platform/physics/rope.h"
 #include "profile/singleton.h"
 
 namespace hoist {

@@ -10,8 +10,8 @@
 #include <string>
 
 #include "level/game_manager.h"
-#include "platform/reflect.h"
-#include "platform/scene.h"
+#include "platform/engine/reflect.h"
+#include "platform/engine/scene.h"
 
 namespace hoist {
 

@@ -12,10 +12,10 @@
 // Scene file: {"type": "PlayerControl", "ani": "/Island/Player/Look"}
 
 #include "level/fail_reason.h"
-#include "platform/animator.h"
-#include "platform/physics.h"
-#include "platform/reflect.h"
-#include "platform/scene.h"
+#include "platform/anim/animator.h"
+#include "platform/engine/reflect.h"
+#include "platform/engine/scene.h"
+#include "platform/physics/physics.h"
 
 namespace hoist {
 

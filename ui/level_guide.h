@@ -22,10 +22,10 @@
 #include <vector>
 
 #include "level/game_manager.h"
-#include "platform/reflect.h"
-#include "platform/render.h"
-#include "platform/sequence.h"
-#include "platform/ui_widgets.h"
+#include "platform/engine/reflect.h"
+#include "platform/render/render.h"
+#include "platform/core/sequence.h"
+#include "platform/ui/ui_widgets.h"
 
 namespace hoist {
 
