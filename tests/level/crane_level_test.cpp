@@ -358,16 +358,20 @@ TEST_F(CraneLevelTest, AMissIsMarkedWhereItCameDownUntilTheNextPutDown) {
     fs::create_directories(assets / "Resources/Prefab/common");
     fs::copy_file(fs::path(HOIST_SOURCE_DIR) / "assets/Resources/Prefab/common/MissMark.json",
                   assets / "Resources/Prefab/common/MissMark.json", fs::copy_options::overwrite_existing);
+    auto marks = [&] {
+        std::vector<GameObject*> found;
+        for (hoist::Scene* scene : engine->LoadedScenes())
+            for (const auto& root : scene->Roots())
+                if (root->Name().rfind("MissMark", 0) == 0 && root->ActiveSelf()) found.push_back(root.get());
+        return found;
+    };
     GameManager& gm = Load();
     JudgeAt({0, 3, -3});
     gm.OnClickBtn();
-    EXPECT_EQ(engine->FindByPath("/MissMark(Clone)"), nullptr);
+    EXPECT_TRUE(marks().empty());
     ASSERT_TRUE(WaitFor(State::OptionFloor, 5));
-    GameObject* mark = nullptr;
-    for (hoist::Scene* scene : engine->LoadedScenes())
-        for (const auto& root : scene->Roots())
-            if (root->Name().rfind("MissMark", 0) == 0) mark = root.get();
-    ASSERT_NE(mark, nullptr) << "the spot it came down on is marked";
+    ASSERT_EQ(marks().size(), 1u) << "the spot it came down on is marked";
+    GameObject* mark = marks().front();
     EXPECT_NEAR(mark->transform().Position().x, 0, 0.05f);
     EXPECT_NEAR(mark->transform().Position().z, -3, 0.05f);
     EXPECT_LT(mark->transform().Position().y, 0.2f) << "on the ground under it, not where it hangs";
@@ -376,11 +380,7 @@ TEST_F(CraneLevelTest, AMissIsMarkedWhereItCameDownUntilTheNextPutDown) {
     // The next put-down takes the old mark away.
     PutDownAt({5, 3, 0});
     Frames(2);
-    int marks = 0;
-    for (hoist::Scene* scene : engine->LoadedScenes())
-        for (const auto& root : scene->Roots())
-            if (root->Name().rfind("MissMark", 0) == 0 && root->ActiveSelf()) ++marks;
-    EXPECT_EQ(marks, 0);
+    EXPECT_TRUE(marks().empty());
 }
 
 TEST_F(CraneLevelTest, StepTwoOffTargetIntoTheDeathZoneFails) {
