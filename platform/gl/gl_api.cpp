@@ -4,12 +4,6 @@
 
 namespace hoist::gl {
 
-void* OpenLibrary(std::initializer_list<const char*> names, int flags) {
-    for (const char* name : names)
-        if (void* lib = dlopen(name, flags)) return lib;
-    return nullptr;
-}
-
 namespace {
 
 // Looks `name` up in `lib` unless an earlier look-up failed: the first missing function is the
@@ -17,7 +11,7 @@ namespace {
 template <class Fn>
 void Find(void* lib, const char* library, const char* name, Fn& fn, std::string& failure) {
     if (!failure.empty()) return;
-    fn = reinterpret_cast<Fn>(dlsym(lib, name));
+    fn = reinterpret_cast<Fn>(LibrarySymbol(lib, name));
     if (!fn) failure = std::string(library) + " lacks " + name + " (too old a version)";
 }
 
