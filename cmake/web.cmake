@@ -72,12 +72,16 @@ include_directories(BEFORE ${CMAKE_SOURCE_DIR}/platform/web/compat)
 # loader hoist-data.js, so that a changed sprite repackages the data without linking the game.
 set(HOIST_WEB_FONT "" CACHE FILEPATH "the font subset the page ships (scripts/web makes it)")
 function(hoist_web_executable target)
+  file(WRITE ${CMAKE_BINARY_DIR}/web-runtime-functions.json "[\"$autoResumeAudioContext\", \"$dynCall\"]\n")
   set(exports _main _hoist_web_back _hoist_web_flush _hoist_web_hold _hoist_web_step _hoist_web_state
     _hoist_web_centre)
   list(JOIN exports "," exports)
   target_link_options(${target} PRIVATE ${HOIST_WEB_COMPILE_OPTIONS}
     -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108864
     -sFORCE_FILESYSTEM=1 -lidbfs.js -lnodefs.js
+    # SDL2's audio resumes the sound on the first touch through these runtime functions (named
+    # in a file: their names start with a dollar sign, which no shell line keeps).
+    -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_BINARY_DIR}/web-runtime-functions.json
     -sEXPORTED_FUNCTIONS=${exports} -sEXPORTED_RUNTIME_METHODS=FS,ccall,UTF8ToString,ENV,addRunDependency,removeRunDependency
     --pre-js ${CMAKE_SOURCE_DIR}/web/pre.js)
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/web/pre.js)

@@ -79,7 +79,7 @@
         }));
         setInterval(() => Module.saveProfile(false, saved), 1000);
       }],
-      quit: (status) => { hoist.exitStatus = status; },
+      onAbort: (what) => showMessage('Hoist stopped: ' + what),
     };
     // Leaving or hiding the page: whatever waits goes to the store's files and to IndexedDB now.
     const flush = () => {

@@ -100,6 +100,13 @@ class Browser {
     const { targetId } = await this.send('Target.createTarget', { url: 'about:blank' });
     const { sessionId } = await this.send('Target.attachToTarget', { targetId, flatten: true });
     const page = new Page(this, sessionId, targetId);
+    // What the page says goes to out/web-test/console-N.log.
+    const log = fs.createWriteStream(path.join(outDir, `console-${this.next}.log`));
+    this.listeners.push((m) => {
+      if (m.sessionId !== sessionId) return;
+      if (m.method === 'Runtime.consoleAPICalled') log.write(m.params.args.map((a) => a.value ?? a.description).join(' ') + '\n');
+      if (m.method === 'Runtime.exceptionThrown') log.write('exception: ' + JSON.stringify(m.params.exceptionDetails) + '\n');
+    });
     await page.send('Page.enable');
     await page.send('Runtime.enable');
     await page.send('Network.enable');
@@ -108,9 +115,11 @@ class Browser {
     return page;
   }
 
-  close() {
+  async close() {
+    const gone = new Promise((r) => this.proc.once('exit', r));
     this.proc.kill('SIGKILL');
-    fs.rmSync(this.profile, { recursive: true, force: true });
+    await gone;
+    fs.rmSync(this.profile, { recursive: true, force: true, maxRetries: 5 });
   }
 }
 
@@ -308,7 +317,7 @@ async function main() {
   } catch (e) {
     check('the browser test ran to its end', false, e.message);
   } finally {
-    browser.close();
+    await browser.close();
     server.close();
   }
   const failed = results.filter((r) => !r).length;
