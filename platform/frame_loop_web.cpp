@@ -24,9 +24,19 @@ Engine* exposed = nullptr;
 bool stepping = false;  // the page's test hooks hold the animation frames and step themselves
 std::string answer;     // the last text a hook handed to the page
 
+// The page's measure of start-up: when the first frame has been drawn.
+void NoteFirstFrame() {
+    static bool noted = false;
+    if (noted) return;
+    noted = true;
+    EM_ASM({ Module.firstFrameMs = performance.now(); });
+}
+
 void Tick() {
     if (stepping || !loop) return;
-    if (loop->frame()) return;
+    const bool more = loop->frame();
+    NoteFirstFrame();
+    if (more) return;
     emscripten_cancel_main_loop();
     loop->finish();
     loop.reset();
@@ -71,7 +81,9 @@ EMSCRIPTEN_KEEPALIVE void hoist_web_hold(int on) { hoist::stepping = on != 0; }
 EMSCRIPTEN_KEEPALIVE int hoist_web_step(int frames) {
     int run = 0;
     for (; run < frames && hoist::loop; ++run) {
-        if (hoist::loop->frame()) continue;
+        const bool more = hoist::loop->frame();
+        hoist::NoteFirstFrame();
+        if (more) continue;
         hoist::loop->finish();
         hoist::loop.reset();
     }

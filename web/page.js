@@ -69,14 +69,15 @@
         const m = /\((\d+)\/(\d+)\)/.exec(text || '');
         if (m) bar.style.width = (100 * Number(m[1])) / Math.max(1, Number(m[2])) + '%';
       },
-      onRuntimeInitialized: () => { hoist.runtimeMs = performance.now(); },
+      onRuntimeInitialized: () => {
+        hoist.runtimeMs = performance.now();
+        // ?hold: no frame runs until the test steps them (hoist.step), from the very first.
+        if (params.has('hold')) Module._hoist_web_hold(1);
+      },
       postRun: [() => {
         hoist.ready = true;
-        // The first frame is drawn in the animation frame after the loop started.
-        requestAnimationFrame(() => requestAnimationFrame(() => {
-          hoist.firstFrameMs = performance.now();
-          if (!hoist.refused) splash.style.display = 'none';
-        }));
+        // The game draws from the next animation frame on (its first: Module.firstFrameMs).
+        requestAnimationFrame(() => { if (!hoist.refused) splash.style.display = 'none'; });
         setInterval(() => Module.saveProfile(false, saved), 1000);
       }],
       onAbort: (what) => showMessage('Hoist stopped: ' + what),

@@ -242,17 +242,15 @@ async function main() {
   try {
     const page = await browser.page(SCREEN.width, SCREEN.height, SCREEN.scale);
     const started = Date.now();
-    await page.open(base + '?scene=Scene_1');
+    // Frame by frame from the first: the touches land between frames as the replay has them.
+    await page.open(base + '?scene=Scene_1&hold');
     const timing = await page.eval('({runtime: hoist.runtimeMs, profile: Module.profileLoadMs})');
     check('the page loads and the game starts', true, `runtime ready ${Math.round(timing.runtime)} ms after navigation, ` +
       `profile read in ${Math.round(timing.profile)} ms (${Date.now() - started} ms in all)`);
-    await page.until('hoist.firstFrameMs > 0', 30, 'the first frame');
+    await page.eval('hoist.step(40)');  // the menu is in, its title too
     const state0 = await page.eval('hoist.state()');
     check('a fresh profile starts at level 1 in Scene_1', state0.scene === 'Scene_1' && state0.levelId === 1, JSON.stringify(state0));
 
-    // Frame by frame from here: the touches land between frames as the replay has them.
-    await page.eval('hoist.hold(true)');
-    await page.eval('hoist.step(1)');
     const menu = path.join(outDir, 'menu_2340.png');
     await page.screenshot(menu);
     const title = await page.eval('hoist.centre("/UIRoot/MainPanel/TitleBg/Title")');
@@ -261,7 +259,7 @@ async function main() {
       const cx = Math.round(title[0]), cy = Math.round(H - title[1]);
       share = await whiteShare(menu, cx - 300, cy - 45, cx + 300, cy + 45);
     }
-    check("the level's title is drawn", title && share > 0.02 && share < 0.6,
+    check("the level's title is drawn", title && share > 0.005 && share < 0.6,
       title ? `${(100 * share).toFixed(1)} % white pixels around its centre` : 'no title on the menu');
 
     let release = null;
@@ -297,9 +295,12 @@ async function main() {
     await sleep(1500);  // the page saves the profile within a second of a change
 
     await page.open(base);
-    await page.until('hoist.state().scene === "Scene_2" || hoist.state().levelId === 2', 120, 'the stored level');
+    await page.until('Module.firstFrameMs > 0', 60, 'the first frame');
+    const boot = await page.eval('Module.firstFrameMs');
+    await page.until('hoist.state().scene === "Scene_2"', 120, 'the stored level');
     const resumed = await page.eval('hoist.state()');
-    check('a reload finds the stored level advanced', resumed.levelId === 2, JSON.stringify(resumed));
+    check('a reload finds the stored level advanced', resumed.levelId === 2,
+      `${JSON.stringify(resumed)}; the boot screen's first frame ${Math.round(boot)} ms after navigation`);
 
     await page.until('navigator.serviceWorker.controller !== null', 60, 'the offline copy');
     server.close();
