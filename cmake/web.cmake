@@ -58,14 +58,14 @@ add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED GLOBAL)
 set_target_properties(nlohmann_json::nlohmann_json PROPERTIES INTERFACE_INCLUDE_DIRECTORIES ${CMAKE_BINARY_DIR}/web-include)
 add_library(Threads::Threads INTERFACE IMPORTED GLOBAL)
 
-# Compiling: C++20 on this compiler's library (platform/web/compat), coroutines through wasm tail
+# Compiling: C++20 on this compiler's library (cmake/web-compat), coroutines through wasm tail
 # calls (a coroutine resuming another is a tail call), and no sibling-call optimisation, which
 # this compiler gets wrong in the physics raycast (its ray's origin arrived as its direction).
 # Exceptions are caught where the content readers catch them.
 set(HOIST_WEB_COMPILE_OPTIONS -mtail-call -fno-optimize-sibling-calls -fexceptions
   -Wno-deprecated-experimental-coroutine)
 add_compile_options(${HOIST_WEB_COMPILE_OPTIONS})
-include_directories(BEFORE ${CMAKE_SOURCE_DIR}/platform/web/compat)
+include_directories(BEFORE ${CMAKE_SOURCE_DIR}/cmake/web-compat)
 
 # The game's module: hoist.js (the runtime, and the command line under Node) and hoist.wasm.
 # The page's data (the assets and the font subset) is a package of its own, hoist.data with its

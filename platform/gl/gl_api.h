@@ -2,7 +2,7 @@
 // Private to platform/gl: SDL2 and OpenGL entry points, found at run time.
 //
 // The game's executable does not link against SDL2 or libGL: SDL2 is opened at run time when
-// a window is asked for (platform/library.h), and every GL function comes from SDL_GL_GetProcAddress. A headless
+// a window is asked for (platform/core/library.h), and every GL function comes from SDL_GL_GetProcAddress. A headless
 // run therefore needs neither library, and the build needs no link flags for them. The SDL
 // declarations are used only for their types (decltype), never called directly.
 
@@ -13,7 +13,7 @@
 #include <initializer_list>
 #include <string>
 
-#include "platform/library.h"
+#include "platform/core/library.h"
 
 namespace hoist::gl {
 

@@ -4,8 +4,8 @@
 
 #include <cmath>
 
-#include "platform/animator.h"
-#include "platform/ragdoll.h"
+#include "platform/anim/animator.h"
+#include "platform/physics/ragdoll.h"
 #include "props/player_control.h"
 #include "props/puppet_help.h"
 #include "tests/ui/result_panel_fixture.h"
