@@ -22,7 +22,8 @@ const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..')
 const webDir = path.resolve(root, process.env.HOIST_WEB_DIR || 'out/web');
 const native = path.resolve(root, process.env.HOIST || 'out/test/hoist');
 const outDir = path.join(root, 'out/web-test');
-const SCREEN = { width: 360, height: 780, scale: 3 };  // 1080 x 2340 device pixels
+// 1080 x 2340 device pixels (HOIST_WEB_HEIGHT: another phone height in device pixels, 1080 wide).
+const SCREEN = { width: 360, height: Number(process.env.HOIST_WEB_HEIGHT || 2340) / 3, scale: 3 };
 const IN_USE = 'the profile in /profile/hoist is in use by another running copy of the game; close it first';
 const results = [];
 
@@ -110,6 +111,7 @@ class Browser {
     await page.send('Page.enable');
     await page.send('Runtime.enable');
     await page.send('Network.enable');
+    await page.send('Page.bringToFront');  // a tab in the background gets no animation frames
     await page.send('Emulation.setDeviceMetricsOverride', { width, height, deviceScaleFactor: scale, mobile: true });
     await page.send('Emulation.setTouchEmulationEnabled', { enabled: true, maxTouchPoints: 5 });
     return page;
@@ -221,6 +223,41 @@ async function whiteShare(file, x0, y0, x1, y1) {
   return all ? white / all : 0;
 }
 
+// [SECTION] Figures for docs/benchmarks.md (HOIST_WEB_BENCH=1): the lever phase of Scene_4 in
+// frames per second, played by the browser's own animation frames.
+
+async function bench(browser, base, H) {
+  const moved = path.join(outDir, 'Scene_4_win_2340.jsonl');
+  const frames = JSON.parse(execFileSync('python3', [path.join(root, 'scripts/screens'), '--moved-replay', 'Scene_4', String(H), moved],
+    { env: { ...process.env, HOIST: native, ASAN_OPTIONS: 'detect_leaks=0' } }).toString());
+  const events = fs.readFileSync(moved, 'utf8').split('\n').filter((l) => l.trim() && !l.startsWith('#')).map((l) => JSON.parse(l));
+  const page = await browser.page(SCREEN.width, SCREEN.height, SCREEN.scale);
+  await page.open(base + '/');
+  await page.until('Module.firstFrameMs > 0', 60, 'the first frame');
+  console.log(`bench: the boot screen's first frame ${Math.round(await page.eval('Module.firstFrameMs'))} ms after navigation ` +
+    `(runtime ready at ${Math.round(await page.eval('hoist.runtimeMs'))} ms; page, module and data from the offline copy)`);
+  await page.open(base + '/?scene=Scene_4&hold');
+  const settled = frames.lever + frames.settle;
+  let release = null;
+  for (let frame = 1; frame <= settled; frame++) {
+    if (release) { await page.touch('touchEnd', release, H, SCREEN.scale); release = null; }
+    for (const e of events.filter((x) => x.frame === frame)) {
+      if (e.click) { release = await page.eval(`hoist.centre(${JSON.stringify(e.click)})`); await page.touch('touchStart', release, H, SCREEN.scale); }
+      else if (e.down) await page.touch('touchStart', e.down, H, SCREEN.scale);
+      else if (e.move) await page.touch('touchMove', e.move, H, SCREEN.scale);
+      else if (e.up) await page.touch('touchEnd', e.up, H, SCREEN.scale);
+    }
+    await page.eval('hoist.step(1)');
+  }
+  const before = await page.eval('hoist.state()');
+  await page.eval('hoist.hold(false)');
+  const t0 = Date.now();
+  await sleep(5000);
+  const after = await page.eval('hoist.state()');
+  const seconds = (Date.now() - t0) / 1000;
+  console.log(`bench: Scene_4 in its lever phase (${before.state}): ${((after.frames - before.frames) / seconds).toFixed(1)} frames per second`);
+}
+
 // [SECTION] The checks
 
 async function main() {
@@ -231,7 +268,7 @@ async function main() {
     }
   fs.mkdirSync(outDir, { recursive: true });
   const H = SCREEN.height * SCREEN.scale;
-  const moved = path.join(outDir, 'Scene_1_win_2340.jsonl');
+  const moved = path.join(outDir, `Scene_1_win_${H}.jsonl`);
   const frames = JSON.parse(execFileSync('python3', [path.join(root, 'scripts/screens'), '--moved-replay', 'Scene_1', String(H), moved],
     { env: { ...process.env, HOIST: native, ASAN_OPTIONS: 'detect_leaks=0' } }).toString());
   const events = fs.readFileSync(moved, 'utf8').split('\n').filter((l) => l.trim() && !l.startsWith('#')).map((l) => JSON.parse(l));
@@ -251,7 +288,7 @@ async function main() {
     const state0 = await page.eval('hoist.state()');
     check('a fresh profile starts at level 1 in Scene_1', state0.scene === 'Scene_1' && state0.levelId === 1, JSON.stringify(state0));
 
-    const menu = path.join(outDir, 'menu_2340.png');
+    const menu = path.join(outDir, `menu_${H}.png`);
     await page.screenshot(menu);
     const title = await page.eval('hoist.centre("/UIRoot/MainPanel/TitleBg/Title")');
     let share = 0;
@@ -284,13 +321,13 @@ async function main() {
       }
       await page.eval('hoist.step(1)');
       if (!shot && frame === frames.lever + frames.settle) {
-        await page.screenshot(path.join(outDir, 'Scene_1_lever_2340.png'));
+        await page.screenshot(path.join(outDir, `Scene_1_lever_${H}.png`));
         shot = true;
       }
     }
     const won = await page.eval('hoist.state()');
     check('Scene_1 is won with the browser\'s touches', won.state === 'Success' && won.levelId === 2, JSON.stringify(won));
-    check('a screenshot of the lever phase is written', shot && fs.existsSync(path.join(outDir, 'Scene_1_lever_2340.png')));
+    check('a screenshot of the lever phase is written', shot && fs.existsSync(path.join(outDir, `Scene_1_lever_${H}.png`)));
     await page.eval('hoist.hold(false)');
     await sleep(1500);  // the page saves the profile within a second of a change
 
@@ -315,6 +352,10 @@ async function main() {
       60, 'the second tab refused');
     const said = await second.eval('document.getElementById("message").textContent');
     check('a second tab is refused with the sentence of a second copy', said === IN_USE, said);
+    if (process.env.HOIST_WEB_BENCH) {
+      for (const p of [page, second]) await browser.send('Target.closeTarget', { targetId: p.targetId });
+      await bench(browser, base.replace(/\/$/, ''), H);
+    }
   } catch (e) {
     check('the browser test ran to its end', false, e.message);
   } finally {
