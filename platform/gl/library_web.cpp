@@ -10,6 +10,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "platform/gl/gl_api.h"
+
 
 namespace hoist {
 namespace {
@@ -20,16 +22,8 @@ struct LinkedFunction {
 };
 
 #define HOIST_LINKED(name) {#name, reinterpret_cast<void*>(&::name)},
-// Every function the window, the text and the sound look up (platform/gl/gl_api.h,
-// platform/gl/ui_draw.cpp, platform/audio/audio_sdl.cpp).
-#define HOIST_LINKED_SDL(X)                                                                          \
-    X(SDL_Init) X(SDL_Quit) X(SDL_GetError) X(SDL_SetHint) X(SDL_CreateWindow) X(SDL_DestroyWindow) \
-    X(SDL_GetWindowSize) X(SDL_GL_GetDrawableSize) X(SDL_GL_SetAttribute) X(SDL_GL_CreateContext)   \
-    X(SDL_GL_DeleteContext) X(SDL_GL_MakeCurrent) X(SDL_GL_SetSwapInterval) X(SDL_GL_SwapWindow)    \
-    X(SDL_GL_GetProcAddress) X(SDL_PollEvent) X(SDL_GetPerformanceCounter)                         \
-    X(SDL_GetPerformanceFrequency) X(SDL_Delay) X(SDL_GetVersion) X(SDL_GetCurrentVideoDriver)       \
-    X(SDL_ConvertSurfaceFormat) X(SDL_FreeSurface) X(SDL_PushEvent) X(SDL_ShowSimpleMessageBox)     \
-    X(TTF_Init) X(TTF_Quit) X(TTF_OpenFont) X(TTF_CloseFont) X(TTF_RenderUTF8_Blended_Wrapped) X(TTF_FontLineSkip)
+// The window and its text look theirs up through platform/gl/gl_api.h; the sound and the
+// UI text these (platform/audio/audio_sdl.cpp, platform/gl/ui_draw.cpp).
 #define HOIST_LINKED_AUDIO(X)                                                                                      \
     X(SDL_InitSubSystem) X(SDL_QuitSubSystem) X(SDL_GetCurrentAudioDriver) X(Mix_Init) X(Mix_Quit) X(Mix_OpenAudio) \
     X(Mix_CloseAudio) X(Mix_QuerySpec) X(Mix_AllocateChannels) X(Mix_LoadWAV) X(Mix_QuickLoad_RAW) X(Mix_FreeChunk) \
@@ -39,7 +33,7 @@ struct LinkedFunction {
     X(png_image_begin_read_from_file) X(png_image_finish_read) X(png_image_free)
 
 const LinkedFunction kLinked[] = {
-    HOIST_LINKED_SDL(HOIST_LINKED) HOIST_LINKED_AUDIO(HOIST_LINKED)
+    HOIST_SDL_FUNCTIONS(HOIST_LINKED) HOIST_TTF_FUNCTIONS(HOIST_LINKED) HOIST_LINKED_AUDIO(HOIST_LINKED)
     HOIST_LINKED_EXTRA(HOIST_LINKED)
 };
 
