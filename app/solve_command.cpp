@@ -1,5 +1,6 @@
 #include "app/solve_command.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iostream>
 #include <optional>
@@ -13,13 +14,14 @@ namespace hoist {
 namespace {
 
 constexpr const char* kUsage =
-    "usage: hoist solve SCENE [--tries N] [--seed N] [--out FILE] [--assets DIR] [--screen WxH]\n"
+    "usage: hoist solve SCENE [--tries N] [--focus N] [--seed N] [--out FILE] [--assets DIR] [--screen WxH]\n"
     "                         [--lang zh|en] [--no-margins] [--no-checks] [--trace]\n"
     "  plays the level headless by a sampled player N times (default 200), searches further when\n"
     "  none of them won, and prints one JSON line: the share of plays that won, the best win with\n"
     "  the frames each hold and put-down may be off and still win, and whether an idle or a\n"
     "  one-sided play wins; exit 0 with a win, 1 without\n"
-    "  --tries N       sampled plays (the focused search after them plays at most 3 N)\n"
+    "  --tries N       sampled plays (default 200)\n"
+    "  --focus N       plays of the focused search at most (default 3 N, at least 60)\n"
     "  --seed N        the sampled players' and the game's random seed (default 1)\n"
     "  --out FILE      write the best win as an input script for `hoist --headless --input FILE`\n"
     "  --assets DIR    the assets folder (default: beside the executable)\n"
@@ -29,8 +31,11 @@ constexpr const char* kUsage =
     "  --no-checks     skip the idle and one-sided plays\n"
     "  --trace         one line per play on stderr: what it was, how it ended, what was done\n";
 
+// Plays of the focused search when --focus is not given: enough for every shipped level.
+constexpr int kLeastFocus = 60;
+
 bool TakesValue(const std::string& a) {
-    return a == "--tries" || a == "--seed" || a == "--out" || a == "--assets" || a == "--screen" || a == "--lang" ||
+    return a == "--tries" || a == "--focus" || a == "--seed" || a == "--out" || a == "--assets" || a == "--screen" || a == "--lang" ||
            a == "--data-dir";
 }
 
@@ -56,6 +61,7 @@ int RunSolveCommand(const std::vector<std::string>& args, std::ostream& out, std
     solve::SolveOptions o;
     std::optional<std::filesystem::path> assetsOption;
     std::optional<std::string> outFile;
+    std::optional<int> focus;
     bool seenCommand = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
@@ -82,10 +88,12 @@ int RunSolveCommand(const std::vector<std::string>& args, std::ostream& out, std
         if (TakesValue(a)) {
             if (i + 1 >= args.size()) return Bad(err, a + " needs a value");
             const std::string& v = args[++i];
-            if (a == "--tries" || a == "--seed") {
+            if (a == "--tries" || a == "--focus" || a == "--seed") {
                 auto n = ParseInt(v);
-                if (!n || *n < (a == "--tries" ? 1 : 0)) return Bad(err, a + " takes a whole number" + (a == "--tries" ? " from 1" : " from 0"));
+                const int least = a == "--tries" ? 1 : 0;
+                if (!n || *n < least) return Bad(err, a + " takes a whole number from " + std::to_string(least));
                 if (a == "--tries") o.tries = *n;
+                else if (a == "--focus") focus = *n;
                 else o.setup.seed = static_cast<std::uint64_t>(*n);
             } else if (a == "--out") {
                 outFile = v;
@@ -117,7 +125,7 @@ int RunSolveCommand(const std::vector<std::string>& args, std::ostream& out, std
         return 2;
     }
     o.setup.assets = *assets;
-    o.focusPlays = 3 * o.tries;
+    o.focusPlays = focus.value_or(std::max(kLeastFocus, 3 * o.tries));
     // The plays' own log lines (thousands of level starts) would bury the result.
     log::SetStderrEnabled(false);
     solve::SolveResult result = solve::Solve(o);

@@ -675,6 +675,8 @@ LevelFacts ReadLevelFacts(const Setup& setup) {
     facts.tools = static_cast<int>(gm->suckerTransList.size());
     facts.points = static_cast<int>(gm->suckerPosTransList.size());
     if (OptionFloor* floor = OptionFloor::Instance()) facts.levers = static_cast<int>(floor->optionSelectTransList.size());
+    for (const auto& tool : gm->suckerTransList) facts.toolPositions.push_back(tool ? tool->Position() : Vec3{});
+    for (const auto& point : gm->suckerPosTransList) facts.pointPositions.push_back(point ? point->Position() : Vec3{});
     facts.wrongPoints = gm->wrong_index_list;
     facts.wrongPoints.insert(facts.wrongPoints.end(), gm->wrong_index_list_other.begin(), gm->wrong_index_list_other.end());
     facts.crane = gm->levelType == Tool::KuangZi || gm->levelType == Tool::JiaZi || gm->levelType == Tool::Plane;

@@ -148,6 +148,7 @@ struct LevelFacts {
     int levers = 0;
     bool crane = false;  ///< steered with a two-axis lever (crane kinds and the second half of a Plane level)
     std::vector<int> wrongPoints;  ///< target points on loose parts of the load
+    std::vector<Vec3> toolPositions, pointPositions;  ///< where the tools and target points are at the start
     std::string error;
 };
 LevelFacts ReadLevelFacts(const Setup& setup);

@@ -20,6 +20,7 @@ constexpr int kFocusDepth = 24;        // moves of the focused search's play at 
 constexpr int kFocusSettle = 40;       // frames a focused candidate is watched after its last move
 constexpr int kFocusPause = 20;        // frames between the focused player's moves
 constexpr int kFocusRopeStart = 128;      // first step of the rope lengths' pattern search (frames of lever)
+constexpr int kFocusRest = 120;           // frames a focused rope plan is watched settling
 constexpr int kFocusChunk = 45;           // frames of one focused rope hold at most
 constexpr int kFocusCraneHold = 15 * 60;  // frames a focused probe holds the crane lever at most
 constexpr int kCheckFrames = 30 * 60;  // a one-sided hold lasts this long at most
@@ -137,8 +138,9 @@ public:
     void Focus() {
         std::vector<std::map<int, int>> ways = Assignments(r_.facts.tools, r_.facts.points);
         if (ways.empty()) ways.push_back({});
-        // Points on the load itself before points on its loose parts, then the target points the
-        // sampled plays brought furthest.
+        // Points on the load itself before points on its loose parts, then each tool onto a point
+        // near it (ropes that do not cross), then the target points the sampled plays brought
+        // furthest.
         const auto& wrong = r_.facts.wrongPoints;
         auto wrongs = [&](const std::map<int, int>& points) {
             return std::count_if(points.begin(), points.end(), [&](const auto& tp) {
@@ -149,9 +151,21 @@ public:
             auto it = progressByPoints_.find(points);
             return it == progressByPoints_.end() ? -1e9f : it->second;
         };
+        auto reach = [&](const std::map<int, int>& points) {
+            float sum = 0;
+            for (const auto& [tool, point] : points) {
+                const auto t = static_cast<std::size_t>(tool), p = static_cast<std::size_t>(point);
+                if (t < r_.facts.toolPositions.size() && p < r_.facts.pointPositions.size())
+                    sum += (r_.facts.toolPositions[t] - r_.facts.pointPositions[p]).SqrLength();
+            }
+            return sum;
+        };
         std::stable_sort(ways.begin(), ways.end(), [&](const auto& a, const auto& b) {
             const auto wa = wrongs(a), wb = wrongs(b);
-            return wa != wb ? wa < wb : seen(a) > seen(b);
+            if (wa != wb) return wa < wb;
+            const float ra = reach(a), rb = reach(b);
+            if (std::fabs(ra - rb) > 1e-3f) return ra < rb;
+            return seen(a) > seen(b);
         });
         Setup setup = o_.setup;
         setup.settleFrames = kFocusSettle;
@@ -176,7 +190,9 @@ public:
     // what decides where the load comes to hang; the order only has to keep it safe on the way.
     // A pattern search over those lengths, each played as the player eases a load: every lever
     // in turn, a short hold at a time.
-    bool FocusRopes(const Setup& setup, const std::map<int, int>& points) {
+    bool FocusRopes(Setup setup, const std::map<int, int>& points) {
+        // Judged by where the bar settles once the player has let go.
+        setup.settleFrames = kFocusRest;
         const int n = r_.facts.levers;
         if (n <= 0) return false;
         std::vector<int> plan(static_cast<std::size_t>(n), 0);
@@ -198,9 +214,9 @@ public:
                 for (int i = 0; i < n; ++i) tried[static_cast<std::size_t>(i)] += d[static_cast<std::size_t>(i)] * step;
                 PlayResult play = FocusPlay(setup, points, RopeMoves(tried));
                 if (play.outcome == Outcome::Won) return Found(std::move(play));
-                if (play.outcome == Outcome::Lost || play.bestProgress <= value + 1e-4f) continue;
+                if (play.outcome == Outcome::Lost || play.restProgress <= value + 1e-4f) continue;
                 plan = std::move(tried);
-                value = play.bestProgress;
+                value = play.restProgress;
                 improved = true;
                 break;
             }
@@ -209,14 +225,19 @@ public:
         return false;
     }
 
-    /// A plan of rope lengths as holds: rounds of every lever in turn, no hold above kFocusChunk.
+    /// A plan of rope lengths as holds: rounds of every lever in turn, the rope that changes most
+    /// first, no hold above kFocusChunk.
     static std::vector<Move> RopeMoves(const std::vector<int>& plan) {
         int longest = 0;
         for (int f : plan) longest = std::max(longest, std::abs(f));
         const int rounds = std::max(1, (longest + kFocusChunk - 1) / kFocusChunk);
+        std::vector<std::size_t> order(plan.size());
+        for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+        std::stable_sort(order.begin(), order.end(),
+                         [&](std::size_t a, std::size_t b) { return std::abs(plan[a]) > std::abs(plan[b]); });
         std::vector<Move> moves;
         for (int r = 0; r < rounds; ++r)
-            for (std::size_t i = 0; i < plan.size(); ++i) {
+            for (std::size_t i : order) {
                 const int f = plan[i];
                 const int chunk = static_cast<int>(std::lround(static_cast<double>(f) * (r + 1) / rounds) -
                                                    std::lround(static_cast<double>(f) * r / rounds));
