@@ -13,9 +13,9 @@
 namespace hoist {
 namespace {
 
-constexpr const char* kUsage =
+constexpr const char* kSolveUsage =
     "usage: hoist solve SCENE [--tries N] [--focus N] [--seed N] [--out FILE] [--assets DIR] [--screen WxH]\n"
-    "                         [--lang zh|en] [--no-margins] [--no-checks] [--trace]\n"
+    "                         [--lang zh|en] [--no-margins] [--no-checks] [--first-win] [--trace]\n"
     "  plays the level headless by a sampled player N times (default 200), searches further when\n"
     "  none of them won, and prints one JSON line: the share of plays that won, the best win with\n"
     "  the frames each hold and put-down may be off and still win, and whether an idle or a\n"
@@ -29,18 +29,19 @@ constexpr const char* kUsage =
     "  --lang zh|en    language (default en)\n"
     "  --no-margins    skip measuring the margins of the best win\n"
     "  --no-checks     skip the idle and one-sided plays\n"
+    "  --first-win     stop at the first win (a quick check that the level can be won)\n"
     "  --trace         one line per play on stderr: what it was, how it ended, what was done\n";
 
 // Plays of the focused search when --focus is not given: enough for every shipped level.
 constexpr int kLeastFocus = 60;
 
-bool TakesValue(const std::string& a) {
+bool SolveTakesValue(const std::string& a) {
     return a == "--tries" || a == "--focus" || a == "--seed" || a == "--out" || a == "--assets" || a == "--screen" || a == "--lang" ||
            a == "--data-dir";
 }
 
-int Bad(std::ostream& err, const std::string& problem) {
-    err << "hoist solve: " << problem << "\n" << kUsage;
+int SolveBad(std::ostream& err, const std::string& problem) {
+    err << "hoist solve: " << problem << "\n" << kSolveUsage;
     return 2;
 }
 
@@ -48,7 +49,7 @@ int Bad(std::ostream& err, const std::string& problem) {
 
 bool IsSolveCommand(const std::vector<std::string>& args) {
     for (std::size_t i = 0; i < args.size(); ++i) {
-        if (TakesValue(args[i])) {
+        if (SolveTakesValue(args[i])) {
             ++i;
             continue;
         }
@@ -70,7 +71,7 @@ int RunSolveCommand(const std::vector<std::string>& args, std::ostream& out, std
             continue;
         }
         if (a == "--help" || a == "-h") {
-            out << kUsage;
+            out << kSolveUsage;
             return 0;
         }
         if (a == "--no-margins") {
@@ -81,17 +82,21 @@ int RunSolveCommand(const std::vector<std::string>& args, std::ostream& out, std
             o.checks = false;
             continue;
         }
+        if (a == "--first-win") {
+            o.firstWin = true;
+            continue;
+        }
         if (a == "--trace") {
             o.trace = [&err](const std::string& line) { err << line << "\n"; };
             continue;
         }
-        if (TakesValue(a)) {
-            if (i + 1 >= args.size()) return Bad(err, a + " needs a value");
+        if (SolveTakesValue(a)) {
+            if (i + 1 >= args.size()) return SolveBad(err, a + " needs a value");
             const std::string& v = args[++i];
             if (a == "--tries" || a == "--focus" || a == "--seed") {
                 auto n = ParseInt(v);
                 const int least = a == "--tries" ? 1 : 0;
-                if (!n || *n < least) return Bad(err, a + " takes a whole number from " + std::to_string(least));
+                if (!n || *n < least) return SolveBad(err, a + " takes a whole number from " + std::to_string(least));
                 if (a == "--tries") o.tries = *n;
                 else if (a == "--focus") focus = *n;
                 else o.setup.seed = static_cast<std::uint64_t>(*n);
@@ -101,23 +106,23 @@ int RunSolveCommand(const std::vector<std::string>& args, std::ostream& out, std
                 assetsOption = v;
             } else if (a == "--screen") {
                 auto size = ParseScreenSize(v);
-                if (!size) return Bad(err, "--screen takes a size such as 1080x1920");
+                if (!size) return SolveBad(err, "--screen takes a size such as 1080x1920");
                 o.setup.screenWidth = size->first;
                 o.setup.screenHeight = size->second;
             } else if (a == "--lang") {
                 auto lang = ParseLanguage(v);
-                if (!lang) return Bad(err, "--lang takes zh or en");
+                if (!lang) return SolveBad(err, "--lang takes zh or en");
                 o.setup.language = *lang;
             } else {
-                return Bad(err, "--data-dir does not go with solve: every play starts on a fresh profile");
+                return SolveBad(err, "--data-dir does not go with solve: every play starts on a fresh profile");
             }
             continue;
         }
-        if (!a.empty() && a[0] == '-') return Bad(err, "unknown option '" + a + "'");
-        if (!o.setup.scene.empty()) return Bad(err, "one scene at a time ('" + o.setup.scene + "' and '" + a + "')");
+        if (!a.empty() && a[0] == '-') return SolveBad(err, "unknown option '" + a + "'");
+        if (!o.setup.scene.empty()) return SolveBad(err, "one scene at a time ('" + o.setup.scene + "' and '" + a + "')");
         o.setup.scene = a;
     }
-    if (o.setup.scene.empty()) return Bad(err, "which scene? (a name from the build list, such as Scene_1)");
+    if (o.setup.scene.empty()) return SolveBad(err, "which scene? (a name from the build list, such as Scene_1)");
     auto assets = FindAssetsDir(assetsOption);
     if (!assets) {
         err << "hoist solve: no assets folder found" << (assetsOption ? " at " + assetsOption->string() : std::string())

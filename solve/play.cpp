@@ -487,7 +487,8 @@ private:
                     if (hold_.untilLit && gm.isCurrProgressSuccess) cueFrame_ = frame_;
                 }
                 const bool cueDue = cueFrame_ >= 0 && frame_ >= cueFrame_ + hold_.reaction;
-                if (held < hold_.maxFrames && !cueDue) return;
+                const bool passed = hold_.probeDrop > 0 && held >= kMinHoldFrames && progress_ < holdPeak_ - hold_.probeDrop;
+                if (held < hold_.maxFrames && !cueDue && !passed) return;
                 Emit("up", pointer_);
                 Action a;
                 a.kind = Action::Kind::Hold;

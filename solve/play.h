@@ -57,6 +57,7 @@ struct Hold {
     bool untilPeak = false;  ///< let go once the progress bar fell kPeakDrop below its best in this hold
     bool untilLit = false;   ///< crane: let go once the current step's marker lights up
     int reaction = 0;        ///< frames from such a cue to letting go
+    float probeDrop = 0;     ///< above 0: let go at once when the bar fell this far below its best in this hold
 };
 
 /// Progress below the best of the hold at which a watching player sees the bar fall.

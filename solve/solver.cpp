@@ -23,6 +23,7 @@ constexpr int kFocusRopeStart = 128;      // first step of the rope lengths' pat
 constexpr int kFocusRest = 120;           // frames a focused rope plan is watched settling
 constexpr int kFocusChunk = 45;           // frames of one focused rope hold at most
 constexpr int kFocusCraneHold = 15 * 60;  // frames a focused probe holds the crane lever at most
+constexpr float kProbeDrop = 0.3f;        // ... or until the bar fell this far below its best
 constexpr int kCheckFrames = 30 * 60;  // a one-sided hold lasts this long at most
 constexpr int kCheckSettle = 20 * 60;  // frames an idle or one-sided play is watched after it
 
@@ -83,7 +84,9 @@ std::vector<std::map<int, int>> Assignments(int tools, int points) {
     return out;
 }
 
+/// The ways a crane lever goes: the four along its axes (turn, reach) first, then the diagonals.
 std::vector<Vec2> CraneWays() { return {{1, 0}, {-1, 0}, {0, 1}, {0, -1}, {1, 1}, {1, -1}, {-1, 1}, {-1, -1}}; }
+constexpr std::size_t kCraneAxisWays = 4;
 
 class Search {
 public:
@@ -125,7 +128,7 @@ public:
     }
 
     void Sample() {
-        for (int t = 0; t < o_.tries && r_.error.empty(); ++t) {
+        for (int t = 0; t < o_.tries && r_.error.empty() && !(o_.firstWin && HasWins()); ++t) {
             SampledPlayer player(PlayerSeed(o_.setup.seed, t));
             PlayResult play = Run(o_.setup, player, "sampled");
             ++r_.tries;
@@ -258,61 +261,45 @@ public:
     bool FocusCrane(const Setup& setup, const std::map<int, int>& points) {
         std::vector<Move> moves;
         float score = -1e9f;
-        bool lit = false, putDownTried = false;
+        bool putDownTried = false;
         for (int depth = 0; depth < kFocusDepth; ++depth) {
-            if (budget_ >= o_.focusPlays || !r_.error.empty()) return false;
-            if (r_.facts.crane && lit) {
-                // Over the marker: put it down, and on to the next step.
-                moves.push_back(PutDown());
-                PlayResult play = FocusPlay(setup, points, moves);
-                if (play.outcome == Outcome::Won) return Found(std::move(play));
-                if (play.outcome == Outcome::Lost) return false;
-                lit = play.lit;
-                score = -1e9f;
-                putDownTried = false;
-                continue;
-            }
-            // Each way of each lever, held until the level is decided or the hold runs out; where
-            // letting go would have left the bar furthest is that way's best length.
-            struct Way {
-                Move move;
-                float value;
-            };
-            std::vector<Way> ways;
+            // Each way of the lever, held until the bar has clearly passed its best; where
+            // letting go would have left the load nearest the marker is that way's length.
+            std::optional<std::pair<Move, float>> best;
             for (const Move& probe : Probes()) {
-                if (budget_ >= o_.focusPlays) return false;
+                if (budget_ >= o_.focusPlays || !r_.error.empty()) return false;
                 std::vector<Move> tried = moves;
                 tried.push_back(probe);
                 PlayResult play = FocusPlay(setup, points, tried);
                 if (play.outcome == Outcome::Won) return Found(std::move(play));
                 if (MovesOf(play) < static_cast<int>(tried.size())) continue;  // never got to hold it
                 // A hold that lost the level is good only well before the loss.
-                const int end = static_cast<int>(play.holdProgress.size()) - (play.outcome == Outcome::Lost ? 12 : 0);
-                int bestAt = -1;
-                for (int k = kMinHoldFrames; k < end; ++k)
-                    if (bestAt < 0 || Value(play, k) > Value(play, bestAt)) bestAt = k;
-                if (bestAt < 0) continue;
-                Move fixed = probe;
-                fixed.hold.maxFrames = bestAt;
-                ways.push_back({fixed, Value(play, bestAt)});
+                const int end = static_cast<int>(play.holdProgress.size()) - 1 - (play.outcome == Outcome::Lost ? 12 : 0);
+                for (int k = kMinHoldFrames; k < end; ++k) {
+                    // The release takes a frame to reach the crane: both frames must be good.
+                    const float value = std::min(Value(play, k), Value(play, k + 1));
+                    if (best && value <= best->second) continue;
+                    Move fixed = probe;
+                    fixed.hold.maxFrames = k;
+                    fixed.hold.probeDrop = 0;
+                    best = {fixed, value};
+                }
+                if (best && best->second >= 1e6f) break;  // over the marker: good enough
             }
-            std::stable_sort(ways.begin(), ways.end(), [](const Way& x, const Way& y) { return x.value > y.value; });
-            bool moved = false;
-            for (std::size_t w = 0; w < ways.size() && w < 3 && !moved; ++w) {
-                if (budget_ >= o_.focusPlays) return false;
-                std::vector<Move> tried = moves;
-                tried.push_back(ways[w].move);
-                PlayResult play = FocusPlay(setup, points, tried);
-                if (play.outcome == Outcome::Won) return Found(std::move(play));
-                if (play.outcome == Outcome::Lost || MovesOf(play) < static_cast<int>(tried.size())) continue;
-                const float value = play.lit ? 1e6f : play.lastProgress;
-                if (value <= score + 1e-3f) continue;
-                moves = std::move(tried);
-                score = value;
-                lit = play.lit;
-                moved = true;
+            if (!best) return false;
+            if (best->second >= 1e6f) {
+                // Over the marker: let go there, put it down, and on to the next step.
+                moves.push_back(best->first);
+                moves.push_back(PutDown());
+                score = -1e9f;
+                putDownTried = false;
+                continue;
             }
-            if (moved) continue;
+            if (best->second > score + 1e-3f) {
+                moves.push_back(best->first);
+                score = best->second;
+                continue;
+            }
             // Nothing brings the load nearer: it is put down where it hangs (once).
             if (putDownTried) return false;
             putDownTried = true;
@@ -340,7 +327,7 @@ public:
         return m;
     }
 
-    /// Every way of every lever, held to the end (the focused search's probes).
+    /// The crane lever's ways along its axes, held to the end (the focused search's probes).
     std::vector<Move> Probes() const {
         std::vector<Move> out;
         auto hold = [&](int lever, Vec2 tilt) {
@@ -350,9 +337,11 @@ public:
             m.hold.lever = lever;
             m.hold.tilt = tilt;
             m.hold.maxFrames = kFocusCraneHold;
+            m.hold.probeDrop = kProbeDrop;
             out.push_back(m);
         };
-        for (Vec2 way : CraneWays()) hold(0, way);
+        const std::vector<Vec2> ways = CraneWays();
+        for (std::size_t i = 0; i < kCraneAxisWays; ++i) hold(0, ways[i]);
         return out;
     }
 
@@ -506,7 +495,7 @@ SolveResult Solve(const SolveOptions& options) {
     ReadAbout(options.setup, r);
     Search search(options, r);
     search.Sample();
-    if (r.error.empty()) search.Focus();
+    if (r.error.empty() && !(options.firstWin && search.HasWins())) search.Focus();
     if (r.error.empty()) search.PickBest();
     if (r.best && options.margins) search.Margins();
     if (r.best && options.checks) search.Checks();

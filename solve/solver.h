@@ -41,6 +41,7 @@ struct SolveOptions {
     int focusPlays = 600;   ///< plays of the focused search at most
     bool margins = true;
     bool checks = true;     ///< the idle and one-sided plays
+    bool firstWin = false;  ///< stop at the first win found (a quick "can it be won?")
     /// Told one line per play (what it was, how it ended), for a designer asking why.
     std::function<void(const std::string&)> trace;
 };
