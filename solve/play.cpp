@@ -191,7 +191,7 @@ public:
 
 private:
     enum class Task { None, Start, Drag, Hold, PutDown };
-    enum class Stage { Press, Check, Move, Settle, Release, Verify };
+    enum class Stage { Press, Check, Move, Settle, Verify };
 
     bool Idle() const { return stopped_ || !out_.note.empty(); }
     void Stop() {

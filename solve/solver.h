@@ -11,11 +11,14 @@
 // The search:
 //   1. `tries` sampled plays (SampledPlayer, one seed each, from the search's seed): the share of
 //      them that win is the level's measure of how easy it is.
-//   2. When none of them won, a focused search: a player without reaction time who tries every
-//      lever one way and the other from the best play so far and keeps the move that brought the
-//      progress bar furthest, target points chosen every way there is, up to `focusPlays` plays.
-//   3. The best win (fewest moves, then fewest frames) is played blind from its script, so what
-//      is reported is what `hoist --headless --input` plays.
+//   2. A focused search for a clean win, up to `focusPlays` plays: tools onto points of the load
+//      itself before loose parts, each onto the point nearest it first. Rope levels: a pattern
+//      search over how far each rope is let out or pulled in, played in rounds of short holds
+//      and judged by where the progress bar settles. Crane steps: each of the lever's four ways
+//      held until the load has passed its nearest to the marker, the best length of the best
+//      way kept, a lit marker put down.
+//   3. The best win (fewest holds and put-downs, then fewest frames) is played blind from its
+//      script, so what is reported is what `hoist --headless --input` plays.
 //   4. Its margins: for every hold, how many frames shorter and longer it may be and the level is
 //      still won (the rest of the script moving with it), and for every put-down how many frames
 //      earlier and later it may come; each up to kMarginCap.
@@ -23,6 +26,9 @@
 //      best win, a lever touched without tilting, a crane load put down where it hangs) and the
 //      one-sided plays (one lever held one way to the end; a crane lever held one way at every
 //      step and put down).
+//
+// Every play starts a fresh engine on a fresh profile and ends as soon as its outcome is
+// decided; nothing reads the clock, so the same options give the same result.
 
 #include <functional>
 #include <optional>
