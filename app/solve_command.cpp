@@ -5,9 +5,9 @@
 #include <iostream>
 #include <optional>
 
-#include "platform/log.h"
-#include "platform/resources.h"
-#include "platform/text.h"
+#include "platform/core/log.h"
+#include "platform/core/resources.h"
+#include "platform/core/text.h"
 #include "solve/solver.h"
 
 namespace hoist {

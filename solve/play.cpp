@@ -9,12 +9,12 @@
 #include "level/game_manager.h"
 #include "level/input_manager.h"
 #include "level/option_floor.h"
-#include "platform/engine.h"
-#include "platform/input_script.h"
-#include "platform/reflect.h"
-#include "platform/render.h"
-#include "platform/ui_service.h"
-#include "platform/ui_widgets.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/input_script.h"
+#include "platform/engine/reflect.h"
+#include "platform/render/render.h"
+#include "platform/ui/ui_service.h"
+#include "platform/ui/ui_widgets.h"
 #include "ui/main_panel.h"
 
 namespace hoist::solve {

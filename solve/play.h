@@ -25,8 +25,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/device.h"
-#include "platform/math.h"
+#include "platform/core/device.h"
+#include "platform/core/math.h"
 
 namespace hoist {
 class Engine;

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/log.h"
+#include "platform/core/log.h"
 #include "solve/solver.h"
 #include "tests/support/engine_fixture.h"
 #include "tests/support/run_hoist.h"
