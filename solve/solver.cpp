@@ -88,6 +88,24 @@ std::vector<std::map<int, int>> Assignments(int tools, int points) {
 std::vector<Vec2> CraneWays() { return {{1, 0}, {-1, 0}, {0, 1}, {0, -1}, {1, 1}, {1, -1}, {-1, 1}, {-1, -1}}; }
 constexpr std::size_t kCraneAxisWays = 4;
 
+/// A hold of `lever` at `tilt` for `frames` frames, after the focused player's pause.
+Move HoldMove(int lever, Vec2 tilt, int frames) {
+    Move m;
+    m.kind = Move::Kind::Hold;
+    m.pause = kFocusPause;
+    m.hold.lever = lever;
+    m.hold.tilt = tilt;
+    m.hold.maxFrames = frames;
+    return m;
+}
+
+Move PutDownMove() {
+    Move m;
+    m.kind = Move::Kind::PutDown;
+    m.pause = kFocusPause;
+    return m;
+}
+
 class Search {
 public:
     Search(const SolveOptions& o, SolveResult& r) : o_(o), r_(r) {}
@@ -244,14 +262,8 @@ public:
                 const int f = plan[i];
                 const int chunk = static_cast<int>(std::lround(static_cast<double>(f) * (r + 1) / rounds) -
                                                    std::lround(static_cast<double>(f) * r / rounds));
-                if (std::abs(chunk) < 2) continue;
-                Move m;
-                m.kind = Move::Kind::Hold;
-                m.pause = kFocusPause;
-                m.hold.lever = static_cast<int>(i);
-                m.hold.tilt = {0, chunk < 0 ? -1.0f : 1.0f};
-                m.hold.maxFrames = std::abs(chunk);
-                moves.push_back(m);
+                if (std::abs(chunk) >= 2)
+                    moves.push_back(HoldMove(static_cast<int>(i), {0, chunk < 0 ? -1.0f : 1.0f}, std::abs(chunk)));
             }
         return moves;
     }
@@ -290,7 +302,7 @@ public:
             if (best->second >= 1e6f) {
                 // Over the marker: let go there, put it down, and on to the next step.
                 moves.push_back(best->first);
-                moves.push_back(PutDown());
+                moves.push_back(PutDownMove());
                 score = -1e9f;
                 putDownTried = false;
                 continue;
@@ -303,7 +315,7 @@ public:
             // Nothing brings the load nearer: it is put down where it hangs (once).
             if (putDownTried) return false;
             putDownTried = true;
-            moves.push_back(PutDown());
+            moves.push_back(PutDownMove());
             score = -1e9f;
         }
         return false;
@@ -320,28 +332,14 @@ public:
         return true;
     }
 
-    static Move PutDown() {
-        Move m;
-        m.kind = Move::Kind::PutDown;
-        m.pause = kFocusPause;
-        return m;
-    }
-
     /// The crane lever's ways along its axes, held to the end (the focused search's probes).
-    std::vector<Move> Probes() const {
+    static std::vector<Move> Probes() {
         std::vector<Move> out;
-        auto hold = [&](int lever, Vec2 tilt) {
-            Move m;
-            m.kind = Move::Kind::Hold;
-            m.pause = kFocusPause;
-            m.hold.lever = lever;
-            m.hold.tilt = tilt;
-            m.hold.maxFrames = kFocusCraneHold;
-            m.hold.probeDrop = kProbeDrop;
-            out.push_back(m);
-        };
         const std::vector<Vec2> ways = CraneWays();
-        for (std::size_t i = 0; i < kCraneAxisWays; ++i) hold(0, ways[i]);
+        for (std::size_t i = 0; i < kCraneAxisWays; ++i) {
+            out.push_back(HoldMove(0, ways[i], kFocusCraneHold));
+            out.back().hold.probeDrop = kProbeDrop;
+        }
         return out;
     }
 
@@ -420,19 +418,12 @@ public:
             ScriptedPlayer player(points, std::move(moves));
             return Run(setup, player, "check").outcome == Outcome::Won;
         };
-        auto hold = [&](Vec2 tilt, int lever, int frames, bool untilLit) {
-            Move m;
-            m.kind = Move::Kind::Hold;
-            m.pause = kFocusPause;
-            m.hold.lever = lever;
-            m.hold.tilt = tilt;
-            m.hold.maxFrames = frames;
+        auto hold = [](Vec2 tilt, int lever, int frames, bool untilLit) {
+            Move m = HoldMove(lever, tilt, frames);
             m.hold.untilLit = untilLit;
             return m;
         };
-        Move putDown;
-        putDown.kind = Move::Kind::PutDown;
-        putDown.pause = kFocusPause;
+        const Move putDown = PutDownMove();
         r_.checked = true;
         if (r_.facts.crane) {
             std::vector<Move> idle(static_cast<std::size_t>(steps) * 2, putDown);
