@@ -16,8 +16,8 @@ namespace {
 constexpr const char* kSolveUsage =
     "usage: hoist solve SCENE [--tries N] [--focus N] [--seed N] [--out FILE] [--assets DIR] [--screen WxH]\n"
     "                         [--lang zh|en] [--no-margins] [--no-checks] [--first-win] [--trace]\n"
-    "  plays the level headless by a sampled player N times (default 200), searches further when\n"
-    "  none of them won, and prints one JSON line: the share of plays that won, the best win with\n"
+    "  plays the level headless by a sampled player N times (default 200), then searches for a\n"
+    "  clean win, and prints one JSON line: the share of plays that won, the best win with\n"
     "  the frames each hold and put-down may be off and still win, and whether an idle or a\n"
     "  one-sided play wins; exit 0 with a win, 1 without\n"
     "  --tries N       sampled plays (default 200)\n"
