@@ -1,6 +1,7 @@
 #include "app/runner.h"
 
 #include "app/profile_command.h"
+#include "app/solve_command.h"
 #include "app/validate_command.h"
 
 #include <algorithm>
@@ -31,6 +32,7 @@ constexpr const char* kUsage =
     "usage: hoist [options]\n"
     "       hoist profile [--data-dir DIR] [--reset [--yes]]   show or clear the stored profile\n"
     "       hoist validate [--assets DIR]   check scenes, templates and tables against the level rules\n"
+    "       hoist solve SCENE [--tries N] [--seed N] [--out FILE]   search a level for wins (hoist solve --help)\n"
     "  --headless              run without a window at a fixed 1/60 s per frame\n"
     "  --scene NAME            start in this scene (default: the boot scene)\n"
     "  --frames N              headless: frames to run, then print the exit line\n"
@@ -483,6 +485,9 @@ int RunWindowed(Options& options) {
 }  // namespace
 
 int RunMain(const std::vector<std::string>& args) {
+    if (IsSolveCommand && IsSolveCommand(args))
+        return RunSolveCommand ? RunSolveCommand(args, std::cout, std::cerr)
+                               : (std::cerr << "hoist: this build has no solve command\n", 2);
     if (IsProfileCommand && IsProfileCommand(args))
         return RunProfileCommand ? RunProfileCommand(args, std::cin, std::cout, std::cerr)
                                  : (std::cerr << "hoist: this build has no profile command\n", 2);
