@@ -8,7 +8,11 @@
 //   on its own (the run lasts 300 frames past the last event, as in the replay test);
 //   mean_us, p99_us and worst_us per frame (worst_frame: its frame number), x_realtime =
 //   16,667 us / mean; cpu_mean_us is the mean in thread CPU time, which leaves out the time
-//   other programs held the core on a shared machine.
+//   other programs held the core on a shared machine. frame1_us is the first frame alone.
+//   Heap allocations (bench/allocations.h): allocs_per_frame over the frames after the first,
+//   lever_allocs_per_frame over the lever phase (the level in OptionFloor: the desk raised and
+//   the player working the ropes), lever_frames how many frames that was, and
+//   lever_alloc_frames how many of them allocated at all.
 // BM_RopeVsBulletSoftRope: a 1,000 kg box hung at its corners from four 5 m ropes, ours (the
 //   whole engine frame) and the library's (btSoftBody ropes anchored to a btRigidBody, the
 //   cheapest of a few iteration/substep settings whose stretch stays <= 0.5 % in every frame).
@@ -33,6 +37,8 @@
 #include "platform/physics/rope.h"
 #include "platform/physics/soft_rope_reference.h"
 #include "profile/game_data.h"
+#include "level/game_manager.h"
+#include "bench/allocations.h"
 
 namespace hoist {
 namespace {
@@ -127,6 +133,9 @@ void LevelReplay(benchmark::State& state, const ReplayFile& replay) {
     long long worstFrame = 0;    // frame number of the heaviest one
     double worst = -1;
     double cpu = 0;              // seconds of thread CPU over every frame
+    double firstFrame = 0;       // microseconds, summed over iterations
+    std::uint64_t allocs = 0, leverAllocs = 0;  // after frame 1; in the lever phase
+    long long leverFrames = 0, leverAllocFrames = 0;
     for (auto _ : state) {
         log::SetStderrEnabled(false);
         EngineOptions options;
@@ -146,10 +155,20 @@ void LevelReplay(benchmark::State& state, const ReplayFile& replay) {
         double total = 0;
         const double cpuStart = ThreadCpuSeconds();
         for (long long f = 0; f < replay.frames; ++f) {
+            const std::uint64_t allocsBefore = AllocationCount();
             auto start = std::chrono::steady_clock::now();
             engine.Step(kDt);
             const double s = Since(start);
+            const std::uint64_t made = AllocationCount() - allocsBefore;
             total += s;
+            if (f == 0) firstFrame += s * 1e6;
+            else allocs += made;
+            const GameManager* level = GameManager::Instance();
+            if (f > 0 && level && level->GameState() == GameManager::StateType::OptionFloor) {
+                ++leverFrames;
+                leverAllocs += made;
+                leverAllocFrames += made > 0;
+            }
             if (s * 1e6 > worst) worst = s * 1e6, worstFrame = f + 1;
             frames.push_back(s * 1e6);
         }
@@ -170,6 +189,13 @@ void LevelReplay(benchmark::State& state, const ReplayFile& replay) {
     state.counters["worst_frame"] = static_cast<double>(worstFrame);
     state.counters["x_realtime"] = 1e6 / 60.0 / mean;
     state.counters["frames"] = static_cast<double>(replay.frames);
+    const double iterations = static_cast<double>(state.iterations());
+    state.counters["frame1_us"] = firstFrame / iterations;
+    state.counters["allocs_per_frame"] = static_cast<double>(allocs) / (iterations * static_cast<double>(replay.frames - 1));
+    state.counters["lever_frames"] = static_cast<double>(leverFrames) / iterations;
+    state.counters["lever_alloc_frames"] = static_cast<double>(leverAllocFrames) / iterations;
+    state.counters["lever_allocs_per_frame"] =
+        leverFrames ? static_cast<double>(leverAllocs) / static_cast<double>(leverFrames) : 0.0;
 }
 
 /// One benchmark per level scene of the build list that has a winning replay.
