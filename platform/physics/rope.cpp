@@ -376,17 +376,52 @@ void RopeService::StepAll(float dt) {
     if (ropes_.empty()) return;
     auto& physics = engine_.Service<PhysicsService>();
     const Vec3 g = physics.Gravity();
+    GatherGroups();
 
+    while (groups_.size() < groupBodies_.size()) groups_.push_back(std::make_unique<BodyGroup>());
+    links_.clear();
+    for (size_t gi = 0; gi < groupBodies_.size(); ++gi) {
+        BodyGroup& group = *groups_[gi];
+        group.bodies.assign(groupBodies_[gi].begin(), groupBodies_[gi].end());
+        const bool movable = !group.bodies.empty() && group.Prepare(g, dt);
+        links_.push_back(movable ? &group : nullptr);
+    }
+
+    chains_.clear();
+    for (size_t i = 0; i < live_.size(); ++i) {
+        SimRope* rope = live_[i];
+        RopeChain& chain = *rope->chain_;
+        chain.SetHang(rope->HangPosition());
+        const int group = groupOf_[i];
+        if (!rope->attachedTo) chain.FreeEnd();
+        else if (group >= 0 && links_[group]) chain.AttachEndToBody(group, rope->AttachPosition());
+        else chain.PinEnd(rope->AttachPosition());
+        chains_.push_back(&chain);
+    }
+
+    GatherColliders();
+    RopeStepSettings settings;
+    settings.substeps = std::max(substeps, 1);
+    settings.gravity = gravity;
+    solver_.Step(dt, chains_, links_, colliders_, settings);
+    ++steps_;
+}
+
+void RopeService::GatherGroups() {
     // Which ropes pull which bodies: a body and everything its own fixed joints hold, and
-    // groups that share a body merged.
-    std::vector<SimRope*> live;
-    std::vector<std::vector<Rigidbody*>> pulled;  // per live rope; empty = the end is not pulled
+    // groups that share a body merged, keeping first-seen order. The lists keep their memory
+    // from step to step.
+    live_.clear();
+    groupOf_.clear();
+    for (auto& bodies : groupBodies_) bodies.clear();
+    std::size_t groups = 0;
+    std::vector<Rigidbody*>& group = pulled_;
     for (const auto& ref : ropes_) {
         SimRope* rope = ref.get();
         if (!Shown(rope)) continue;
         rope->EnsureChain();
-        live.push_back(rope);
-        std::vector<Rigidbody*> group;
+        live_.push_back(rope);
+        group.clear();
         if (Transform* tool = rope->attachedTo.get()) {
             auto* adapter = tool->gameObject().GetComponent<SimRopeBodyAdapter>();
             Rigidbody* rb = nullptr;
@@ -397,7 +432,8 @@ void RopeService::StepAll(float dt) {
             if (Shown(adapter) && !adapter->kinematicForParticles && rb && !rb->isKinematic) {
                 group.push_back(rb);
                 for (size_t k = 0; k < group.size(); ++k) {
-                    for (FixedJoint* joint : group[k]->gameObject().GetComponents<FixedJoint>()) {
+                    for (const auto& comp : group[k]->gameObject().Components()) {
+                        auto* joint = dynamic_cast<FixedJoint*>(comp.get());
                         if (!Shown(joint) || !joint->IsHolding()) continue;
                         Rigidbody* other = joint->connectedBody.get();
                         if (Shown(other) && std::find(group.begin(), group.end(), other) == group.end())
@@ -406,67 +442,40 @@ void RopeService::StepAll(float dt) {
                 }
             }
         }
-        pulled.push_back(std::move(group));
-    }
-
-    // Merge groups that share a body, keeping first-seen order.
-    std::vector<int> groupOf(live.size(), -1);
-    std::vector<std::vector<Rigidbody*>> merged;
-    for (size_t i = 0; i < live.size(); ++i) {
-        if (pulled[i].empty()) continue;
-        int target = -1;
-        for (size_t gi = 0; gi < merged.size(); ++gi)
-            for (Rigidbody* rb : pulled[i])
-                if (std::find(merged[gi].begin(), merged[gi].end(), rb) != merged[gi].end()) target = static_cast<int>(gi);
-        if (target < 0) {
-            target = static_cast<int>(merged.size());
-            merged.emplace_back();
+        if (group.empty()) {
+            groupOf_.push_back(-1);
+            continue;
         }
-        for (Rigidbody* rb : pulled[i])
-            if (std::find(merged[target].begin(), merged[target].end(), rb) == merged[target].end())
-                merged[target].push_back(rb);
-        groupOf[i] = target;
+        int target = -1;
+        for (size_t gi = 0; gi < groups; ++gi)
+            for (Rigidbody* rb : group)
+                if (std::find(groupBodies_[gi].begin(), groupBodies_[gi].end(), rb) != groupBodies_[gi].end())
+                    target = static_cast<int>(gi);
+        if (target < 0) {
+            target = static_cast<int>(groups++);
+            if (groupBodies_.size() < groups) groupBodies_.emplace_back();
+        }
+        auto& merged = groupBodies_[target];
+        for (Rigidbody* rb : group)
+            if (std::find(merged.begin(), merged.end(), rb) == merged.end()) merged.push_back(rb);
+        groupOf_.push_back(target);
     }
     // A rope can bridge two groups made earlier (rare: two loads joined through a third body).
-    for (size_t a = 0; a < merged.size(); ++a)
-        for (size_t b = a + 1; b < merged.size(); ++b) {
-            bool shared = std::any_of(merged[b].begin(), merged[b].end(), [&](Rigidbody* rb) {
-                return std::find(merged[a].begin(), merged[a].end(), rb) != merged[a].end();
+    for (size_t a = 0; a < groups; ++a)
+        for (size_t b = a + 1; b < groups; ++b) {
+            auto& first = groupBodies_[a];
+            auto& second = groupBodies_[b];
+            bool shared = std::any_of(second.begin(), second.end(), [&](Rigidbody* rb) {
+                return std::find(first.begin(), first.end(), rb) != first.end();
             });
             if (!shared) continue;
-            for (Rigidbody* rb : merged[b])
-                if (std::find(merged[a].begin(), merged[a].end(), rb) == merged[a].end()) merged[a].push_back(rb);
-            merged[b].clear();
-            for (int& gi : groupOf)
+            for (Rigidbody* rb : second)
+                if (std::find(first.begin(), first.end(), rb) == first.end()) first.push_back(rb);
+            second.clear();
+            for (int& gi : groupOf_)
                 if (gi == static_cast<int>(b)) gi = static_cast<int>(a);
         }
-
-    while (groups_.size() < merged.size()) groups_.push_back(std::make_unique<BodyGroup>());
-    std::vector<RopeBodyLink*> links;
-    std::vector<bool> movable(merged.size());
-    for (size_t gi = 0; gi < merged.size(); ++gi) {
-        groups_[gi]->bodies = merged[gi];
-        movable[gi] = !merged[gi].empty() && groups_[gi]->Prepare(g, dt);
-        links.push_back(movable[gi] ? groups_[gi].get() : nullptr);
-    }
-
-    std::vector<RopeChain*> chains;
-    for (size_t i = 0; i < live.size(); ++i) {
-        SimRope* rope = live[i];
-        RopeChain& chain = *rope->chain_;
-        chain.SetHang(rope->HangPosition());
-        if (!rope->attachedTo) chain.FreeEnd();
-        else if (groupOf[i] >= 0 && movable[groupOf[i]]) chain.AttachEndToBody(groupOf[i], rope->AttachPosition());
-        else chain.PinEnd(rope->AttachPosition());
-        chains.push_back(&chain);
-    }
-
-    GatherColliders();
-    RopeStepSettings settings;
-    settings.substeps = std::max(substeps, 1);
-    settings.gravity = gravity;
-    StepRopes(dt, chains, links, colliders_, settings);
-    ++steps_;
+    groupBodies_.resize(groups);
 }
 
 }  // namespace hoist

@@ -161,12 +161,21 @@ private:
     void AddCollider(SimRopeColliderAdapter& adapter);
     void RemoveCollider(SimRopeColliderAdapter& adapter);
     void GatherColliders();
+    void GatherGroups();
 
     Engine& engine_;
     std::vector<Ref<SimRope>> ropes_;
     std::vector<Ref<SimRopeColliderAdapter>> colliderAdapters_;
     std::vector<RopeCollider> colliders_;
     std::vector<std::unique_ptr<BodyGroup>> groups_;  // reused from step to step
+    // A step's working lists, kept with their memory from step to step (GatherGroups).
+    std::vector<SimRope*> live_;                      // shown ropes
+    std::vector<int> groupOf_;                        // per live rope: its body group, or -1
+    std::vector<std::vector<Rigidbody*>> groupBodies_;
+    std::vector<Rigidbody*> pulled_;                  // one rope's bodies while they are gathered
+    std::vector<RopeBodyLink*> links_;                // per group: null when it cannot be pulled
+    std::vector<RopeChain*> chains_;
+    RopeSolver solver_;
     std::int64_t steps_ = 0;
 };
 

@@ -103,12 +103,33 @@ void World::ReadSettings(const Collider& c, ColliderKind kind, ColliderSettings&
 
 bool World::Same(Vec3 a, Vec3 b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
 
-bool World::SameSettings(const ColliderSettings& a, const ColliderSettings& b) {
-    if (a.isTrigger != b.isTrigger || !Same(a.center, b.center) || !Same(a.size, b.size) || a.radius != b.radius ||
-        a.height != b.height || a.direction != b.direction || a.mesh != b.mesh || a.points.size() != b.points.size())
-        return false;
-    for (std::size_t i = 0; i < a.points.size(); ++i)
-        if (!Same(a.points[i], b.points[i])) return false;
+bool World::SameSettings(const Collider& c, ColliderKind kind, const ColliderSettings& s) {
+    // In place, without a copy: this runs for every shown collider before every step.
+    if (c.isTrigger != s.isTrigger) return false;
+    switch (kind) {
+    case ColliderKind::Box: {
+        auto& box = static_cast<const BoxCollider&>(c);
+        return Same(box.center, s.center) && Same(box.size, s.size);
+    }
+    case ColliderKind::Sphere: {
+        auto& sphere = static_cast<const SphereCollider&>(c);
+        return Same(sphere.center, s.center) && sphere.radius == s.radius;
+    }
+    case ColliderKind::Capsule: {
+        auto& capsule = static_cast<const CapsuleCollider&>(c);
+        return Same(capsule.center, s.center) && capsule.radius == s.radius && capsule.height == s.height &&
+               static_cast<int>(capsule.direction) == s.direction;
+    }
+    case ColliderKind::Mesh: {
+        auto& mesh = static_cast<const MeshCollider&>(c);
+        if (mesh.mesh != s.mesh || mesh.points.size() != s.points.size()) return false;
+        for (std::size_t i = 0; i < s.points.size(); ++i)
+            if (!Same(mesh.points[i], s.points[i])) return false;
+        return true;
+    }
+    case ColliderKind::Other:
+        break;
+    }
     return true;
 }
 
@@ -135,7 +156,6 @@ void World::CheckFields() {
         pruneWatchedAt = 2 * watched.size() + 64;
     }
 
-    ColliderSettings now;
     for (auto& c : colliders) {
         if (c->dirty) continue;
         const Collider& col = *c->comp;
@@ -144,8 +164,7 @@ void World::CheckFields() {
             continue;
         }
         if (!c->shown) continue;
-        ReadSettings(col, c->kind, now);
-        if (!SameSettings(now, c->settings)) MarkDirty(*c);
+        if (!SameSettings(col, c->kind, c->settings)) MarkDirty(*c);
     }
     for (auto& b : bodies) {
         Rigidbody& rb = *b->comp;
@@ -162,13 +181,14 @@ void World::CheckFields() {
 bool World::Shown(const Component& c) { return c.IsActiveAndEnabled() && !c.IsDestroyPending(); }
 
 template <class Rec>
-std::vector<Rec*> World::TakeInOrder(std::vector<Rec*>& list) {
-    std::vector<Rec*> out;
-    out.swap(list);
+void World::TakeInOrder(std::vector<Rec*>& list, std::vector<Rec*>& into) {
+    // Swapped, so that records marked while these are synced wait on the list for the next
+    // sync, and both buffers keep their memory from step to step.
+    into.clear();
+    into.swap(list);
     // The order they joined the world, as a walk over every record would take them.
-    std::sort(out.begin(), out.end(), [](const Rec* a, const Rec* b) { return a->serial < b->serial; });
-    for (Rec* r : out) r->dirty = false;
-    return out;
+    std::sort(into.begin(), into.end(), [](const Rec* a, const Rec* b) { return a->serial < b->serial; });
+    for (Rec* r : into) r->dirty = false;
 }
 
 void World::SyncCollider(ColliderRec& rec) {
@@ -247,10 +267,16 @@ void World::SyncBody(BodyRec& b) {
 
 void World::Sync() {
     CheckFields();
-    if (!dirtyColliders.empty())
-        for (ColliderRec* c : TakeInOrder(dirtyColliders)) SyncCollider(*c);
-    if (!dirtyBodies.empty())
-        for (BodyRec* b : TakeInOrder(dirtyBodies)) SyncBody(*b);
+    if (!dirtyColliders.empty()) {
+        TakeInOrder(dirtyColliders, syncingColliders);
+        for (ColliderRec* c : syncingColliders) SyncCollider(*c);
+        syncingColliders.clear();
+    }
+    if (!dirtyBodies.empty()) {
+        TakeInOrder(dirtyBodies, syncingBodies);
+        for (BodyRec* b : syncingBodies) SyncBody(*b);
+        syncingBodies.clear();
+    }
     if (checkParts) {
         // Parts whose body let them go without taking them back.
         checkParts = false;

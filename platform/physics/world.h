@@ -34,6 +34,7 @@
 
 #include <btBulletDynamicsCommon.h>
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -79,7 +80,7 @@ enum class ShapeKind { None, Box, Sphere, Capsule, Cylinder, Cone, Hull };
 /// What a collider's Bullet shape is built from, in world-scaled units.
 struct ShapeKey {
     ShapeKind kind = ShapeKind::None;
-    std::vector<float> params;  // box: half extents; sphere: r; capsule: r, cylinder part, axis; ...
+    std::array<float, 3> params{};  // box: half extents; sphere: r; capsule: r, cylinder part, axis; ...
     std::vector<Vec3> points;   // hull
     bool operator==(const ShapeKey& o) const {
         if (kind != o.kind || params != o.params || points.size() != o.points.size()) return false;
@@ -238,6 +239,8 @@ public:
     // Change notices: the records to look at in the next sync, and the transforms we watch.
     std::vector<BodyRec*> dirtyBodies;
     std::vector<ColliderRec*> dirtyColliders;
+    std::vector<BodyRec*> syncingBodies;          // the dirty records a sync is working through
+    std::vector<ColliderRec*> syncingColliders;
     std::vector<Ref<Transform>> watched;
     std::size_t pruneWatchedAt = 64;
     BodyRec* writingBack = nullptr;  // the body whose pose WriteBack is setting
@@ -255,8 +258,12 @@ public:
         ColliderRec* a = nullptr;  // the lower serial
         ColliderRec* b = nullptr;
         bool trigger = false;
+        std::uint32_t order = 0;   // found order within a step, for sorting stably by key
     };
     std::vector<Pair> pairs;
+    // Buffers of the contacts phase, kept from step to step (contacts.cpp).
+    std::vector<Pair> pairsNow;
+    std::vector<Ref<Component>> deliverTargets;
 
 
     // The registered classes of records' components: told apart by a pointer compare, as this
@@ -320,7 +327,8 @@ public:
     /// The collider's own fields now.
     static void ReadSettings(const Collider& c, ColliderKind kind, ColliderSettings& s);
     static bool Same(Vec3 a, Vec3 b);
-    static bool SameSettings(const ColliderSettings& a, const ColliderSettings& b);
+    /// Whether the collider's own fields still are what was last synced.
+    static bool SameSettings(const Collider& c, ColliderKind kind, const ColliderSettings& s);
     /// Whether the body's fields differ from what ApplySettings last gave the Bullet body.
     bool SettingsDiffer(const BodyRec& b) const;
     /// The flat check of what no notice reports: records whose component died, was hidden
@@ -328,8 +336,9 @@ public:
     /// transforms, no hierarchy.
     void CheckFields();
     static bool Shown(const Component& c);
+    /// Moves the records on `list` to `into`, in the order they joined the world.
     template <class Rec>
-    static std::vector<Rec*> TakeInOrder(std::vector<Rec*>& list);
+    static void TakeInOrder(std::vector<Rec*>& list, std::vector<Rec*>& into);
     void SyncCollider(ColliderRec& rec);
     void SyncBody(BodyRec& b);
     void Sync();
@@ -348,7 +357,17 @@ public:
     };
     Collider* PartCollider(const Handle& h, int index, ColliderRec** rec) const;
     bool HadPair(std::uint64_t key) const;
-    std::vector<Event> ScanContacts();
+    /// Contact points of a solid pair that was not touching before, seen from either side.
+    struct Fresh {
+        std::uint64_t key;
+        ContactPoint forA, forB;  // seen from the lower and the higher serial
+        std::uint32_t order = 0;  // found order within the step
+    };
+    std::vector<Fresh> freshContacts;
+    std::vector<Event> contactEvents, entering;
+    /// The pairs touching after the step, compared with `pairs`: `events` gets the trigger
+    /// exits, then the enters (triggers and collisions), in key order.
+    void ScanContacts(std::vector<Event>& events);
     static bool Shown(Collider* c);
     Rigidbody* BuiltBody(const Collider& c) const;
     /// Calls `hook` on the shown components of the collider's object and of its body's object.
