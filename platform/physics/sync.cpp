@@ -239,11 +239,32 @@ void World::SyncCollider(ColliderRec& rec) {
         Pose now = LoosePose(col, c->hullCentre);
         if (!now.Same(c->pose)) {
             c->pose = now;
+            btVector3 oldMin, oldMax;
+            c->object->getCollisionShape()->getAabb(c->object->getWorldTransform(), oldMin, oldMax);
             c->object->setWorldTransform(ToBt(now.p, now.q));
             world->updateSingleAabb(c->object.get());
-            if (mode == ColliderRec::Mode::Static) wakeAll = true;
+            // Only what it may have touched, where it was or where it is now, wakes: the
+            // control desk's levers and buttons move at every touch, far from every body.
+            if (mode == ColliderRec::Mode::Static) WakeBodiesNear(*c->object, oldMin, oldMax);
         }
     }
+}
+
+void World::WakeBodiesNear(const btCollisionObject& moved, btVector3 oldMin, btVector3 oldMax) {
+    struct Waker final : btBroadphaseAabbCallback {
+        bool process(const btBroadphaseProxy* proxy) override {
+            auto* object = static_cast<btCollisionObject*>(proxy->m_clientObject);
+            if (auto* body = btRigidBody::upcast(object); body && !body->isStaticOrKinematicObject()) body->activate(true);
+            return true;
+        }
+    } waker;
+    btVector3 newMin, newMax;
+    moved.getCollisionShape()->getAabb(moved.getWorldTransform(), newMin, newMax);
+    oldMin.setMin(newMin);
+    oldMax.setMax(newMax);
+    // Resting contacts start within the contact breaking distance of the surface.
+    const btVector3 reach(kWakeMargin, kWakeMargin, kWakeMargin);
+    world->getBroadphase()->aabbTest(oldMin - reach, oldMax + reach, waker);
 }
 
 void World::SyncBody(BodyRec& b) {

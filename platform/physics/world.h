@@ -72,6 +72,9 @@ inline constexpr float kMinMass = 1e-4f;
 // close and ends only when they part further, so a resting body does not flicker.
 inline constexpr float kTriggerEnter = 0.0f, kTriggerStay = 0.01f;
 inline constexpr float kSolidEnter = 0.01f, kSolidStay = 0.03f;
+// How far around a moved static collider bodies are woken (world units): beyond Bullet's
+// contact breaking distance, so a body resting on it always wakes.
+inline constexpr float kWakeMargin = 0.1f;
 
 // [SECTION] Records
 
@@ -340,6 +343,9 @@ public:
     template <class Rec>
     static void TakeInOrder(std::vector<Rec*>& list, std::vector<Rec*>& into);
     void SyncCollider(ColliderRec& rec);
+    /// Wakes the dynamic bodies whose boxes meet what a static collider swept moving from
+    /// the box (oldMin, oldMax) to where it is now.
+    void WakeBodiesNear(const btCollisionObject& moved, btVector3 oldMin, btVector3 oldMax);
     void SyncBody(BodyRec& b);
     void Sync();
     /// Brings one body up to date before a per-body call (velocity, force): its settings and

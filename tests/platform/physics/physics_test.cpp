@@ -211,6 +211,36 @@ TEST_F(PhysicsBody, SleepingBodyFallsWhenItsFloorGoes) {
     EXPECT_LT(Y(box), 0.5f - 0.3f);
 }
 
+// A static collider moved by game code (a lever of the desk, a button) wakes the bodies it may
+// have touched, and only those: a crate far away sleeps on, one resting on the moved floor
+// wakes and follows it down.
+TEST_F(PhysicsBody, MovedStaticColliderWakesOnlyTheBodiesNearIt) {
+    GameObject* floor = Floor();
+    GameObject* near = Crate("Near", {0, 0.6f, 0});
+    GameObject* farFloor = Object("FarFloor", {100, -0.5f, 0});
+    Box(farFloor, {4, 1, 4});
+    GameObject* far = Crate("Far", {100, 0.6f, 0});
+    GameObject* lever = Object("Lever", {-100, 3, 0});
+    Box(lever, {0.2f, 1, 0.2f});
+    Frames(300);
+    ASSERT_TRUE(near->GetComponent<Rigidbody>()->IsSleeping());
+    ASSERT_TRUE(far->GetComponent<Rigidbody>()->IsSleeping());
+
+    for (int i = 0; i < 30; ++i) {
+        lever->transform().Rotate({0, 0, 3});
+        Frames(1);
+    }
+    EXPECT_TRUE(near->GetComponent<Rigidbody>()->IsSleeping()) << "a lever 100 units away woke it";
+    EXPECT_TRUE(far->GetComponent<Rigidbody>()->IsSleeping());
+
+    floor->transform().SetPosition({0, -0.8f, 0});
+    Frames(1);
+    EXPECT_FALSE(near->GetComponent<Rigidbody>()->IsSleeping()) << "its floor moved away under it";
+    EXPECT_TRUE(far->GetComponent<Rigidbody>()->IsSleeping());
+    Frames(60);
+    EXPECT_NEAR(Y(near), 0.2f, 0.03f);  // resting on the floor's new top, 0.3 lower
+}
+
 TEST_F(PhysicsBody, SceneChangeEmptiesTheWorld) {
     Scene("Scene_1", R"({"objects": [
       {"name": "Floor", "components": [{"type": "BoxCollider", "size": [10, 1, 10]}]},
