@@ -529,6 +529,8 @@ void Engine::SwitchScene(int buildIndex) {
     for (const auto& e : sceneErrors_) log::Error(log::Outside(e));
     if (!sceneErrors_.empty()) return;
     ActivateSubtree(built);
+    // By index: a service's work may create another service.
+    for (std::size_t i = 0; i < serviceOrder_.size(); ++i) serviceOrder_[i]->SceneLoaded();
 }
 
 void Engine::ApplyPendingLoad() {

@@ -95,6 +95,8 @@ void PhysicsService::FixedStep(FixedPhase phase, float fixedDeltaTime) {
     else if (phase == FixedPhase::Contacts) world_->DeliverContacts();
 }
 
+void PhysicsService::SceneLoaded() { world_->Sync(); }
+
 void PhysicsService::Step(float dt) {
     world_->StepWorld(dt);
     world_->DeliverContacts();

@@ -88,6 +88,9 @@ public:
     /// The engine's fixed steps: the world steps in the physics phase, its contact callbacks
     /// run in the contacts phase (FixedPhase in engine.h).
     void FixedStep(FixedPhase phase, float fixedDeltaTime) override;
+    /// A scene has loaded: its bodies, colliders and joints are built now rather than at the
+    /// first step (the same sync the step would make).
+    void SceneLoaded() override;
     /// One step of `dt` seconds now with its contact callbacks, outside the engine's clock
     /// (tests and tools).
     void Step(float dt);

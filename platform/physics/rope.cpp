@@ -301,6 +301,11 @@ void RopeService::FixedStep(FixedPhase phase, float fixedDeltaTime) {
     if (phase == FixedPhase::Ropes) StepAll(fixedDeltaTime);
 }
 
+void RopeService::SceneLoaded() {
+    for (const auto& ref : ropes_)
+        if (SimRope* rope = ref.get(); Shown(rope)) rope->EnsureChain();
+}
+
 void RopeService::GatherColliders() {
     colliders_.clear();
     std::erase_if(colliderAdapters_, [](const auto& r) { return !r; });

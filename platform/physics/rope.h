@@ -144,6 +144,8 @@ public:
     Vec3 gravity = {0, -9.81f, 0};  ///< acceleration of the rope particles (units/s^2)
 
     void FixedStep(FixedPhase phase, float fixedDeltaTime) override;
+    /// A scene has loaded: every shown rope builds its chain now rather than at its first step.
+    void SceneLoaded() override;
     /// Solves every shown rope over one step of dt seconds now (tests and tools; the ropes phase
     /// of every fixed step does this).
     void StepAll(float dt);

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/physics/rope.h"
 #include "platform/tween.h"
 #include "tests/support/engine_fixture.h"
 
@@ -1009,6 +1010,24 @@ TEST_F(PhysicsScene, DesignerFieldsReadByName) {
     EXPECT_EQ(hook->GetComponent<CapsuleCollider>()->direction, CapsuleDirection::Z);
     EXPECT_FALSE(engine->FindByPath("/Rock")->GetComponent<MeshCollider>()->Enabled());
     EXPECT_EQ(engine->FindByPath("/Rock")->GetComponent<SphereCollider>()->radius, 2);
+}
+
+// The world is built once the scene has loaded, before its first frame, so that frame costs no
+// more than the next; a rope built then too.
+TEST_F(PhysicsScene, WorldAndRopesAreBuiltWhenTheSceneHasLoaded) {
+    Scene("Scene_1", R"({"objects": [
+      {"name": "Floor", "position": [0, -0.5, 0], "components": [{"type": "BoxCollider", "size": [10, 1, 10]}]},
+      {"name": "Car", "position": [0, 2, 0], "components": [
+        {"type": "Rigidbody", "mass": 10}, {"type": "BoxCollider"}, {"type": "FixedJoint", "connectedBody": "/Hook"}]},
+      {"name": "Hook", "position": [0, 3, 0], "components": [{"type": "Rigidbody"}, {"type": "SphereCollider"}]},
+      {"name": "Rope", "position": [0, 6, 0], "components": [
+        {"type": "SimRope", "attachedTo": "/Hook", "restLength": 3}]}]})");
+    ASSERT_TRUE(engine->LoadSceneNow(2)) << (engine->SceneErrors().empty() ? "" : engine->SceneErrors()[0]);
+    EXPECT_EQ(physics().StepCount(), 0);
+    EXPECT_EQ(physics().BodyCount(), 2);
+    EXPECT_EQ(physics().ColliderCount(), 3);
+    EXPECT_EQ(physics().JointCount(), 1);
+    EXPECT_GT(engine->FindByPath("/Rope")->GetComponent<SimRope>()->ParticleCount(), 2);
 }
 
 TEST_F(PhysicsScene, UnknownPrimitiveIsReportedOnceAndCollidesWithNothing) {
