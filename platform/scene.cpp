@@ -19,8 +19,6 @@ void Component::SetEnabled(bool enabled) {
     engine().SyncComponent(*this);
 }
 
-bool Component::IsDestroyPending() const { return destroyPending_ || gameObject_->IsDestroyPending(); }
-
 const ComponentInfo* Component::Info() const {
     // Asked once per component, hit or miss: the physics world asks for every component of an
     // object it watches whenever that object moves, and a miss (Transform, RectTransform) would

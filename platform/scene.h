@@ -332,6 +332,7 @@ T* GameObject::GetComponentInParent() const {
 }
 
 inline Transform& Component::transform() const { return gameObject_->transform(); }
+inline bool Component::IsDestroyPending() const { return destroyPending_ || gameObject_->IsDestroyPending(); }
 inline Engine& Component::engine() const { return gameObject_->engine(); }
 
 /// One scene: its name, build index and root objects in order.
