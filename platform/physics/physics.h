@@ -128,6 +128,10 @@ public:
 
     /// Fixed steps taken since the service started.
     std::int64_t StepCount() const;
+    /// Changes whenever a body or a fixed joint is shown, hidden or destroyed, or a joint starts
+    /// or stops holding: modules that keep what they found out about bodies and joints (the
+    /// ropes' body groups) look again when it changes.
+    std::uint64_t StructureVersion() const;
     /// What is in the world now (for tests and tools).
     int BodyCount() const;
     int ColliderCount() const;   ///< colliders in the world: static, trigger and body parts

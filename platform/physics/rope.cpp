@@ -159,6 +159,14 @@ void SimRopeBodyAdapter::Describe(Fields<SimRopeBodyAdapter>& f) {
     f.Field("kinematicForParticles", &SimRopeBodyAdapter::kinematicForParticles);
 }
 
+void SimRopeBodyAdapter::OnShown() {
+    if (auto* s = engine().FindService<RopeService>()) s->BodiesChanged();
+}
+
+void SimRopeBodyAdapter::OnDestroyed() {
+    if (auto* s = engine().FindService<RopeService>()) s->BodiesChanged();
+}
+
 void SimRopeColliderAdapter::Describe(Fields<SimRopeColliderAdapter>& f) {
     f.Field("friction", &SimRopeColliderAdapter::friction);
 }
@@ -279,11 +287,13 @@ RopeService::RopeService(Engine& engine) : engine_(engine) {
 RopeService::~RopeService() = default;
 
 void RopeService::Add(SimRope& rope) {
+    ++ropesVersion_;
     Ref<SimRope> ref(&rope);
     if (std::find(ropes_.begin(), ropes_.end(), ref) == ropes_.end()) ropes_.push_back(ref);
 }
 
 void RopeService::Remove(SimRope& rope) {
+    ++ropesVersion_;
     std::erase_if(ropes_, [&](const Ref<SimRope>& r) { return !r || r.get() == &rope; });
 }
 
@@ -381,7 +391,9 @@ void RopeService::StepAll(float dt) {
     if (ropes_.empty()) return;
     auto& physics = engine_.Service<PhysicsService>();
     const Vec3 g = physics.Gravity();
-    GatherGroups();
+    const std::uint64_t physicsVersion = physics.StructureVersion();
+    if (!GroupsStillHold(physicsVersion)) GatherGroups(physicsVersion);
+    for (SimRope* rope : live_) rope->EnsureChain();
 
     while (groups_.size() < groupBodies_.size()) groups_.push_back(std::make_unique<BodyGroup>());
     links_.clear();
@@ -412,41 +424,96 @@ void RopeService::StepAll(float dt) {
     ++steps_;
 }
 
-void RopeService::GatherGroups() {
+bool RopeService::GroupsStillHold(std::uint64_t physicsVersion) const {
+    // Everything GatherGroups read, compared with what it found: plain values and pointer
+    // compares, no component searches. Cached pointers are only followed while nothing they
+    // point at can have died: a destroyed body or joint changes the physics world's version, a
+    // destroyed adapter this service's.
+    if (!groupsGathered_ || physicsVersion != physicsVersionSeen_ || ropesVersion_ != ropesVersionSeen_) return false;
+    if (ropesSeen_.size() != ropes_.size()) return false;
+    std::size_t live = 0;
+    for (std::size_t i = 0; i < ropes_.size(); ++i) {
+        SimRope* rope = ropes_[i].get();
+        const bool shown = Shown(rope);
+        if (rope != ropesSeen_[i].rope || shown != ropesSeen_[i].shown) return false;
+        if (!shown) continue;
+        const RopeSeen& r = seen_[live++];
+        if (rope->attachedTo.get() != r.tool) return false;
+        if (!r.tool) continue;
+        if (r.adapter && (Shown(r.adapter) != r.adapterShown || r.adapter->kinematicForParticles != r.kinematicForParticles))
+            return false;
+        // The same way up from the tool to its body (or to the top of the scene).
+        const Transform* t = r.tool;
+        for (std::size_t k = r.chainBegin; k < r.chainEnd; ++k, t = t->Parent())
+            if (t != chainSeen_[k]) return false;
+        if (!r.body && t) return false;
+        if (r.body && (!Shown(r.body) || r.body->isKinematic != r.bodyKinematic)) return false;
+    }
+    for (const JointSeen& j : jointsSeen_) {
+        Rigidbody* other = j.joint->connectedBody.get();
+        if ((Shown(j.joint) && j.joint->IsHolding()) != j.holding || other != j.other || (other && Shown(other) != j.otherShown))
+            return false;
+    }
+    return true;
+}
+
+void RopeService::GatherGroups(std::uint64_t physicsVersion) {
     // Which ropes pull which bodies: a body and everything its own fixed joints hold, and
-    // groups that share a body merged, keeping first-seen order. The lists keep their memory
-    // from step to step.
+    // groups that share a body merged, keeping first-seen order. Gathered again only when
+    // something it depends on changed (GroupsStillHold); the lists keep their memory.
     live_.clear();
     groupOf_.clear();
     for (auto& bodies : groupBodies_) bodies.clear();
+    ropesSeen_.clear();
+    seen_.clear();
+    chainSeen_.clear();
+    jointsSeen_.clear();
+    groupsGathered_ = true;
+    physicsVersionSeen_ = physicsVersion;
+    ropesVersionSeen_ = ropesVersion_;
     std::size_t groups = 0;
     std::vector<Rigidbody*>& group = pulled_;
     for (const auto& ref : ropes_) {
         SimRope* rope = ref.get();
+        ropesSeen_.push_back({rope, Shown(rope)});
         if (!Shown(rope)) continue;
         rope->EnsureChain();
         live_.push_back(rope);
         group.clear();
-        if (Transform* tool = rope->attachedTo.get()) {
+        RopeSeen seen;
+        seen.tool = rope->attachedTo.get();
+        seen.chainBegin = seen.chainEnd = chainSeen_.size();
+        if (Transform* tool = seen.tool) {
             auto* adapter = tool->gameObject().GetComponent<SimRopeBodyAdapter>();
             Rigidbody* rb = nullptr;
             for (Transform* t = tool; t && !rb; t = t->Parent()) {
+                chainSeen_.push_back(t);
                 auto* found = t->gameObject().GetComponent<Rigidbody>();
                 if (Shown(found)) rb = found;
             }
+            seen.chainEnd = chainSeen_.size();
+            seen.adapter = adapter;
+            seen.adapterShown = Shown(adapter);
+            seen.kinematicForParticles = adapter && adapter->kinematicForParticles;
+            seen.body = rb;
+            seen.bodyKinematic = rb && rb->isKinematic;
             if (Shown(adapter) && !adapter->kinematicForParticles && rb && !rb->isKinematic) {
                 group.push_back(rb);
                 for (size_t k = 0; k < group.size(); ++k) {
                     for (const auto& comp : group[k]->gameObject().Components()) {
                         auto* joint = dynamic_cast<FixedJoint*>(comp.get());
-                        if (!Shown(joint) || !joint->IsHolding()) continue;
+                        if (!joint) continue;
                         Rigidbody* other = joint->connectedBody.get();
+                        const bool holding = Shown(joint) && joint->IsHolding();
+                        jointsSeen_.push_back({joint, holding, other, Shown(other)});
+                        if (!holding) continue;
                         if (Shown(other) && std::find(group.begin(), group.end(), other) == group.end())
                             group.push_back(other);
                     }
                 }
             }
         }
+        seen_.push_back(seen);
         if (group.empty()) {
             groupOf_.push_back(-1);
             continue;

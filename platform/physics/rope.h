@@ -45,6 +45,7 @@
 
 namespace hoist {
 
+class FixedJoint;
 class Rigidbody;
 class RopeService;
 
@@ -115,6 +116,10 @@ public:
     bool kinematicForParticles = false;  ///< on: the rope end follows the body (held, tweened); off: the rope pulls it
 
     static void Describe(Fields<SimRopeBodyAdapter>& f);
+
+protected:
+    void OnShown() override;
+    void OnDestroyed() override;
 };
 
 /// On an object with a collider: ropes lie on it instead of passing through. Disabling the
@@ -156,6 +161,7 @@ public:
 
 private:
     friend class SimRope;
+    friend class SimRopeBodyAdapter;
     friend class SimRopeColliderAdapter;
     struct BodyGroup;
     void Add(SimRope& rope);
@@ -163,7 +169,11 @@ private:
     void AddCollider(SimRopeColliderAdapter& adapter);
     void RemoveCollider(SimRopeColliderAdapter& adapter);
     void GatherColliders();
-    void GatherGroups();
+    /// Whether the groups gathered last still hold: nothing they were found from changed.
+    bool GroupsStillHold(std::uint64_t physicsVersion) const;
+    void GatherGroups(std::uint64_t physicsVersion);
+    /// An adapter came or went: the groups are gathered again at the next step.
+    void BodiesChanged() { ++ropesVersion_; }
 
     Engine& engine_;
     std::vector<Ref<SimRope>> ropes_;
@@ -177,6 +187,31 @@ private:
     std::vector<Rigidbody*> pulled_;                  // one rope's bodies while they are gathered
     std::vector<RopeBodyLink*> links_;                // per group: null when it cannot be pulled
     std::vector<RopeChain*> chains_;
+    // What the groups were gathered from, to tell at each step whether they still hold.
+    struct RopeOrder {
+        SimRope* rope = nullptr;
+        bool shown = false;
+    };
+    struct RopeSeen {                            // per live rope
+        Transform* tool = nullptr;               // attachedTo
+        SimRopeBodyAdapter* adapter = nullptr;   // the tool's adapter, shown or not
+        bool adapterShown = false, kinematicForParticles = false;
+        Rigidbody* body = nullptr;               // the shown body at or above the tool
+        bool bodyKinematic = false;
+        std::size_t chainBegin = 0, chainEnd = 0;  // the tool and its parents up to the body, in chainSeen_
+    };
+    struct JointSeen {                           // every fixed joint on a pulled body
+        FixedJoint* joint = nullptr;
+        bool holding = false;
+        Rigidbody* other = nullptr;
+        bool otherShown = false;
+    };
+    std::vector<RopeOrder> ropesSeen_;
+    std::vector<RopeSeen> seen_;
+    std::vector<Transform*> chainSeen_;
+    std::vector<JointSeen> jointsSeen_;
+    bool groupsGathered_ = false;
+    std::uint64_t physicsVersionSeen_ = 0, ropesVersion_ = 0, ropesVersionSeen_ = 0;
     RopeSolver solver_;
     std::int64_t steps_ = 0;
 };

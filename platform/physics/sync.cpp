@@ -269,7 +269,9 @@ void World::WakeBodiesNear(const btCollisionObject& moved, btVector3 oldMin, btV
 
 void World::SyncBody(BodyRec& b) {
     Rigidbody& rb = *b.comp;
+    const bool wasShown = b.shown;
     b.shown = Shown(rb);
+    if (b.shown != wasShown) ++structure;
     if (!b.shown) {
         if (b.body) RemoveBodyObject(b);
         return;
@@ -374,6 +376,7 @@ void World::SyncJoints() {
         // Correct most of the drift each step: a heavy load on a light tool must not sag.
         for (int axis = 0; axis < 6; ++axis) fixed->setParam(BT_CONSTRAINT_STOP_ERP, 0.8f, axis);
         j->constraint = std::move(fixed);
+        ++structure;
         world->addConstraint(j->constraint.get(), !fj.enableCollision);
         j->a = a;
         j->b = b;

@@ -250,6 +250,7 @@ public:
     bool checkParts = false;         // a body was rebuilt: look for parts it let go
 
     std::int64_t steps = 0;
+    std::uint64_t structure = 0;  // PhysicsService::StructureVersion()
     Vec3 gravity{0, -9.81f, 0};
     bool wakeAll = false;
     float stepSeconds = 1.0f / 60.0f;
