@@ -20,7 +20,9 @@
 // substeps (20 by default). A rope pulling a body hands it the velocity change that makes the
 // body's next physics step end where the rope held it. Bodies
 // held together by FixedJoints (a tool on its load) are pulled as one, with their combined mass
-// and inertia, found by following each body's own joints to their connected bodies.
+// and inertia, found by following each body's own joints to their connected bodies. Which
+// ropes pull which bodies is worked out again only when a rope, a body, a joint or an adapter
+// changes (the physics world's StructureVersion, the fields read); a steady step takes no memory.
 //
 // End of the rope, decided at every step from the attached object:
 // - no SimRopeBodyAdapter shown on it, or kinematicForParticles on, or its Rigidbody kinematic
