@@ -406,6 +406,7 @@ void Engine::HideForDestroy(GameObject& object) {
 }
 
 void Engine::NotifyDestroyed(GameObject& object) {
+    componentsDied_ = true;
     for (const auto& c : object.components_)
         if (!c->destroyed_) {
             c->destroyed_ = true;
@@ -442,6 +443,7 @@ void Engine::DestroyImmediate(Component* component) {
     Ref<Component> ref(component);
     StopSequences(*component, {}, true);
     component->destroyed_ = true;
+    componentsDied_ = true;
     SyncComponent(*component);
     if (ref && component->created_) {
         component->OnDestroyed();
@@ -706,7 +708,11 @@ void Engine::FinishFrame() {
     pendingDestroyObjects_.clear();
     for (auto& o : objects)
         if (o) DestroyNow(*o);
-    std::erase_if(components_, [](const Ref<Component>& c) { return !c; });
+    // The list is only walked for dead entries when something was destroyed this frame.
+    if (componentsDied_) {
+        std::erase_if(components_, [](const Ref<Component>& c) { return !c; });
+        componentsDied_ = false;
+    }
     input_.EndFrame();
 }
 

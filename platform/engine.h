@@ -285,6 +285,7 @@ private:
     std::shared_ptr<AsyncLoad> pendingAsync_;
 
     std::vector<Ref<Component>> components_;   // creation order, for OnFrame
+    bool componentsDied_ = false;              // a component was destroyed: components_ has dead entries
     std::vector<Ref<Component>> pendingFirst_;
     std::vector<std::unique_ptr<SequenceRecord>> sequences_;
     std::uint64_t nextSequenceId_ = 0;
