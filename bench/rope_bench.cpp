@@ -12,8 +12,8 @@
 #include <memory>
 #include <vector>
 
-#include "platform/engine.h"
-#include "platform/log.h"
+#include "platform/engine/engine.h"
+#include "platform/core/log.h"
 #include "platform/physics/physics.h"
 #include "platform/physics/rope.h"
 #include "platform/physics/rope_solver.h"

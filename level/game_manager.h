@@ -32,9 +32,9 @@
 #include <vector>
 
 #include "ads/game_bridge.h"
-#include "platform/event.h"
+#include "platform/core/event.h"
 #include "platform/physics/physics.h"
-#include "platform/reflect.h"
+#include "platform/engine/reflect.h"
 #include "platform/physics/rope.h"
 #include "profile/singleton.h"
 

@@ -10,8 +10,8 @@
 #include "level/crane_control.h"
 #include "level/game_manager.h"
 #include "level/rope_rig.h"
-#include "platform/haptics.h"
-#include "platform/log.h"
+#include "platform/audio/haptics.h"
+#include "platform/core/log.h"
 #include "profile/audio_manager.h"
 #include "props/player_control.h"
 

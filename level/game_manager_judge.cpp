@@ -4,7 +4,7 @@
 #include "level/game_manager.h"
 #include "level/option_floor.h"
 #include "level/rope_rig.h"
-#include "platform/log.h"
+#include "platform/core/log.h"
 #include "profile/audio_manager.h"
 
 namespace hoist {

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "level/rope_rig.h"
-#include "platform/engine.h"
+#include "platform/engine/engine.h"
 #include "profile/audio_manager.h"
 
 namespace hoist {

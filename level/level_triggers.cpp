@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/log.h"
-#include "platform/tween.h"
+#include "platform/core/log.h"
+#include "platform/anim/tween.h"
 #include "profile/game_data.h"
 
 namespace hoist {

@@ -19,8 +19,8 @@
 #include "level/game_manager.h"
 #include "level/rope_rig.h"
 #include "platform/physics/physics.h"
-#include "platform/reflect.h"
-#include "platform/scene.h"
+#include "platform/engine/reflect.h"
+#include "platform/engine/scene.h"
 
 namespace hoist {
 

@@ -1,6 +1,6 @@
 #include "level/rope_rig.h"
 
-#include "platform/log.h"
+#include "platform/core/log.h"
 
 namespace hoist {
 

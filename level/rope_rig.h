@@ -15,11 +15,11 @@
 
 #include <vector>
 
-#include "platform/reflect.h"
-#include "platform/render.h"
+#include "platform/engine/reflect.h"
+#include "platform/render/render.h"
 #include "platform/physics/rope.h"
-#include "platform/scene.h"
-#include "platform/tween.h"
+#include "platform/engine/scene.h"
+#include "platform/anim/tween.h"
 #include "profile/singleton.h"
 
 namespace hoist {

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/engine.h"
-#include "platform/text.h"
+#include "platform/engine/engine.h"
+#include "platform/core/text.h"
 
 namespace hoist {
 

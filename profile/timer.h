@@ -7,10 +7,10 @@
 
 #include <string>
 
-#include "platform/event.h"
-#include "platform/reflect.h"
-#include "platform/render.h"
-#include "platform/ui_widgets.h"
+#include "platform/core/event.h"
+#include "platform/engine/reflect.h"
+#include "platform/render/render.h"
+#include "platform/ui/ui_widgets.h"
 
 namespace hoist {
 

@@ -1,7 +1,7 @@
 #include "props/player_control.h"
 
 #include "level/game_manager.h"
-#include "platform/log.h"
+#include "platform/core/log.h"
 
 namespace hoist {
 

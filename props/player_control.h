@@ -11,10 +11,10 @@
 //
 // Scene file: {"type": "PlayerControl", "ani": "/Island/Player/Look"}
 
-#include "platform/animator.h"
+#include "platform/anim/animator.h"
 #include "platform/physics/physics.h"
-#include "platform/reflect.h"
-#include "platform/scene.h"
+#include "platform/engine/reflect.h"
+#include "platform/engine/scene.h"
 
 namespace hoist {
 

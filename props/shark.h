@@ -8,8 +8,8 @@
 //              "checkTrans": "/Sea/Shark/Pivot"}
 
 #include "platform/physics/physics.h"
-#include "platform/reflect.h"
-#include "platform/scene.h"
+#include "platform/engine/reflect.h"
+#include "platform/engine/scene.h"
 
 namespace hoist {
 

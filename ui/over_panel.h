@@ -24,11 +24,11 @@
 #include <string>
 
 #include "ads/game_bridge.h"
-#include "platform/reflect.h"
-#include "platform/sequence.h"
-#include "platform/ui_sprite.h"
+#include "platform/engine/reflect.h"
+#include "platform/core/sequence.h"
+#include "platform/ui/ui_sprite.h"
 #include "profile/level_pacing.h"
-#include "platform/ui_widgets.h"
+#include "platform/ui/ui_widgets.h"
 #include "ui/ad_click_guard.h"
 #include "ui/ui_manager.h"
 

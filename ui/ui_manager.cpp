@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "ads/game_bridge.h"
-#include "platform/engine.h"
-#include "platform/log.h"
+#include "platform/engine/engine.h"
+#include "platform/core/log.h"
 
 namespace hoist {
 

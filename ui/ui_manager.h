@@ -28,8 +28,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/ui_sprite.h"
-#include "platform/ui_widgets.h"
+#include "platform/ui/ui_sprite.h"
+#include "platform/ui/ui_widgets.h"
 #include "profile/singleton.h"
 
 namespace hoist {

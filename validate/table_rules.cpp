@@ -7,8 +7,8 @@
 #include <sstream>
 
 #include "validate/rule_output.h"
-#include "platform/scene.h"
-#include "platform/xml.h"
+#include "platform/engine/scene.h"
+#include "platform/core/xml.h"
 #include "profile/scene_names.h"
 
 // Sections: [SECTION] Reading the documents, [SECTION] Level-side tables, [SECTION] Skins,

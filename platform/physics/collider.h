@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/math.h"
-#include "platform/reflect.h"
-#include "platform/scene.h"
+#include "platform/core/math.h"
+#include "platform/engine/reflect.h"
+#include "platform/engine/scene.h"
 
 namespace hoist {
 

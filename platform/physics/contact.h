@@ -5,8 +5,8 @@
 
 #include <vector>
 
-#include "platform/math.h"
-#include "platform/scene.h"
+#include "platform/core/math.h"
+#include "platform/engine/scene.h"
 
 namespace hoist {
 

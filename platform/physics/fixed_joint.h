@@ -4,8 +4,8 @@
 //
 // Scene file: {"type": "FixedJoint", "connectedBody": "/Car", "enableCollision": false}
 
-#include "platform/reflect.h"
-#include "platform/scene.h"
+#include "platform/engine/reflect.h"
+#include "platform/engine/scene.h"
 #include "platform/physics/rigidbody.h"
 
 namespace hoist {

@@ -65,8 +65,8 @@
 #include <memory>
 #include <optional>
 
-#include "platform/engine.h"
-#include "platform/math.h"
+#include "platform/engine/engine.h"
+#include "platform/core/math.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/contact.h"
 #include "platform/physics/fixed_joint.h"

@@ -44,11 +44,11 @@
 #include <memory>
 #include <vector>
 
-#include "platform/animator.h"
-#include "platform/math.h"
+#include "platform/anim/animator.h"
+#include "platform/core/math.h"
 #include "platform/physics/physics.h"
-#include "platform/reflect.h"
-#include "platform/scene.h"
+#include "platform/engine/reflect.h"
+#include "platform/engine/scene.h"
 
 namespace hoist {
 

@@ -12,10 +12,10 @@
 //
 // Units: kilograms, world units (metres), seconds; angular velocity in degrees per second.
 
-#include "platform/engine.h"
-#include "platform/math.h"
-#include "platform/reflect.h"
-#include "platform/scene.h"
+#include "platform/engine/engine.h"
+#include "platform/core/math.h"
+#include "platform/engine/reflect.h"
+#include "platform/engine/scene.h"
 
 namespace hoist {
 

@@ -39,11 +39,11 @@
 #include <memory>
 #include <vector>
 
-#include "platform/engine.h"
-#include "platform/math.h"
-#include "platform/reflect.h"
+#include "platform/engine/engine.h"
+#include "platform/core/math.h"
+#include "platform/engine/reflect.h"
 #include "platform/physics/rope_solver.h"
-#include "platform/scene.h"
+#include "platform/engine/scene.h"
 
 namespace hoist {
 

@@ -15,8 +15,8 @@
 #include <span>
 #include <vector>
 
-#include "platform/math.h"
-#include "platform/render_mesh.h"
+#include "platform/core/math.h"
+#include "platform/render/render_mesh.h"
 
 namespace hoist {
 

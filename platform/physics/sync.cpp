@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "platform/log.h"
+#include "platform/core/log.h"
 
 namespace hoist::physics_detail {
 

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine.h"
-#include "platform/input_script.h"
-#include "platform/log.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/input_script.h"
+#include "platform/core/log.h"
 #include "platform/physics/physics.h"
 #include "platform/physics/rope.h"
 

@@ -11,10 +11,10 @@
 
 #include "level/game_manager.h"
 #include "level/rope_rig.h"
-#include "platform/headless.h"
-#include "platform/input_script.h"
+#include "platform/host/headless.h"
+#include "platform/engine/input_script.h"
 #include "platform/physics/physics.h"
-#include "platform/render.h"
+#include "platform/render/render.h"
 #include "platform/physics/rope.h"
 #include "profile/data_manager.h"
 #include "profile/game_data.h"

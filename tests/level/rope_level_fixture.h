@@ -20,8 +20,8 @@
 #include "level/option_floor.h"
 #include "level/rope_rig.h"
 #include "platform/physics/physics.h"
-#include "platform/reflect.h"
-#include "platform/render.h"
+#include "platform/engine/reflect.h"
+#include "platform/render/render.h"
 #include "platform/physics/rope.h"
 #include "tests/support/level_scene.h"
 

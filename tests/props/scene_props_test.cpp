@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "platform/animator.h"
+#include "platform/anim/animator.h"
 #include "platform/physics/ragdoll.h"
 #include "props/player_control.h"
 #include "props/puppet_help.h"

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/anim/tween.h"
 #include "platform/physics/rope.h"
-#include "platform/tween.h"
 #include "tests/support/engine_fixture.h"
 
 namespace hoist {
