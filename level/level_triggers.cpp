@@ -130,7 +130,7 @@ void HelpCheckIsFailed::OnFrame() {
     isNeedCheck = false;
     if (!trans_isNeedActive) return;
     trans_isNeedActive->gameObject().SetActive(true);
-    if (GameManager* gm = GameManager::Instance()) gm->ForceFailed(false);
+    if (GameManager* gm = GameManager::Instance()) gm->FailFor(FailReason::Tilt, false);
 }
 
 // [SECTION] HelpCheckIsInGround

@@ -53,6 +53,7 @@ public:
     Ref<Transform> trans_failedTittle;
     Ref<Transform> trans_reviveBtn;       ///< failure face: skip by video
     Ref<Transform> trans_nothanksBtn;     ///< failure face: no thanks
+    Ref<Text> text_failReason;            ///< failure face: what lost the level, in the game's language
     AtlasRef atlas_tool;                  ///< "tool_<id>_0" (background) and "tool_<id>_1" (fill)
     Ref<Image> im_skin_bg;                ///< tool picture background
     Ref<Image> im_skin_icon;              ///< the filled tool picture (a Filled image)
