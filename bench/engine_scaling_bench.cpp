@@ -35,9 +35,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine.h"
-#include "platform/input_script.h"
-#include "platform/log.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/input_script.h"
+#include "platform/core/log.h"
 #include "platform/physics/physics.h"
 #include "platform/physics/rope.h"
 #include "platform/physics/soft_rope_reference.h"
@@ -80,6 +80,20 @@ std::unique_ptr<Engine> BareEngine(const std::string& tag) {
 
 // [SECTION] Ropes on bodies
 
+/// Settles the scene, then times one whole engine frame per iteration; "us_per_rope" is the
+/// frame divided by the `ropes` in it.
+void RopeFrames(benchmark::State& state, Engine& engine, int ropes) {
+    for (int i = 0; i < 120; ++i) engine.Step(kDt);  // settled
+    double seconds = 0;
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        engine.Step(kDt);
+        seconds += Since(start);
+    }
+    state.counters["ropes"] = engine.Service<RopeService>().RopeCount();
+    state.counters["us_per_rope"] = seconds * 1e6 / static_cast<double>(state.iterations()) / ropes;
+}
+
 void BM_EngineRopeScaling(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     auto engine = BareEngine("scaling");
@@ -98,15 +112,7 @@ void BM_EngineRopeScaling(benchmark::State& state) {
         rope->attachPoint = {0, 0.2f, 0};
         rope->def.restLength = 5;
     }
-    for (int i = 0; i < 120; ++i) engine->Step(kDt);  // settled
-    double seconds = 0;
-    for (auto _ : state) {
-        auto start = std::chrono::steady_clock::now();
-        engine->Step(kDt);
-        seconds += Since(start);
-    }
-    state.counters["ropes"] = engine->Service<RopeService>().RopeCount();
-    state.counters["us_per_rope"] = seconds * 1e6 / static_cast<double>(state.iterations()) / n;
+    RopeFrames(state, *engine, n);
 }
 BENCHMARK(BM_EngineRopeScaling)->Arg(1)->Arg(4)->Arg(16)->Arg(64)->Arg(256)->Unit(benchmark::kMicrosecond);
 
@@ -133,15 +139,7 @@ void BM_EngineRopeScalingShared(benchmark::State& state) {
                 rope->def.restLength = 5;
             }
     }
-    for (int i = 0; i < 120; ++i) engine->Step(kDt);  // settled
-    double seconds = 0;
-    for (auto _ : state) {
-        auto start = std::chrono::steady_clock::now();
-        engine->Step(kDt);
-        seconds += Since(start);
-    }
-    state.counters["ropes"] = engine->Service<RopeService>().RopeCount();
-    state.counters["us_per_rope"] = seconds * 1e6 / static_cast<double>(state.iterations()) / n;
+    RopeFrames(state, *engine, n);
 }
 BENCHMARK(BM_EngineRopeScalingShared)->Arg(4)->Arg(64)->Arg(256)->Unit(benchmark::kMicrosecond);
 
