@@ -12,6 +12,10 @@
 //
 // Pointer bands (its local rotation about z, folded into 0..180 degrees):
 //   above 32: x2   above 20: x3   above 6.6: x4   otherwise: x5
+// The multiplier is read at the end of every frame, after the pointer moved, so the number on
+// the watch button always belongs to the pointer drawn with it. Pressing the watch button stops
+// the pointer at once: the video pays the number the player pressed on. A press that slides off
+// the button, a refused click and a video closed early let it swing on.
 //
 // Buttons (OnClickBtn): 1 watch the video for the multiplier, 2 take the base reward. Both
 // share one click stamp: the watch button refuses a click within GlobalDate::onclickAdTime of the
@@ -107,6 +111,11 @@ protected:
 
 private:
     Co WaitStartShowPanel();
+    Co FollowPointer();
+    void ReadPointer();
+    bool WatchButtonPressed() const;
+    void HoldPointerAtPress();
+    void LetPointerSwing();
     Co PlayDiaFlyAni();
     void SetAnimatorEnabled(bool enabled);
     void ShowVideoCoinText();
@@ -114,6 +123,8 @@ private:
     Transform* BaseRewardGroup() const;
 
     AdClickGuard OnClickAdTime;  ///< one click stamp for both buttons, each with its own window
+    bool heldAtPress_ = false;   ///< the watch button's press stopped the pointer
+    bool videoAsked_ = false;    ///< the held pointer waits for the video asked for
     CoinBurst burst_;
 };
 
