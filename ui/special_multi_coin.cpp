@@ -35,6 +35,7 @@ Transform* SpecialMultiCoin::BaseRewardGroup() const {
 void SpecialMultiCoin::OnShown() {
     isNeedUpdateVideoCoinText = true;
     isCanCollectCoin = true;
+    OweBaseReward();
     NativeAdManger* ads = NativeAdManger::Instance();
     const bool ready = ads && ads->IsAdReady(AdPlacement::MultiCoin);
     for (Transform* t : {static_cast<Transform*>(pinParent.get()), trans_pin.get(), trans_pin_bg.get(),
@@ -64,6 +65,11 @@ void SpecialMultiCoin::OnHidden() {
     StopSequence("FollowPointer");
     GameBridge::CallBackEvent.Remove(this, &SpecialMultiCoin::HandleEventCallBackEvent);
     GameData::GameDataChangeEvent.Remove(this, &SpecialMultiCoin::HandleGameDataChangeEvent);
+}
+
+void SpecialMultiCoin::OweBaseReward() {
+    burst_.payOwedReward = true;
+    if (GameData* data = GameData::Instance()) data->OweReward(baseCoinNUm, PaysBonusLevel());
 }
 
 void SpecialMultiCoin::StartShowPanel() { StartSequence("WaitStartShowPanel", WaitStartShowPanel()); }
@@ -225,6 +231,8 @@ void SpecialMultiCoin::HandleEventCallBackEvent(CallBackType type, std::string /
 
 void SpecialMultiCoin::PlayDiamondFlyAni(int num, Image* beClonedCoin) {
     getDiaNum = std::max(0, num);
+    // The reward chosen is what is owed now (the multiplier raises it), coin by coin as they land.
+    if (GameData* data = GameData::Instance()) data->OweReward(getDiaNum, PaysBonusLevel());
     diaFlyDestination = coinIconTrans;
     PlaySound(SoundEffects::CoinExplore);
     burst_.Play(*this, getDiaNum, beClonedCoin, diaFlyDestination.get(), aniCurve);

@@ -17,6 +17,11 @@
 // the pointer at once: the video pays the number the player pressed on. A press that slides off
 // the button, a refused click and a video closed early let it swing on.
 //
+// The reward is owed in the profile from the moment the block shows (GameData::OweReward): the
+// base reward, raised to the multiplied one when the video pays; each coin that lands is taken
+// from it. A run that ends before the last coin lands pays the rest on its way out, or the next
+// start does, and the offer does not come back.
+//
 // Buttons (OnClickBtn): 1 watch the video for the multiplier, 2 take the base reward. Both
 // share one click stamp: the watch button refuses a click within GlobalDate::onclickAdTime of the
 // last accepted one, the base-reward button within a fixed 2 s; a refused click shows the toast
@@ -77,6 +82,9 @@ public:
     Ref<Transform> diaFlyDestination;        ///< destination of the running burst
 
     // [SECTION] Operations
+    /// The level is won: its base reward is owed from now on, whatever ends the run (GameData
+    /// keeps it). The panels call it as they open; showing the block does it too.
+    void OweBaseReward();
     /// Brings the block in: pointer, scale and watch button grow over 0.2 s; the base-reward group
     /// 2.2 s later.
     void StartShowPanel();
@@ -100,6 +108,8 @@ public:
 
     /// Coins of running bursts not yet credited.
     int PendingBurstCoins() const { return burst_.InFlight(); }
+    /// True on the reward panel's block (a bonus level's reward).
+    bool PaysBonusLevel() const { return videoCallBackType == CallBackType::VedioGetAwardCoin; }
 
     static void Describe(Fields<SpecialMultiCoin>& f);
 
