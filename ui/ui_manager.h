@@ -48,6 +48,9 @@ public:
     /// it at its native size (others keep sprite and size); text i becomes textContentList[i] for the
     /// indices both lists have. Lists of unequal length are logged as a layout error.
     void ChangeLanguage();
+    /// True when the game runs in Chinese: as the bridge reports it, or before the bridge exists
+    /// (the first screens) as the device's language says.
+    bool IsChineseGame() const;
 
     /// Declares the three base fields on a derived panel: call from its Describe.
     template <class T>
