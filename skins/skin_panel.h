@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "ads/game_bridge.h"
+#include "ads/toast_text.h"
 #include "platform/curve.h"
 #include "platform/ui_sprite.h"
 #include "platform/ui_widgets.h"
@@ -78,7 +79,7 @@ public:
     /// Buys the previewed skin when it is not owned yet: with enough coins; short of coins the
     /// press is refused with the toast kCoinNotEnoughTip (shown in the game's language).
     void UplockCurrent();
-    static constexpr const char* kCoinNotEnoughTip = "金币不足";
+    static constexpr const char* kCoinNotEnoughTip = kToastNotEnoughCoins;
     /// Leaves the shop for the level the player came from (bonus level when in one).
     void HidePanelAndChangeLevelScene();
 
