@@ -7,8 +7,8 @@
 //   {"type": "APPReview", "textList": [...], "textContentList": [...]} on the template's root;
 //   buttons call OnClickRate / OnClickLater.
 
-#include "platform/reflect.h"
-#include "platform/scene.h"
+#include "platform/engine/reflect.h"
+#include "platform/engine/scene.h"
 #include "ui/ui_manager.h"
 
 namespace hoist {

@@ -1,7 +1,7 @@
 #include "ui/sth_panel.h"
 
-#include "platform/engine.h"
-#include "platform/log.h"
+#include "platform/engine/engine.h"
+#include "platform/core/log.h"
 #include "profile/audio_manager.h"
 #include "ui/panel_helpers.h"
 
@@ -40,7 +40,7 @@ void SthPanel::Fill(Page page) {
     SetActive(trans_page.get(), page != Page::About);
     if (page == Page::About) return;
     const std::size_t i = static_cast<std::size_t>(page) - 1;
-    const bool chinese = IsChineseGame();
+    const bool chinese = InChinese();
     auto pick = [&](const std::vector<std::string>& en, const std::vector<std::string>& zh, const char* field) {
         const std::vector<std::string>& list = chinese && i < zh.size() ? zh : en;
         if (i < list.size()) return list[i];

@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/reflect.h"
-#include "platform/ui_widgets.h"
+#include "platform/engine/reflect.h"
+#include "platform/ui/ui_widgets.h"
 #include "ui/ui_manager.h"
 
 namespace hoist {

@@ -28,8 +28,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/ui_sprite.h"
-#include "platform/ui_widgets.h"
+#include "platform/ui/ui_sprite.h"
+#include "platform/ui/ui_widgets.h"
 #include "profile/singleton.h"
 
 namespace hoist {
@@ -48,9 +48,8 @@ public:
     /// it at its native size (others keep sprite and size); text i becomes textContentList[i] for the
     /// indices both lists have. Lists of unequal length are logged as a layout error.
     void ChangeLanguage();
-    /// True when the game runs in Chinese: as the bridge reports it, or before the bridge exists
-    /// (the first screens) as the device's language says.
-    bool IsChineseGame() const;
+    /// The game speaks Chinese: GameBridge's flag, or the device's language before the bridge exists.
+    bool InChinese() const;
 
     /// Declares the three base fields on a derived panel: call from its Describe.
     template <class T>

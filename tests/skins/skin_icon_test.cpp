@@ -12,7 +12,7 @@
 #include <string>
 
 #include "level/option_floor.h"
-#include "platform/render.h"
+#include "platform/render/render.h"
 #include "profile/data_manager.h"
 #include "tests/support/game_scene_fixture.h"
 #include "tests/support/png_reader.h"

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine.h"
-#include "platform/prefs.h"
+#include "platform/engine/engine.h"
+#include "platform/store/prefs.h"
 
 namespace hoist::test {
 

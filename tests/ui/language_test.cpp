@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "ads/native_ad_manger.h"
-#include "platform/ui.h"
+#include "platform/ui/ui.h"
 #include "profile/resources_manager.h"
 #include "tests/support/game_scene_fixture.h"
 #include "ui/ad_click_guard.h"

@@ -4,12 +4,11 @@
 
 #include "ui/special_multi_coin.h"
 
+#include "platform/anim/animator.h"
 #include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
-
-#include "platform/animator.h"
 #include "tests/ui/result_panel_fixture.h"
 
 namespace hoist::test {
