@@ -20,6 +20,7 @@
 #include "platform/log.h"
 #include "platform/scene_reload.h"
 #include "platform/prefs.h"
+#include "platform/state_hash.h"
 #include "platform/text.h"
 #include "platform/window.h"
 
@@ -41,7 +42,9 @@ constexpr const char* kUsage =
     "  --data-dir DIR          where the profile is stored\n"
     "  --assets DIR            the assets folder (default: beside the executable)\n"
     "  --screen WxH            screen size in pixels (default 1080x1920)\n"
-    "  --trace-hash            print the scene state hash after every frame\n"
+    "  --trace-hash            print the state hashes (both, play, presentation) after every frame\n"
+    "  --trace-fields N[-M]    print every field of the state after frames N to M (default N)\n"
+    "  --trace-changes         print the fields of the state that changed after every frame\n"
     "  --trace-state           headless: print the level state after every frame\n"
     "  --window WxH            window size (default 540x960); without --headless\n"
     "  --screenshot FILE       window: after --frames N frames write a PNG of the window and exit\n"
@@ -71,6 +74,8 @@ struct Options {
     bool framesGiven = false;
     bool windowGiven = false;
     bool traceHash = false;
+    std::optional<std::pair<int, int>> traceFields;  // first and last frame
+    std::shared_ptr<StateTracker> traceChanges;        // set by --trace-changes
     bool seedGiven = false;
     bool screenGiven = false;
     std::optional<std::string> record;
@@ -82,6 +87,15 @@ struct Options {
 int Usage(const std::string& problem) {
     std::cerr << "hoist: " << problem << "\n" << kUsage;
     return 2;
+}
+
+// "N" or "N-M": frames from 1, N <= M.
+std::optional<std::pair<int, int>> ParseFrameRange(std::string_view text) {
+    const std::size_t dash = text.find('-');
+    auto first = ParseInt(text.substr(0, dash));
+    auto last = dash == std::string_view::npos ? first : ParseInt(text.substr(dash + 1));
+    if (!first || !last || *first < 1 || *last < *first) return std::nullopt;
+    return std::pair{*first, *last};
 }
 
 // Returns an exit code on a bad command line.
@@ -98,6 +112,13 @@ std::optional<int> ParseOptions(const std::vector<std::string>& args, Options& o
             o.traceHash = true;
         } else if (a == "--trace-state") {
             o.traceState = true;
+        } else if (a == "--trace-changes") {
+            o.traceChanges = std::make_shared<StateTracker>();
+        } else if (a == "--trace-fields") {
+            auto v = value();
+            auto range = v ? ParseFrameRange(*v) : std::nullopt;
+            if (!range) return Usage("--trace-fields takes a frame or a range of frames such as 120-125");
+            o.traceFields = range;
         } else if (a == "--help" || a == "-h") {
             std::cout << kUsage;
             return 0;
@@ -303,7 +324,10 @@ std::size_t PrintExitLine(Engine& engine) {
     nlohmann::json exit = headless::ExitFields(engine);
     exit["scene"] = engine.ActiveScene().Name();
     exit["frames"] = engine.time().frameCount;
-    exit["hash"] = headless::StateHash(engine);
+    const StateHashes hashes = HashState(engine);
+    exit["hash"] = hashes.Combined();
+    exit["playHash"] = hashes.play;
+    exit["presentationHash"] = hashes.presentation;
     if (unsaved > 0) exit["unsaved"] = unsaved;
     std::cout << exit.dump() << std::endl;
     return unsaved;
@@ -333,9 +357,23 @@ void LiveReload(SceneReloader& reloader, Window& window, Engine& engine) {
     window.ShowNotice(std::move(lines));
 }
 
-void PrintFrameHash(Engine& engine) {
-    std::cout << "{\"frame\":" << engine.time().frameCount << ",\"hash\":\"" << headless::StateHash(engine) << "\"}"
-              << std::endl;  // whole lines: the log writes to stderr in between
+// After a frame: its hashes, every field in the asked range, the fields that changed
+// (--trace-hash, --trace-fields, --trace-changes). Whole lines: the log writes to stderr in between.
+void TraceFrame(Engine& engine, const Options& o) {
+    const long long frame = engine.time().frameCount;
+    std::vector<StateChange> changes;
+    if (o.traceHash || o.traceChanges) {
+        const StateHashes hashes = o.traceChanges ? o.traceChanges->Look(engine, changes) : HashState(engine);
+        if (o.traceHash)
+            std::cout << "{\"frame\":" << frame << ",\"hash\":\"" << hashes.Combined() << "\",\"playHash\":\""
+                      << hashes.play << "\",\"presentationHash\":\"" << hashes.presentation << "\"}\n";
+    }
+    if (o.traceFields && frame >= o.traceFields->first && frame <= o.traceFields->second)
+        for (const StateField& f : DumpState(engine))
+            std::cout << StateFieldLine(frame, f.part, f.object, f.field, &f.value) << "\n";
+    for (const StateChange& c : changes)
+        std::cout << StateFieldLine(frame, c.part, c.object, c.field, c.value ? &*c.value : nullptr) << "\n";
+    std::cout.flush();
 }
 
 int RunHeadless(Options& o) {
@@ -348,7 +386,7 @@ int RunHeadless(Options& o) {
     // The game may end the run itself (the exit panel's quit button).
     for (int frame = 0; frame < o.frames && scriptErrors.empty() && !engine.QuitRequested(); ++frame) {
         engine.Step(1.0f / 60.0f);
-        if (o.traceHash) PrintFrameHash(engine);
+        TraceFrame(engine, o);
         if (o.traceState)
             std::cout << "{\"frame\":" << engine.time().frameCount << ",\"state\":"
                       << headless::ExitFields(engine).value("state", nlohmann::json("")).dump() << "}" << std::endl;
@@ -421,7 +459,7 @@ int RunWindowed(Options& o) {
         float dt = window->FrameSeconds();
         engine.Step(fixedSteps ? 1.0f / 60.0f : dt);
         if (ReportScriptErrors(scriptErrors)) return 2;
-        if (o.traceHash) PrintFrameHash(engine);
+        TraceFrame(engine, o);
         if (frame < firstDrawn) continue;
         window->Render(engine);
         if (o.screenshot && frame + 1 == o.frames && !window->SaveScreenshot(*o.screenshot, error)) {
