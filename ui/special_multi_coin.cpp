@@ -123,7 +123,8 @@ void SpecialMultiCoin::ReportMission(int kind) {
 
 void SpecialMultiCoin::OnClickBtn(int btnIndex) {
     AudioManager::PlayButtonClick();
-    if (btnIndex == 1) {
+    const auto button = static_cast<MultiCoinButton>(btnIndex);
+    if (button == MultiCoinButton::WatchVideo) {
         NativeAdManger::RequestReward(OnClickAdTime, *this, AdPlacement::MultiCoin, videoCallBackType,
                                       [](SpecialMultiCoin& block) {
                                           if (!block.isCanCollectCoin) return;
@@ -132,7 +133,7 @@ void SpecialMultiCoin::OnClickBtn(int btnIndex) {
                                           block.ReportMission(MissionCode::VideoAsked);
                                           block.SetAnimatorEnabled(false);
                                       });
-    } else if (btnIndex == 2) {
+    } else if (button == MultiCoinButton::TakeBaseReward) {
         if (!isCanCollectCoin) return;
         if (!OnClickAdTime.TryClickWithin(kBaseRewardClickWindow)) return;
         if (GlobalDate::gameChannel != Channel::OPPO)

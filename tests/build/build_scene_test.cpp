@@ -154,7 +154,7 @@ TEST_F(BuildSceneTest, AVideoUpgradeAsksForTheVideoFirstAndBuildsOnePartPerGrant
     EXPECT_EQ(LastReport(), kVideoReport);
     // Late or repeated reports of the same video, and presses during the reveal, build nothing.
     GameBridge::CallBackEvent.Invoke(CallBackType::VedioBuildBtn, "");
-    panel->OnClickBtn(2);
+    panel->OnClickBtn(static_cast<int>(BuildButton::Upgrade));
     Frames(3);
     Seconds(kOutsideReveal);
     EXPECT_EQ(Shown(), 2);
