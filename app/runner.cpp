@@ -1,3 +1,6 @@
+// Sections: [SECTION] The command line, [SECTION] Scripts, recordings and feeds,
+//           [SECTION] The run, [SECTION] Headless and window runs, [SECTION] Entry.
+
 #include "app/runner.h"
 
 #include "app/profile_command.h"
@@ -26,6 +29,8 @@
 
 namespace hoist {
 namespace {
+
+// [SECTION] The command line
 
 constexpr const char* kUsage =
     "usage: hoist [options]\n"
@@ -176,6 +181,8 @@ std::optional<int> ParseOptions(const std::vector<std::string>& args, Options& o
     return std::nullopt;
 }
 
+// [SECTION] Scripts, recordings and feeds
+
 // A recording's header starts the run the way it was recorded wherever the command line says
 // nothing else. Returns an exit code when the header is malformed.
 std::optional<int> ApplyRecordingHeader(Options& o) {
@@ -277,6 +284,8 @@ std::unique_ptr<InputRecorder> StartRecording(Engine& engine, const Options& o, 
     return recorder;
 }
 
+// [SECTION] The run
+
 // Starts --scene, or the boot scene. False (with the reason printed) if it cannot start.
 bool StartFirstScene(Engine& engine, const Options& o) {
     if (!engine.ProjectError().empty()) {
@@ -375,6 +384,8 @@ void TraceFrame(Engine& engine, const Options& o) {
         std::cout << StateFieldLine(frame, c.part, c.object, c.field, c.value ? &*c.value : nullptr) << "\n";
     std::cout.flush();
 }
+
+// [SECTION] Headless and window runs
 
 int RunHeadless(Options& o) {
     std::optional<InputScript> script;
@@ -483,6 +494,8 @@ int RunWindowed(Options& o) {
 }
 
 }  // namespace
+
+// [SECTION] Entry
 
 int RunMain(const std::vector<std::string>& args) {
     if (IsProfileCommand && IsProfileCommand(args))

@@ -1,3 +1,7 @@
+// Sections: [SECTION] File format and durability,
+//           [SECTION] Opening, and what happens to a broken file, [SECTION] Reads,
+//           [SECTION] Writes and batches, [SECTION] Data folder.
+
 #include "platform/prefs.h"
 
 #include <sqlite3.h>
@@ -20,12 +24,6 @@
 #include <variant>
 
 #include "platform/log.h"
-
-// [SECTION] File format and durability
-// [SECTION] Opening, and what happens to a broken file
-// [SECTION] Reads
-// [SECTION] Writes and batches
-// [SECTION] Data folder
 
 namespace hoist {
 

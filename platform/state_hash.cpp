@@ -1,3 +1,6 @@
+// Sections: [SECTION] Classes and their fields, [SECTION] The walk,
+//           [SECTION] Hashes, dumps and traces.
+
 #include "platform/state_hash.h"
 
 #include <algorithm>
@@ -12,6 +15,8 @@
 namespace hoist {
 
 const char* StatePartName(StatePart part) { return part == StatePart::Play ? "play" : "presentation"; }
+
+// [SECTION] Classes and their fields
 
 namespace state_detail {
 namespace {
@@ -77,6 +82,8 @@ bool Register(std::type_index type, StatePart part, StateFieldsFn fields, StateP
 }
 
 }  // namespace state_detail
+
+// [SECTION] The walk
 
 namespace {
 
@@ -371,6 +378,8 @@ void Walk(Engine& engine, StateWalk& walk) {
 }
 
 }  // namespace
+
+// [SECTION] Hashes, dumps and traces
 
 std::string StateHashes::Combined() const {
     StateHasher h;

@@ -3,6 +3,8 @@
 // paid into the profile, the videos for doubled coins and two more plays (granted once), the
 // skin prize, a miss that costs nothing, and the way back to the level. Played through the UI by
 // object path and through the input layer at screen points.
+//
+// Sections: [SECTION] The scene, [SECTION] Playing, [SECTION] Videos, [SECTION] The skin prize.
 
 #include <gtest/gtest.h>
 

@@ -2,6 +2,10 @@
 // coins and with a video, the stored selection shown the next time, the camera turning to the
 // picked house item and the drag clamp, the slide button, going back to the level, and the
 // scene itself (loads cleanly, passes `hoist validate`). Played through the UI by object path.
+//
+// Sections: [SECTION] The scene and the first start, [SECTION] Buying with coins,
+//           [SECTION] Buying with a video, [SECTION] Choosing and the next visit,
+//           [SECTION] Camera, [SECTION] Slide button and leaving.
 
 #include <gtest/gtest.h>
 

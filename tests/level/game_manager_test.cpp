@@ -1,5 +1,8 @@
 // The level controller in a real two-rope level scene: state machine, outcome latch,
 // judgements, wrong-rope failures, the failure sequence and the rope-level revive.
+//
+// Sections: [SECTION] The level scene, [SECTION] State machine, [SECTION] Judgements,
+//           [SECTION] Outcome latch, [SECTION] Failure, [SECTION] Revive.
 
 #include <gtest/gtest.h>
 

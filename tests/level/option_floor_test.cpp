@@ -1,5 +1,7 @@
 // The option floor: the game's own template (layout and skins), the desk and button moves,
 // the right/wrong mark and the skin dressing.
+//
+// Sections: [SECTION] The desk, its moves and its marks, [SECTION] Skins.
 
 #include <gtest/gtest.h>
 
@@ -16,6 +18,8 @@
 
 namespace hoist::test {
 namespace {
+
+// [SECTION] The desk, its moves and its marks
 
 using OptionFloorTest = RopeLevelTest;
 

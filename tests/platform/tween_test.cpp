@@ -1,5 +1,8 @@
 // Tweens: eases, clocks and delays, kills, sequences and their loops, rotations, and what
 // happens when targets, owners or scenes go away underneath them.
+//
+// Sections: [SECTION] Eases (no engine needed), [SECTION] Fixture, [SECTION] Values and clocks,
+//           [SECTION] Kill, [SECTION] Sequences, [SECTION] Rotations, [SECTION] Lifetimes.
 
 #include "platform/tween.h"
 
