@@ -585,10 +585,22 @@ TEST_F(GameManagerTest, TiltWatcherFailureKeepsEveryToolAttached) {
     GameManager& gm = Load(level);
     StartAndAttach("/Targets/P2");
     Frames(100);
+    auto* car = engine->FindByPath("/Car")->GetComponent<Rigidbody>();
+    ASSERT_EQ(gm.suckerTransList.size(), 2u);
     gm.ForceFailed(false);
-    Frames(10);
-    EXPECT_NE(engine->FindByPath("/Rig/Cup_0")->GetComponent<FixedJoint>(), nullptr);
-    EXPECT_NE(engine->FindByPath("/Car/Door"), nullptr);
+    // Right after the failure, and still once the failure panel is up.
+    for (int frames : {1, 130}) {
+        Frames(frames);
+        SCOPED_TRACE(frames);
+        for (const auto& tool : gm.suckerTransList) {
+            auto* joint = tool->gameObject().GetComponent<FixedJoint>();
+            ASSERT_NE(joint, nullptr) << tool->gameObject().Path() << " let go";
+            EXPECT_TRUE(joint->IsHolding()) << tool->gameObject().Path();
+            EXPECT_EQ(joint->connectedBody.get(), car) << tool->gameObject().Path() << " holds the load";
+        }
+        EXPECT_NE(engine->FindByPath("/Car/Door"), nullptr) << "the loose part stays on the load";
+    }
+    EXPECT_TRUE(PanelShown("OverPanel"));
 }
 
 // [SECTION] Revive

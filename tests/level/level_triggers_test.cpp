@@ -51,7 +51,10 @@ TEST_F(LevelTriggerTest, TiltWatcherFailsBeyondFortyFiveDegreesWithTheToolsKeepi
         EXPECT_EQ(w->isNeedCheck, c.watching);
         EXPECT_EQ(gm->GameState() == StateType::Failed, c.fails);
         EXPECT_EQ(T("/Alarm").gameObject().ActiveSelf(), c.fails);
-        if (c.fails) { EXPECT_EQ(gm->GameState(), StateType::Failed); }
+        // The failure that keeps the tools on the load (GameManagerTest pins what that keeps),
+        // not the one that lets them go.
+        EXPECT_EQ(gm->RunningSequences("WaitWaitShowFailedPanelWithNotReleseSucker"), c.fails ? 1 : 0);
+        EXPECT_EQ(gm->RunningSequences("WaitShowFailedPanel"), 0);
     }
 }
 
