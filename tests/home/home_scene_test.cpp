@@ -379,9 +379,14 @@ TEST_F(HomeSceneTest, AllUnlockedOnlyWhenEveryStyleIs) {
     OpenHome();
     EXPECT_FALSE(HomePanel::CheckIsAllUnlockedHomeAndSetState());
     EXPECT_TRUE(HomePanel::JudgeHouseItemIsUnlock(kRug));
-    for (const char* key : {"HouseLock 00", "HouseLock 01", "HouseLock 02", "HouseLock 10", "HouseLock 11",
-                            "HouseLock 12", "HouseLock 20", "HouseLock 21", "HouseLock 31", "HouseLock 32"})
-        Store().SetInt(key, 1);
+    const char* const kLocked[] = {"HouseLock 00", "HouseLock 01", "HouseLock 02", "HouseLock 10", "HouseLock 11",
+                                   "HouseLock 12", "HouseLock 20", "HouseLock 21", "HouseLock 31", "HouseLock 32"};
+    // Every style but one is not enough, whichever one it is.
+    for (const char* missing : kLocked) {
+        for (const char* key : kLocked) Store().SetInt(key, key == missing ? 0 : 1);
+        EXPECT_FALSE(HomePanel::CheckIsAllUnlockedHomeAndSetState()) << missing << " still locked";
+    }
+    for (const char* key : kLocked) Store().SetInt(key, 1);
     EXPECT_TRUE(HomePanel::CheckIsAllUnlockedHomeAndSetState());
     EXPECT_FALSE(HomePanel::JudgeHouseItemIsUnlock(kRug));
     EXPECT_TRUE(MyTool::IsHomeAllUnlocked());

@@ -154,11 +154,13 @@ TEST_F(LevelTriggerTest, GreenTargetLightsAtOnceAndHidesAfterItsWait) {
                                     {{"type", "SuckerPos"}}}),
                      {0, 20, 0});
     Json helper = Obj("Helper", {{{"type", "HelpGreenTarAndHide"}, {"suckerPos", "/Marker"}, {"time_waitHide", 1.5}}});
-    StartLevel(Json::object(), {marker, helper}, false);
+    CopyGameTemplates();
+    ASSERT_TRUE(LoadLevel(LevelScene(Json::object(), {marker, helper}).dump()));
+    Frames(1);
     auto* pos = T("/Marker").gameObject().GetComponent<SuckerPos>();
     Color c = pos->mat_suckerPos.at(0)->color;
-    EXPECT_EQ((Color{c.r, c.g, c.b, 1}), Color::Green());
-    Frames(80);  // 1.33 s more
+    EXPECT_EQ((Color{c.r, c.g, c.b, 1}), Color::Green()) << "green on the first frame";
+    Frames(81);  // 1.37 s in all
     EXPECT_TRUE(T("/Marker").gameObject().ActiveSelf());
     Frames(15);
     EXPECT_FALSE(T("/Marker").gameObject().ActiveSelf());

@@ -101,10 +101,14 @@ TEST_F(MyToolTest, HomeIsAllUnlockedOnlyWhenEveryStyleIs) {
                          <HouseData ID="1" KindsName="Lamp" DefaultSelectID="0" ID_Small="0" UnlockType="0" Price="10"/>
                        </HouseDatas>)");
     Boot();
+    const char* const kStyles[] = {"HouseLock 00", "HouseLock 01", "HouseLock 10"};
+    for (const char* missing : kStyles) {
+        for (const char* key : kStyles) Store().SetInt(key, key == missing ? 0 : 1);
+        EXPECT_FALSE(MyTool::IsHomeAllUnlocked()) << missing << " still locked";
+    }
     Store().SetInt("HouseLock 00", 1);
-    Store().SetInt("HouseLock 10", 1);
-    EXPECT_FALSE(MyTool::IsHomeAllUnlocked());
     Store().SetInt("HouseLock 01", 1);
+    Store().SetInt("HouseLock 10", 1);
     EXPECT_TRUE(MyTool::IsHomeAllUnlocked());
     Store().DeleteKey("HouseLock 01");
     EXPECT_TRUE(MyTool::IsHomeAllUnlocked());  // remembered
