@@ -33,14 +33,15 @@ const char* const kAllStyles[] = {"HouseLock 00", "HouseLock 01", "HouseLock 02"
 class UnlockHomePanelTest : public test::GameSceneTest {
 protected:
     /// The game's assets on a store `seed` fills, in the first level, the popup shown.
-    void Offer(const std::function<void(Prefs&)>& seed = {}) {
+    /// Shows the popup over a level and runs `framesAfter` frames.
+    void Offer(const std::function<void(Prefs&)>& seed = {}, int framesAfter = 2) {
         MakeEngine();
         if (seed) seed(engine->prefs());
         LoadNow("Scene_1");
         Frames(10);
         ASSERT_NE(engine->FindByPath(kPopup), nullptr) << "the home unlock popup is one of the UI root's panels";
         UIManager::Instance()->ShowHidePanel("UnlockHomePanel", true, UIManager::kTweenStateDefault);
-        Frames(2);
+        Frames(framesAfter);
         popup = engine->FindByPath(kPopup)->GetComponent<UnlockHomePanel>();
     }
     bool Shown() { return UIManager::Instance()->panelHaveShow("UnlockHomePanel"); }
@@ -114,9 +115,14 @@ TEST_F(UnlockHomePanelTest, DecliningWritesNothing) {
 }
 
 TEST_F(UnlockHomePanelTest, WithEveryStyleUnlockedThePopupHidesAtOnce) {
-    Offer([](Prefs& p) {
-        for (const char* key : kAllStyles) p.SetInt(key, 1);
-    });
+    Offer(
+        [](Prefs& p) {
+            for (const char* key : kAllStyles) p.SetInt(key, 1);
+        },
+        0);
+    EXPECT_FALSE(Shown()) << "hidden in the call that showed it";
+    EXPECT_FALSE(engine->FindByPath(kPopup)->ActiveSelf());
+    Frames(2);
     EXPECT_FALSE(Shown());
     EXPECT_EQ(popup->data, nullptr);
     EXPECT_EQ(Sdk().Count("ShowWhenReady", "load_msg"), 0);
