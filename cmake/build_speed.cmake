@@ -28,7 +28,7 @@ if(HOIST_UNITY)
       # g++ takes a source included into a batch for a header, and warns that a type of it uses
       # a type of the file's own (anonymous) namespace, which is only true of real headers.
       if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-        target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+        target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-Wno-subobject-linkage>)
       endif()
       get_target_property(sources ${target} SOURCES)
       foreach(source ${sources})
@@ -41,12 +41,12 @@ if(HOIST_UNITY)
   endforeach()
 endif()
 
-# The state walk (platform/state_hash.cpp) runs after every frame of every replay, over some
+# The state walk (platform/engine/state_hash.cpp) runs after every frame of every replay, over some
 # thousand objects: optimised even in a debug build, where it would otherwise take more time
 # than the frames it looks at. Compiled on its own (no batch, no precompiled headers, which
 # are made for the build's own flags).
 if(CMAKE_BUILD_TYPE STREQUAL "Debug")
-  set_source_files_properties(${CMAKE_SOURCE_DIR}/platform/state_hash.cpp PROPERTIES
+  set_source_files_properties(${CMAKE_SOURCE_DIR}/platform/engine/state_hash.cpp PROPERTIES
     COMPILE_OPTIONS -O2 SKIP_UNITY_BUILD_INCLUSION ON SKIP_PRECOMPILE_HEADERS ON)
 endif()
 

@@ -1,13 +1,14 @@
-// What the level's components add to the play part of the state hash (platform/state_hash.h):
+// What the level's components add to the play part of the state hash (platform/engine/state_hash.h):
 // the level state, the rig's bookkeeping, what the player holds and the crane's pose.
 
 #include "level/crane_control.h"
+#include "level/fail_reason.h"
 #include "level/game_manager.h"
 #include "level/input_manager.h"
 #include "level/level_triggers.h"
 #include "level/option_floor.h"
 #include "level/rope_rig.h"
-#include "platform/state_hash.h"
+#include "platform/engine/state_hash.h"
 
 namespace hoist {
 namespace {
@@ -49,6 +50,7 @@ const bool kGameManagerStateFields =
         out.Add("isInState_Step_2", gm.isInState_Step_2);
         out.Add("isCurrProgressSuccess", gm.isCurrProgressSuccess);
         out.Add("IsIsinfailState", gm.IsIsinfailState);
+        out.Add("failReason", static_cast<int>(gm.failReason));
     });
 
 const bool kInputManagerStateFields =
@@ -97,6 +99,7 @@ const bool kHelpCheckIsInGroundStateFields = AddStateFields<HelpCheckIsInGround>
 const bool kHelpCollisionSuccessStateFields = AddStateFields<HelpCollisionSuccess>(StatePart::Play);
 const bool kActiveWhenCollisionStateFields = AddStateFields<ActiveWhenCollision>(StatePart::Play);
 const bool kAdjustHangParentStateFields = AddStateFields<AdjustHangParent>(StatePart::Play);
+const bool kHazardKindStateFields = AddStateFields<HazardKind>(StatePart::Play);
 
 }  // namespace
 }  // namespace hoist

@@ -1,7 +1,7 @@
 // What the level's characters and props add to the play part of the state hash
-// (platform/state_hash.h); their bodies and ragdolls add their own.
+// (platform/engine/state_hash.h); their bodies and ragdolls add their own.
 
-#include "platform/state_hash.h"
+#include "platform/engine/state_hash.h"
 #include "props/player_control.h"
 #include "props/puppet_help.h"
 #include "props/shark.h"

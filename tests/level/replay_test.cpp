@@ -8,7 +8,7 @@
 // advance the level number.
 //
 // Beside every script <name>.jsonl lies <name>.hash, committed: for each part of the state
-// (platform/state_hash.h), play and presentation, the hash of the last frame ("play final
+// (platform/engine/state_hash.h), play and presentation, the hash of the last frame ("play final
 // ..."), a digest of the hashes of all frames ("play frames ...") and a short form of each
 // frame's hash ("play by-frame ...", four hex digits a frame from frame 1), so that a change
 // that should move nothing (an engine speed-up) proves it moved nothing, a change to a menu
@@ -27,6 +27,10 @@
 // (<build>/replay-traces/<scene>/<name>.changes); when a later run there differs, the
 // mismatch names the first object and field that differ, with both values. Without such a
 // trace (a fresh build folder) it names the fields this run changed at that frame.
+//
+// When the test command has built the browser build (HOIST_WEB_MODULE), every script also
+// plays under Node and must reproduce the same hashes; where it does not, the test names the
+// first frame, object and field where the browser build parts from the desktop's.
 
 // Sections: [SECTION] Reading scripts, [SECTION] Playing a script, [SECTION] Recorded hashes,
 //           [SECTION] Where two runs part, [SECTION] The tests.
@@ -51,7 +55,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine.h"
+#include "platform/engine/engine.h"
 #include "profile/game_data.h"
 #include "tests/support/engine_fixture.h"
 #include "tests/support/run_hoist.h"
@@ -180,11 +184,20 @@ std::string ByFrame(const std::vector<std::string>& hashes) {
     return out;
 }
 
-Played Play(const Replay& replay, const std::string& tag) {
+/// The browser build's module (out/web/hoist.js) when the test command has built it
+/// (HOIST_WEB_MODULE): every replay then also plays under Node, and must play the same there.
+std::string WebModule() {
+    const char* v = std::getenv("HOIST_WEB_MODULE");
+    return v ? v : "";
+}
+
+/// Plays the script with the desktop's `hoist`, or with the browser build's module under Node.
+Played Play(const Replay& replay, const std::string& tag, bool underNode = false) {
     const fs::path data = FreshProfile(tag, replay);
     const long long frames = replay.lastFrame + kFramesAfterLastEvent;
     const fs::path log = data / "stderr.txt";
-    auto result = RunCommand(std::string(HOIST_BINARY) + " --assets " HOIST_SOURCE_DIR "/assets" +
+    const std::string program = underNode ? "node " + WebModule() : std::string(HOIST_BINARY);
+    auto result = RunCommand(program + " --assets " HOIST_SOURCE_DIR "/assets" +
                              " --headless --trace-hash --trace-changes --scene " + replay.scene + " --frames " +
                              std::to_string(frames) + " --input " + replay.file.string() + " --data-dir " +
                              data.string() + " 2>" + log.string());
@@ -316,9 +329,11 @@ FieldsAt RebuildFields(const std::string& changes, const std::string& part, long
     return at;
 }
 
-/// "object field": recorded ..., now ...: the first field of `part` that differs after `frame`.
+/// "object field: <was> ..., <is> ...": the first field of `part` that differs after `frame`
+/// between two traces, named `was` and `is`.
 std::string FirstDifferingField(const std::string& recordedChanges, const std::string& changes,
-                                const std::string& part, long long frame) {
+                                const std::string& part, long long frame, const char* wasName = "recorded",
+                                const char* isName = "now") {
     const FieldsAt was = RebuildFields(recordedChanges, part, frame), is = RebuildFields(changes, part, frame);
     auto text = [](const FieldsAt& at, const std::string& key) {
         auto it = at.values.find(key);
@@ -327,7 +342,7 @@ std::string FirstDifferingField(const std::string& recordedChanges, const std::s
     for (const FieldsAt* side : {&is, &was})
         for (const std::string& key : side->order)
             if (text(was, key) != text(is, key))
-                return key + ": recorded " + text(was, key) + ", now " + text(is, key);
+                return key + ": " + wasName + " " + text(was, key) + ", " + isName + " " + text(is, key);
     return "";
 }
 
@@ -430,6 +445,37 @@ TEST_P(ReplayTest, EndsInItsNamedStateTheSameWayTwice) {
     for (int p = 0; p < 2; ++p)
         if (!((*recorded)[p] == now[p])) ADD_FAILURE() << Mismatch(replay, p, *recorded, first);
     if (matchesRecorded) KeepTrace(replay, now, first);
+}
+
+// The browser build (WebAssembly, its C library musl, another compiler) plays every script to
+// the same state at every frame as the desktop's: the recorded hashes, which the desktop's run
+// above must reproduce too.
+TEST_P(ReplayTest, PlaysTheSameInTheBrowserBuild) {
+    if (WebModule().empty()) GTEST_SKIP() << "no browser build to compare (the test command sets HOIST_WEB_MODULE)";
+    const Replay replay = ReadReplay(GetParam().file);
+    ASSERT_TRUE(replay.problem.empty()) << replay.file << ": " << replay.problem;
+    const auto recorded = ReadHashes(HashFile(replay));
+    ASSERT_TRUE(recorded.has_value()) << HashFile(replay) << ": no recorded hashes";
+    const Played web = Play(replay, "replay-web", true);
+    ASSERT_EQ(web.exitCode, 0) << web.out.substr(0, 2000) << web.log.substr(0, 2000);
+    const Json exit = Json::parse(web.exitLine, nullptr, false);
+    ASSERT_FALSE(exit.is_discarded()) << web.out.substr(0, 2000);
+    EXPECT_EQ(exit.value("state", ""), replay.expect) << web.exitLine;
+    for (const auto& hashes : web.frameHashes) EXPECT_EQ(static_cast<long long>(hashes.size()), frames(replay));
+    const RecordedHashes inBrowser = HashesOf(web);
+    if (*recorded == inBrowser) return;
+    // Where the two builds part: the desktop's run beside the browser build's, field by field.
+    const Played native = Play(replay, "replay-native");
+    const RecordedHashes onDesktop = HashesOf(native);
+    for (int p = 0; p < 2; ++p) {
+        if (onDesktop[p] == inBrowser[p]) continue;
+        const long long frame = FirstDifferingFrame(onDesktop[p].byFrame, inBrowser[p].byFrame);
+        ADD_FAILURE() << replay.file << ": the browser build's " << kParts[p] << " state differs from the desktop's"
+                      << (frame ? " from frame " + std::to_string(frame) + " on; the first field that differs there: " +
+                                      FirstDifferingField(native.changes, web.changes, kParts[p], frame, "desktop",
+                                                          "browser")
+                                : std::string(" (at a frame whose short hash is the same)"));
+    }
 }
 
 std::string ReplayName(const ::testing::TestParamInfo<Replay>& info) {
