@@ -73,7 +73,7 @@ Engine::Engine(EngineOptions options)
                     if (s.is_string()) buildList_.push_back(s.get<std::string>());
             if (project.contains("layers") && project["layers"].is_object())
                 for (auto& [index, name] : project["layers"].items()) {
-                    int i = std::atoi(index.c_str());
+                    const int i = ParseInt(index).value_or(-1);
                     if (i >= 0 && i < 32 && name.is_string()) layers_[i] = name.get<std::string>();
                 }
         }
