@@ -296,22 +296,24 @@ bool ReportScriptErrors(const std::vector<std::string>& errors) {
     return !errors.empty();
 }
 
-// Prints the exit line; returns the writes still unsaved after a last try.
-std::size_t PrintExitLine(Engine& engine) {
-    engine.prefs().Flush();
-    const std::size_t unsaved = engine.prefs().Unsaved();
-    nlohmann::json exit = headless::ExitFields(engine);
-    exit["scene"] = engine.ActiveScene().Name();
-    exit["frames"] = engine.time().frameCount;
-    exit["hash"] = headless::StateHash(engine);
-    if (unsaved > 0) exit["unsaved"] = unsaved;
-    std::cout << exit.dump() << std::endl;
-    return unsaved;
-}
-
-// The exit status of a run that ended normally.
-int ExitStatus(Engine& engine, std::size_t unsaved) {
-    if (auto code = engine.QuitRequested(); code && *code != 0) return *code;
+// Ends the run: the game's state as it stands, then the engine shut down, so that what its
+// teardown writes is counted and the store's last try at saving has been made. The exit line
+// (when `printLine`) says how many writes the file lacks. Returns the exit status.
+int EndRun(Engine& engine, bool printLine) {
+    nlohmann::json exit;
+    if (printLine) {
+        exit = headless::ExitFields(engine);
+        exit["scene"] = engine.ActiveScene().Name();
+        exit["frames"] = engine.time().frameCount;
+        exit["hash"] = headless::StateHash(engine);
+    }
+    const std::optional<int> quit = engine.QuitRequested();
+    const std::size_t unsaved = engine.Shutdown();
+    if (printLine) {
+        if (unsaved > 0) exit["unsaved"] = unsaved;
+        std::cout << exit.dump() << std::endl;
+    }
+    if (quit && *quit != 0) return *quit;
     return unsaved > 0 ? kExitUnsaved : 0;
 }
 
@@ -354,7 +356,7 @@ int RunHeadless(Options& o) {
                       << headless::ExitFields(engine).value("state", nlohmann::json("")).dump() << "}" << std::endl;
     }
     if (ReportScriptErrors(scriptErrors)) return 2;
-    return ExitStatus(engine, PrintExitLine(engine));
+    return EndRun(engine, true);
 }
 
 // Frames a screenshot run draws before it takes the picture.
@@ -434,14 +436,7 @@ int RunWindowed(Options& o) {
         recorder->Finish(engine.time().frameCount);
         engine.input().onFeed = nullptr;
     }
-    std::size_t unsaved = 0;
-    if (o.framesGiven) {
-        unsaved = PrintExitLine(engine);
-    } else {
-        engine.prefs().Flush();
-        unsaved = engine.prefs().Unsaved();
-    }
-    return ExitStatus(engine, unsaved);
+    return EndRun(engine, o.framesGiven);
 }
 
 }  // namespace

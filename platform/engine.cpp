@@ -88,6 +88,15 @@ Engine::Engine(EngineOptions options)
 }
 
 Engine::~Engine() {
+    Shutdown();
+    prefs_.reset();
+    if (g_current == this) g_current = previous_;
+    if (!g_current) ResetRunWideState();
+}
+
+std::size_t Engine::Shutdown() {
+    if (shutDown_) return prefs_->Unsaved();
+    shutDown_ = true;
     // Scene objects go first (their hooks may still reach services), then services.
     for (Scene* scene : {activeScene_.get(), keptScene_.get()}) {
         for (auto& root : scene->roots_) HideForDestroy(*root);
@@ -98,9 +107,7 @@ Engine::~Engine() {
     keptScene_.reset();
     prototypeScene_.reset();
     services_.clear();
-    prefs_.reset();
-    if (g_current == this) g_current = previous_;
-    if (!g_current) ResetRunWideState();
+    return prefs_->Finish();
 }
 
 Engine& Engine::Get() {

@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <sqlite3.h>
+
 #include <chrono>
+#include <functional>
 #include <future>
 #include <thread>
 
@@ -104,12 +107,96 @@ TEST(ProfileSafety, AReadOnlyDataFolderPlaysTheStoredLevel) {
     test::ReadOnlyFolder readOnly(data);
     if (!readOnly.Usable()) GTEST_SKIP() << "cannot make a folder read-only here";
     auto run = test::RunHoist("--headless --scene Scene_1 --frames 3 --data-dir " + data.string());
-    EXPECT_EQ(run.exitCode, 0) << run.out;
+    EXPECT_EQ(run.exitCode, 4) << run.out;
     Json exit = ExitOf(run);
     EXPECT_EQ(exit.value("levelId", 0), 3);
     EXPECT_EQ(exit.value("coins", 0), 700);
+    EXPECT_GT(exit.value("unsaved", 0), 0) << "the new sound record is not in the file";
     EXPECT_NE(run.out.find("progress will not be saved"), std::string::npos) << run.out;
     EXPECT_EQ(StoredProfile(data).value(kMainRecord, ""), "3/700/1");
+}
+
+// A good profile that cannot be written or opened for reasons that say nothing about what it
+// holds (a full disk at the start, too few file descriptors and a lock are tested on the store
+// itself): the stored level plays, the exit line says what is unsaved (status 4), nothing is moved
+// aside, and once the cause is gone the next start plays on from the same level.
+TEST(ProfileSafety, AGoodProfileIsNeverMovedAsideForAnErrorThatIsNotDamage) {
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path& data)> spoil, mend;
+        const char* says;
+    };
+    const Case kCases[] = {
+        {"a folder where the write-ahead log goes",
+         [](const fs::path& d) { fs::create_directory(d / "prefs.sqlite-wal"); },
+         [](const fs::path& d) { fs::remove(d / "prefs.sqlite-wal"); }, "the file is left as it is"},
+        {"a profile of a newer game",
+         [](const fs::path& d) {
+             sqlite3* db = nullptr;
+             sqlite3_open((d / "prefs.sqlite").c_str(), &db);
+             sqlite3_exec(db, "PRAGMA user_version = 99", nullptr, nullptr, nullptr);
+             sqlite3_close(db);
+         },
+         nullptr, "written by a newer version of the game"},
+        {"prefs.sqlite a link to another program's database",
+         [](const fs::path& d) {
+             fs::rename(d / "prefs.sqlite", d / "mine.sqlite");
+             sqlite3* db = nullptr;
+             sqlite3_open((d / "theirs.sqlite").c_str(), &db);
+             sqlite3_exec(db, "CREATE TABLE notes(text TEXT)", nullptr, nullptr, nullptr);
+             sqlite3_close(db);
+             fs::create_symlink(d / "theirs.sqlite", d / "prefs.sqlite");
+         },
+         [](const fs::path& d) {
+             fs::remove(d / "prefs.sqlite");
+             fs::rename(d / "mine.sqlite", d / "prefs.sqlite");
+         },
+         "is a symbolic link (to "},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        const fs::path data = test::MakeScratchDir("good") / "data";
+        { Prefs(data / "prefs.sqlite").SetString(kMainRecord, "3/700/1"); }
+        c.spoil(data);
+        auto run = test::RunHoist("--headless --scene Scene_1 --frames 3 --data-dir " + data.string());
+        EXPECT_EQ(run.exitCode, 4) << run.out;
+        Json exit = ExitOf(run);
+        EXPECT_EQ(exit.value("levelId", 0), std::string(c.what).find("link") == std::string::npos ? 3 : 1);
+        EXPECT_GT(exit.value("unsaved", 0), 0);
+        EXPECT_NE(run.out.find(c.says), std::string::npos) << run.out;
+        for (const auto& entry : fs::directory_iterator(data))
+            EXPECT_EQ(entry.path().filename().string().find(".broken"), std::string::npos) << entry.path();
+        if (!c.mend) continue;
+        c.mend(data);
+        auto again = test::RunHoist("--headless --scene Scene_1 --frames 3 --data-dir " + data.string());
+        EXPECT_EQ(again.exitCode, 0) << again.out;
+        EXPECT_EQ(ExitOf(again).value("levelId", 0), 3);
+    }
+}
+
+// A data folder that cannot be made or written: the game plays a new profile in memory and says
+// at its end that none of it is saved.
+TEST(ProfileSafety, ANewProfileThatCannotBeStoredEndsUnsaved) {
+    const fs::path dir = test::MakeScratchDir("nowhere");
+    test::WriteFile(dir / "plain", "a file, not a folder");
+    fs::create_directories(dir / "locked");
+    test::ReadOnlyFolder readOnly(dir / "locked");
+    struct Case {
+        const char* what;
+        fs::path data;
+        bool usable;
+    } kCases[] = {
+        {"under a file", dir / "plain" / "data", true},
+        {"under a read-only folder", dir / "locked" / "data", readOnly.Usable()},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        if (!c.usable) continue;
+        auto run = test::RunHoist("--headless --scene Scene_1 --frames 3 --data-dir " + c.data.string());
+        EXPECT_EQ(run.exitCode, 4) << run.out;
+        EXPECT_GT(ExitOf(run).value("unsaved", 0), 0);
+        EXPECT_NE(run.out.find("progress will not be saved this run"), std::string::npos) << run.out;
+    }
 }
 
 TEST(ProfileSafety, BadDataFoldersAndInputScriptsAreErrorsWithExitTwo) {
