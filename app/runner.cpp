@@ -105,13 +105,14 @@ std::optional<int> ParseOptions(const std::vector<std::string>& args, Options& o
                    a == "--seed" || a == "--lang" || a == "--screen" || a == "--window" || a == "--screenshot" ||
                    a == "--channel" || a == "--record" || a == "--feed") {
             auto v = value();
-            if (!v) return Usage(a + " needs a value");
+            if (!v) return Usage(log::Outside(a) + " needs a value");
             if (a == "--scene") o.scene = *v;
             if (a == "--input") o.input = *v;
             if (a == "--record") o.record = *v;
             if (a == "--feed") o.feed = *v;
             if (a == "--data-dir") {
-                if (std::string problem = DataDirProblem(*v); !problem.empty()) return Usage("--data-dir: " + problem);
+                if (std::string problem = DataDirProblem(*v); !problem.empty())
+                    return Usage("--data-dir: " + log::Outside(problem));
                 o.engine.dataDir = *v;
             }
             if (a == "--assets") o.assets = *v;
@@ -149,7 +150,7 @@ std::optional<int> ParseOptions(const std::vector<std::string>& args, Options& o
                 o.screenGiven = true;
             }
         } else {
-            return Usage("unknown option '" + a + "'");
+            return Usage("unknown option '" + log::Outside(a) + "'");
         }
     }
     return std::nullopt;
@@ -162,7 +163,7 @@ std::optional<int> ApplyRecordingHeader(Options& o) {
     std::string error;
     auto header = ReadRecordingHeader(*o.input, error);
     if (!error.empty()) {
-        std::cerr << "hoist: " << error << "\n";
+        std::cerr << "hoist: " << log::Outside(error) << "\n";
         return 2;
     }
     if (!header) return std::nullopt;
@@ -201,7 +202,7 @@ using Feed = std::multimap<std::int64_t, FedInput>;
 std::optional<Feed> LoadFeed(const std::string& file) {
     std::ifstream in(file, std::ios::binary);
     if (!in) {
-        std::cerr << "hoist: " << file << ": cannot be read\n";
+        std::cerr << "hoist: " << log::Outside(file) << ": cannot be read\n";
         return std::nullopt;
     }
     Feed feed;
@@ -226,7 +227,7 @@ std::optional<Feed> LoadFeed(const std::string& file) {
                 event = FedInput{FedInput::Kind::Back, {}};
         }
         if (!event) {
-            std::cerr << "hoist: " << file << ":" << number
+            std::cerr << "hoist: " << log::Outside(file) << ":" << number
                       << ": --feed takes {\"frame\": N} with \"down\", \"move\" or \"up\" [x, y], or \"back\": true\n";
             return std::nullopt;
         }
@@ -247,12 +248,12 @@ std::unique_ptr<InputRecorder> StartRecording(Engine& engine, const Options& o, 
     std::string error;
     auto recorder = InputRecorder::Open(*o.record, header, error);
     if (!recorder) {
-        std::cerr << "hoist: " << error << "\n";
+        std::cerr << "hoist: " << log::Outside(error) << "\n";
         return nullptr;
     }
     InputRecorder* r = recorder.get();
     engine.input().onFeed = [r, &engine](const FedInput& e) { r->Feed(engine.time().frameCount + 1, e); };
-    log::Info("recording to " + *o.record);
+    log::Info("recording to " + log::Outside(*o.record));
     return recorder;
 }
 
@@ -266,8 +267,9 @@ bool StartFirstScene(Engine& engine, const Options& o) {
     if (o.scene) {
         auto index = engine.BuildIndexOf(*o.scene);
         if (!index) {
-            std::cerr << "hoist: unknown scene '" << *o.scene << "'; scenes in the build list:";
-            for (const auto& s : engine.BuildList()) std::cerr << " " << s;
+            // The name may come from a recording's header as well as from the command line.
+            std::cerr << "hoist: unknown scene '" << log::Outside(*o.scene) << "'; scenes in the build list:";
+            for (const auto& s : engine.BuildList()) std::cerr << " " << log::Outside(s);
             std::cerr << "\n";
             return false;
         }
@@ -277,7 +279,7 @@ bool StartFirstScene(Engine& engine, const Options& o) {
         return false;
     }
     if (!engine.LoadSceneNow(startIndex)) {
-        std::cerr << "hoist: scene '" << engine.BuildList()[startIndex] << "' has errors\n";
+        std::cerr << "hoist: scene '" << log::Outside(engine.BuildList()[startIndex]) << "' has errors\n";
         return false;
     }
     return true;
@@ -381,7 +383,7 @@ int RunWindowed(Options& o) {
     }
     auto window = Window::Open(o.window, error);
     if (!window) {
-        std::cerr << "hoist: " << error << "; run with --headless to play without a window\n";
+        std::cerr << "hoist: " << log::Outside(error) << "; run with --headless to play without a window\n";
         return 2;
     }
     o.engine.headless = false;
@@ -427,7 +429,7 @@ int RunWindowed(Options& o) {
         if (frame < firstDrawn) continue;
         window->Render(engine);
         if (o.screenshot && frame + 1 == o.frames && !window->SaveScreenshot(*o.screenshot, error)) {
-            std::cerr << "hoist: " << error << "\n";
+            std::cerr << "hoist: " << log::Outside(error) << "\n";
             return 2;
         }
         window->Present();
@@ -457,7 +459,7 @@ int RunMain(const std::vector<std::string>& args) {
     if (auto code = ApplyRecordingHeader(o)) return *code;
     auto assets = FindAssetsDir(o.assets);
     if (!assets) {
-        std::cerr << "hoist: no assets folder found" << (o.assets ? " at " + o.assets->string() : std::string())
+        std::cerr << "hoist: no assets folder found" << (o.assets ? " at " + log::Outside(o.assets->string()) : std::string())
                   << "; pass --assets DIR\n";
         return 2;
     }
@@ -473,7 +475,7 @@ int RunMain(const std::vector<std::string>& args) {
     auto lock = DataDirLock::Acquire(dataDir, inUse, lockError);
     if (!lock) {
         const std::string text = inUse ? DataDirLock::InUseText(dataDir) : lockError;
-        std::cerr << "hoist: " << text << "\n";
+        std::cerr << "hoist: " << log::Outside(text) << "\n";
         if (inUse) {
             // A player who started the game from a menu sees no terminal; a replay waits for no click.
             if (!o.headless && !o.framesGiven) Window::ShowError("Hoist", text);

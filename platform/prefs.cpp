@@ -604,6 +604,51 @@ bool Prefs::HasKey(std::string_view key) const {
     return rc == SQLITE_ROW;
 }
 
+namespace {
+// The text of a value column as a dump shows it, for a row of `kind`.
+std::string ValueText(sqlite3_stmt* statement, int column, Prefs::Entry::Kind kind) {
+    switch (sqlite3_column_type(statement, column)) {
+        case SQLITE_INTEGER: return std::to_string(sqlite3_column_int64(statement, column));
+        case SQLITE_FLOAT: return FloatText(sqlite3_column_double(statement, column));
+        case SQLITE_NULL: return kind == Prefs::Entry::Kind::Float ? "nan" : "";
+        default: {
+            const auto* text = static_cast<const char*>(sqlite3_column_blob(statement, column));
+            return std::string(text ? text : "", static_cast<size_t>(sqlite3_column_bytes(statement, column)));
+        }
+    }
+}
+
+Prefs::Entry::Kind KindOf(int code) {
+    if (code == KindCode(Prefs::Entry::Kind::Int)) return Prefs::Entry::Kind::Int;
+    if (code == KindCode(Prefs::Entry::Kind::Float)) return Prefs::Entry::Kind::Float;
+    return Prefs::Entry::Kind::String;
+}
+
+std::string WriteText(const std::variant<std::int64_t, float, std::string>& value) {
+    if (const auto* i = std::get_if<std::int64_t>(&value)) return std::to_string(*i);
+    if (const auto* f = std::get_if<float>(&value)) return std::isnan(*f) ? "nan" : FloatText(*f);
+    return std::get<std::string>(value);
+}
+}  // namespace
+
+std::optional<Prefs::Entry> Prefs::Stored(std::string_view key) const {
+    if (!db_) return std::nullopt;
+    if (const Write* w = Overlay(key)) {
+        if (w->what != Write::What::Set) return std::nullopt;
+        return Entry{w->key, w->kind, WriteText(w->value)};
+    }
+    sqlite3_stmt* statement = statements_[kGet];
+    ResetOnExit reset{statement};
+    BindText(statement, 1, key);
+    const int rc = sqlite3_step(statement);
+    if (rc != SQLITE_ROW) {
+        if (rc != SQLITE_DONE) ReadFailed("read " + Quoted(key));
+        return std::nullopt;
+    }
+    const Entry::Kind kind = KindOf(sqlite3_column_int(statement, 0));
+    return Entry{std::string(key), kind, ValueText(statement, 1, kind)};
+}
+
 std::vector<Prefs::Entry> Prefs::All() const {
     std::vector<Entry> entries;
     if (!db_) return entries;
@@ -614,20 +659,8 @@ std::vector<Prefs::Entry> Prefs::All() const {
         Entry entry;
         const auto* key = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
         entry.key.assign(key ? key : "", static_cast<size_t>(sqlite3_column_bytes(statement, 0)));
-        const int kind = sqlite3_column_int(statement, 1);
-        if (kind == KindCode(Entry::Kind::Int)) {
-            entry.kind = Entry::Kind::Int;
-            entry.text = std::to_string(sqlite3_column_int64(statement, 2));
-        } else if (kind == KindCode(Entry::Kind::Float)) {
-            entry.kind = Entry::Kind::Float;
-            entry.text = sqlite3_column_type(statement, 2) == SQLITE_NULL
-                             ? std::string("nan")
-                             : FloatText(sqlite3_column_double(statement, 2));
-        } else {
-            entry.kind = Entry::Kind::String;
-            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, 2));
-            entry.text.assign(text ? text : "", static_cast<size_t>(sqlite3_column_bytes(statement, 2)));
-        }
+        entry.kind = KindOf(sqlite3_column_int(statement, 1));
+        entry.text = ValueText(statement, 2, entry.kind);
         entries.push_back(std::move(entry));
     }
     if (rc != SQLITE_DONE) ReadFailed("list the keys");
@@ -640,11 +673,7 @@ std::vector<Prefs::Entry> Prefs::All() const {
             if (w.what == Write::What::DeleteAll) merged.clear();
             if (w.what == Write::What::Delete) merged.erase(w.key);
             if (w.what != Write::What::Set) continue;
-            Entry e{w.key, w.kind, {}};
-            if (const auto* i = std::get_if<std::int64_t>(&w.value)) e.text = std::to_string(*i);
-            else if (const auto* f = std::get_if<float>(&w.value)) e.text = std::isnan(*f) ? "nan" : FloatText(*f);
-            else e.text = std::get<std::string>(w.value);
-            merged[w.key] = std::move(e);
+            merged[w.key] = Entry{w.key, w.kind, WriteText(w.value)};
         }
     entries.clear();
     for (auto& [key, e] : merged) entries.push_back(std::move(e));
@@ -877,7 +906,7 @@ fs::path DefaultDataDir() {
     std::error_code ec;
     fs::create_directories(dir, ec);
     if (ec) {
-        log::Error("prefs: cannot create the data folder " + dir.string() + " (" + ec.message() +
+        log::Error("prefs: cannot create the data folder " + log::Outside(dir.string()) + " (" + ec.message() +
                    "); pass --data-dir with a writable folder");
     }
     return dir;
@@ -897,21 +926,21 @@ std::unique_ptr<DataDirLock> DataDirLock::Acquire(const fs::path& dir, bool& inU
     // is ever left behind.
     const int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) {
-        error = "cannot open the data folder " + dir.string() + " (" + std::strerror(errno) + ")";
+        error = "cannot open the data folder " + log::Outside(dir.string()) + " (" + std::strerror(errno) + ")";
         return nullptr;
     }
     if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
         const int code = errno;
         close(fd);
         if (code == EWOULDBLOCK) inUse = true;
-        else error = "cannot lock the data folder " + dir.string() + " (" + std::strerror(code) + ")";
+        else error = "cannot lock the data folder " + log::Outside(dir.string()) + " (" + std::strerror(code) + ")";
         return nullptr;
     }
     return std::unique_ptr<DataDirLock>(new DataDirLock(fd));
 }
 
 std::string DataDirLock::InUseText(const fs::path& dir) {
-    return "the profile in " + dir.string() + " is in use by another running copy of the game; close it first";
+    return "the profile in " + log::Outside(dir.string()) + " is in use by another running copy of the game; close it first";
 }
 
 DataDirLock::~DataDirLock() { close(fd_); }

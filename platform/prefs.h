@@ -29,6 +29,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -103,6 +104,10 @@ public:
     };
     /// Every key with its value, sorted by key bytes (the `hoist profile` dump).
     std::vector<Entry> All() const;
+    /// The value of `key` whatever its kind, written as All() writes it (a value the file holds
+    /// in another form than its kind's, edited by hand, as its bytes; NULL as ""); nullopt if
+    /// the key is absent. For readers that must tell a broken value from a missing one.
+    std::optional<Entry> Stored(std::string_view key) const;
     /// The file given to the constructor (also when the store fell back to memory); empty for InMemory().
     const std::filesystem::path& File() const { return file_; }
     /// True if writes go to File(); false for InMemory() and for a store that fell back to memory.

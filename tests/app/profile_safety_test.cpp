@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <functional>
@@ -204,6 +205,7 @@ TEST(ProfileSafety, BadDataFoldersAndInputScriptsAreErrorsWithExitTwo) {
     test::WriteFile(dir / "plain", "not a folder");
     test::WriteFile(dir / "long.jsonl", std::string(10 * 1024 * 1024, ' ') + "\n");
     fs::create_directories(dir / "scripts.d");
+    ASSERT_EQ(mkfifo((dir / "pipe").c_str(), 0600), 0);
     const std::string data = " --data-dir " + (dir / "data").string();
     const struct {
         const char* what;
@@ -217,8 +219,10 @@ TEST(ProfileSafety, BadDataFoldersAndInputScriptsAreErrorsWithExitTwo) {
         {"profile: a file as data folder", "profile --data-dir " + (dir / "plain").string(), "plain is not a folder"},
         {"a script of 10 MB on one line", "--headless --scene Scene_1 --frames 3 --input " + (dir / "long.jsonl").string() + data,
          "long.jsonl:1: line longer than 65536 bytes"},
-        {"a stream without end", "--headless --scene Scene_1 --frames 3 --input /dev/zero" + data,
-         "/dev/zero:1: line longer than"},
+        {"a device", "--headless --scene Scene_1 --frames 3 --input /dev/zero" + data,
+         "/dev/zero: is a device, not an input script"},
+        {"a pipe no one writes to", "--headless --scene Scene_1 --frames 3 --input " + (dir / "pipe").string() + data,
+         "pipe: is a pipe, not an input script"},
         {"a folder as script", "--headless --scene Scene_1 --frames 3 --input " + (dir / "scripts.d").string() + data,
          "scripts.d: is a folder, not an input script"},
     };
@@ -227,6 +231,47 @@ TEST(ProfileSafety, BadDataFoldersAndInputScriptsAreErrorsWithExitTwo) {
         auto run = test::RunHoist(c.args);
         EXPECT_EQ(run.exitCode, 2) << run.out;
         EXPECT_NE(run.out.find(c.says), std::string::npos) << run.out;
+    }
+}
+
+// Names from the command line, a recording's header and the data folder's path in the error
+// lines: every control character written as an escape, so none can forge a line or drive the
+// terminal.
+TEST(ProfileSafety, OutsideTextInErrorLinesIsEscaped) {
+    const fs::path dir = test::MakeScratchDir("names");
+    const std::string forged = "x\n[info] forged\x1b[2J\a\r";
+    test::WriteFile(dir / "header.jsonl", "# record: {\"scene\": \"Scene_\\u0000\\n[info] forged\\u001b[2J\", "
+                                          "\"seed\": 1, \"lang\": \"en\", \"screen\": [1080, 1920]}\n");
+    const fs::path taken = dir / ("data" + forged);
+    fs::create_directories(taken);
+    bool inUse = false;
+    std::string error;
+    auto lock = DataDirLock::Acquire(taken, inUse, error);
+    ASSERT_TRUE(lock) << error;
+    auto quoted = [](const std::string& text) { return "'" + text + "'"; };
+    const struct {
+        const char* what;
+        std::string args;
+        int exitCode;
+        const char* says;
+    } kCases[] = {
+        {"a scene named on the command line", "--headless --frames 3 --scene " + quoted("Scene_" + forged) +
+                                                  " --data-dir " + (dir / "d1").string(),
+         2, "unknown scene 'Scene_x\\n[info] forged\\x1b[2J\\x07\\r'"},
+        {"a scene named in a recording's header", "--headless --frames 3 --input " + (dir / "header.jsonl").string() +
+                                                      " --data-dir " + (dir / "d2").string(),
+         2, "unknown scene 'Scene_\\x00\\n[info] forged\\x1b[2J'"},
+        {"a data folder in use", "--headless --frames 3 --scene Scene_1 --data-dir " + quoted(taken.string()), 3,
+         "datax\\n[info] forged\\x1b[2J\\x07\\r is in use by another running copy"},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.what);
+        auto run = test::RunHoist(c.args);
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.out;
+        EXPECT_NE(run.out.find(c.says), std::string::npos) << run.out;
+        EXPECT_EQ(run.out.find("\n[info] forged"), std::string::npos) << run.out;
+        EXPECT_EQ(run.out.find('\x1b'), std::string::npos) << run.out;
+        EXPECT_EQ(run.out.find('\a'), std::string::npos) << run.out;
     }
 }
 
