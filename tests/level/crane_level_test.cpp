@@ -351,6 +351,38 @@ TEST_F(CraneLevelTest, OffTargetPutDownOnTheCharacterFailsAndReturnsNothing) {
     EXPECT_EQ(Count(Cue::SureOver), 1);
 }
 
+// An outcome decided while a put-down runs (the skip of the menu's video, the countdown): the
+// put-down ends where it waits, so nothing hands the levers back or walks on into step 2.
+TEST_F(CraneLevelTest, AnOutcomeDecidedDuringAPutDownEndsIt) {
+    const struct {
+        const char* what;
+        bool skip;  // else the countdown fails the level
+        State outcome;
+    } kCases[] = {{"a skip", true, State::Success}, {"the countdown", false, State::Failed}};
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.what);
+        GameManager& gm = Load();
+        PutDownAt({5, 3, 0});  // on target: the step would end 4.3 s after the press
+        Seconds(1);
+        ASSERT_EQ(gm.GameState(), State::PutDown);
+        if (c.skip) {
+            // What the main panel does with a granted skip.
+            ASSERT_TRUE(gm.OnClickSkip());
+            gm.SetGameState(State::Success);
+            gm.AdvanceLevelOnce();
+        } else {
+            gm.ForceFailed(false);
+        }
+        const std::size_t decided = states.size();
+        Seconds(6);
+        EXPECT_EQ(std::vector<State>(states.begin() + static_cast<long>(decided), states.end()), std::vector<State>{})
+            << "no state after the outcome";
+        EXPECT_EQ(gm.GameState(), c.outcome);
+        EXPECT_FALSE(gm.isInState_Step_2);
+        EXPECT_EQ(GameData::Instance()->levelId, c.skip ? 2 : 1);
+    }
+}
+
 TEST_F(CraneLevelTest, StepTwoOffTargetIntoTheDeathZoneFails) {
     GameManager& gm = Load();
     CompleteStep1();
