@@ -11,17 +11,17 @@
 #include <map>
 #include <optional>
 
-#include "platform/audio.h"
-#include "platform/desktop_backends.h"
-#include "platform/engine.h"
-#include "platform/headless.h"
-#include "platform/input_record.h"
-#include "platform/input_script.h"
-#include "platform/log.h"
-#include "platform/scene_reload.h"
-#include "platform/prefs.h"
-#include "platform/text.h"
-#include "platform/window.h"
+#include "platform/audio/audio.h"
+#include "platform/host/desktop_backends.h"
+#include "platform/engine/engine.h"
+#include "platform/host/headless.h"
+#include "platform/host/input_record.h"
+#include "platform/engine/input_script.h"
+#include "platform/core/log.h"
+#include "platform/host/scene_reload.h"
+#include "platform/store/prefs.h"
+#include "platform/core/text.h"
+#include "platform/gl/window.h"
 
 namespace hoist {
 namespace {

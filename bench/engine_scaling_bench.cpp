@@ -26,12 +26,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine.h"
-#include "platform/input_script.h"
-#include "platform/log.h"
-#include "platform/physics.h"
-#include "platform/rope.h"
-#include "platform/soft_rope_reference.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/input_script.h"
+#include "platform/core/log.h"
+#include "platform/physics/physics.h"
+#include "platform/physics/rope.h"
+#include "platform/physics/soft_rope_reference.h"
 #include "profile/game_data.h"
 
 namespace hoist {

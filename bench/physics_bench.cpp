@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine.h"
-#include "platform/log.h"
-#include "platform/physics.h"
+#include "platform/engine/engine.h"
+#include "platform/core/log.h"
+#include "platform/physics/physics.h"
 
 namespace hoist {
 namespace {

@@ -12,12 +12,12 @@
 #include <string>
 #include <thread>
 
-#include "platform/engine.h"
-#include "platform/log.h"
-#include "platform/png.h"
-#include "platform/render.h"
-#include "platform/ui.h"
-#include "platform/window.h"
+#include "platform/engine/engine.h"
+#include "platform/core/log.h"
+#include "platform/core/png.h"
+#include "platform/render/render.h"
+#include "platform/ui/ui.h"
+#include "platform/gl/window.h"
 #include "ui/ui_manager.h"
 
 namespace hoist {

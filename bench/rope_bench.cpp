@@ -12,11 +12,11 @@
 #include <memory>
 #include <vector>
 
-#include "platform/engine.h"
-#include "platform/log.h"
-#include "platform/physics.h"
-#include "platform/rope.h"
-#include "platform/rope_solver.h"
+#include "platform/engine/engine.h"
+#include "platform/core/log.h"
+#include "platform/physics/physics.h"
+#include "platform/physics/rope.h"
+#include "platform/physics/rope_solver.h"
 
 namespace hoist {
 namespace {

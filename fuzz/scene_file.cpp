@@ -14,10 +14,10 @@
 #include <nlohmann/json.hpp>
 
 #include "fuzz/fuzz_target.h"
-#include "platform/engine.h"
-#include "platform/json_read.h"
-#include "platform/rope.h"
-#include "platform/scene_file.h"
+#include "platform/engine/engine.h"
+#include "platform/core/json_read.h"
+#include "platform/engine/scene_file.h"
+#include "platform/physics/rope.h"
 
 namespace {
 // The ropes of what was built, as the rope service builds and steps them: their chains from the

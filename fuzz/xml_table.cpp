@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_target.h"
-#include "platform/engine.h"
+#include "platform/engine/engine.h"
 #include "profile/data_manager.h"
 #include "validate/table_rules.h"
 

@@ -6,12 +6,12 @@
 #include <cmath>
 #include <cstring>
 
-#include "platform/engine.h"
+#include "platform/engine/engine.h"
 #include "platform/gl/gl_util.h"
 #include "platform/gl/png_read.h"
-#include "platform/log.h"
-#include "platform/resources.h"
-#include "platform/ui_service.h"
+#include "platform/core/log.h"
+#include "platform/core/resources.h"
+#include "platform/ui/ui_service.h"
 
 // Sections: [SECTION] Shader, [SECTION] Set-up, [SECTION] Texture pages, [SECTION] Sprites,
 //           [SECTION] Glyphs, [SECTION] Images, [SECTION] Texts, [SECTION] Frame.

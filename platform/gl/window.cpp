@@ -1,4 +1,4 @@
-#include "platform/window.h"
+#include "platform/gl/window.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,11 +6,11 @@
 #include <string_view>
 #include <set>
 
-#include "platform/engine.h"
+#include "platform/engine/engine.h"
 #include "platform/gl/gl_api.h"
 #include "platform/gl/renderer.h"
-#include "platform/log.h"
-#include "platform/png.h"
+#include "platform/core/log.h"
+#include "platform/core/png.h"
 
 namespace hoist {
 

@@ -35,7 +35,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine.h"
+#include "platform/engine/engine.h"
 #include "profile/game_data.h"
 #include "tests/support/engine_fixture.h"
 #include "tests/support/run_hoist.h"

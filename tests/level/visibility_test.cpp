@@ -23,11 +23,11 @@
 
 #include "level/game_manager.h"
 #include "level/option_floor.h"
-#include "platform/input_record.h"
-#include "platform/input_script.h"
-#include "platform/render.h"
-#include "platform/render_mesh.h"
-#include "platform/ui.h"
+#include "platform/host/input_record.h"
+#include "platform/engine/input_script.h"
+#include "platform/render/render.h"
+#include "platform/render/render_mesh.h"
+#include "platform/ui/ui.h"
 #include "profile/game_data.h"
 #include "tests/support/game_scene_fixture.h"
 
