@@ -108,14 +108,31 @@ TEST_F(PrefsOnSmallDisk, ADiskFullAtTheStartLeavesTheProfileWhereItIs) {
     EXPECT_EQ(prefs.GetString("GameMainData_Velmora"), "7/900/2");
 }
 
+// Another connection holding the store's write lock until Release().
+struct WriteLock {
+    sqlite3* other = nullptr;
+    bool held = false;
+    explicit WriteLock(const fs::path& file) {
+        held = sqlite3_open(file.c_str(), &other) == SQLITE_OK &&
+               sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+    }
+    void Release() {
+        sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(other);
+        other = nullptr;
+    }
+    ~WriteLock() {
+        if (other) Release();
+    }
+};
+
 TEST(PrefsUnsaved, AStoreLockedByAnotherProcessKeepsTheBatchPendingWithoutLongWaits) {
     const fs::path file = test::MakeScratchDir("locked") / "prefs.sqlite";
     LogCapture logs;
     Prefs prefs(file);
     prefs.SetInt("CoinAllNum", 10);
-    sqlite3* other = nullptr;
-    ASSERT_EQ(sqlite3_open(file.c_str(), &other), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    WriteLock lock(file);
+    ASSERT_TRUE(lock.held);
 
     prefs.Batch([&] {
         prefs.SetInt("CoinAllNum", 0);
@@ -125,8 +142,7 @@ TEST(PrefsUnsaved, AStoreLockedByAnotherProcessKeepsTheBatchPendingWithoutLongWa
     EXPECT_EQ(prefs.GetString("Skin_2"), "True");
     EXPECT_EQ(logs.Count(kNotSaved), 1);
 
-    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
-    sqlite3_close(other);
+    lock.Release();
     prefs.SetInt("levelFinish", 3);  // the next write takes the waiting ones along
     EXPECT_EQ(prefs.Unsaved(), 0u);
     Prefs copy(file, Prefs::Access::ReadOnly);
@@ -158,14 +174,12 @@ TEST(PrefsUnsaved, AWriteThatGoesThroughAtTheCloseIsNotCountedAsUnsaved) {
     LogCapture logs;
     Prefs prefs(file);
     prefs.SetInt("CoinAllNum", 10);
-    sqlite3* other = nullptr;
-    ASSERT_EQ(sqlite3_open(file.c_str(), &other), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    WriteLock lock(file);
+    ASSERT_TRUE(lock.held);
     prefs.SetInt("CoinAllNum", 15);
     prefs.Flush();
     EXPECT_EQ(prefs.Unsaved(), 1u);
-    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
-    sqlite3_close(other);
+    lock.Release();
     EXPECT_EQ(prefs.Finish(), 0u) << "the file holds the last coins";
     EXPECT_EQ(Prefs(file, Prefs::Access::ReadOnly).GetInt("CoinAllNum"), 15);
 }
