@@ -5,6 +5,8 @@
 
 #include <cstring>
 
+#include "platform/core/library.h"
+
 namespace hoist::gl {
 namespace {
 
@@ -16,11 +18,11 @@ struct LibPng {
     static const LibPng* Get() {
         static LibPng api;
         static const bool ok = [] {
-            void* lib = dlopen("libpng16.so.16", RTLD_NOW);
+            void* lib = OpenLibrary({"libpng16.so.16"}, RTLD_NOW);
             if (!lib) return false;
-            api.begin = reinterpret_cast<decltype(api.begin)>(dlsym(lib, "png_image_begin_read_from_file"));
-            api.finish = reinterpret_cast<decltype(api.finish)>(dlsym(lib, "png_image_finish_read"));
-            api.free = reinterpret_cast<decltype(api.free)>(dlsym(lib, "png_image_free"));
+            api.begin = reinterpret_cast<decltype(api.begin)>(LibrarySymbol(lib, "png_image_begin_read_from_file"));
+            api.finish = reinterpret_cast<decltype(api.finish)>(LibrarySymbol(lib, "png_image_finish_read"));
+            api.free = reinterpret_cast<decltype(api.free)>(LibrarySymbol(lib, "png_image_free"));
             return api.begin && api.finish && api.free;
         }();
         return ok ? &api : nullptr;

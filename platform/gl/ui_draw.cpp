@@ -125,11 +125,11 @@ bool UiDrawer::Init(bool es, std::string& error) {
     if (ttf_) {
         if (void* lib = OpenLibrary({"libSDL2_ttf-2.0.so.0", "libSDL2_ttf.so"}, RTLD_NOW | RTLD_NOLOAD)) {
             xttf_.TTF_RenderGlyph32_Blended =
-                reinterpret_cast<decltype(xttf_.TTF_RenderGlyph32_Blended)>(dlsym(lib, "TTF_RenderGlyph32_Blended"));
-            xttf_.TTF_GlyphMetrics32 = reinterpret_cast<decltype(xttf_.TTF_GlyphMetrics32)>(dlsym(lib, "TTF_GlyphMetrics32"));
+                reinterpret_cast<decltype(xttf_.TTF_RenderGlyph32_Blended)>(LibrarySymbol(lib, "TTF_RenderGlyph32_Blended"));
+            xttf_.TTF_GlyphMetrics32 = reinterpret_cast<decltype(xttf_.TTF_GlyphMetrics32)>(LibrarySymbol(lib, "TTF_GlyphMetrics32"));
             xttf_.TTF_GlyphIsProvided32 =
-                reinterpret_cast<decltype(xttf_.TTF_GlyphIsProvided32)>(dlsym(lib, "TTF_GlyphIsProvided32"));
-            xttf_.TTF_FontHeight = reinterpret_cast<decltype(xttf_.TTF_FontHeight)>(dlsym(lib, "TTF_FontHeight"));
+                reinterpret_cast<decltype(xttf_.TTF_GlyphIsProvided32)>(LibrarySymbol(lib, "TTF_GlyphIsProvided32"));
+            xttf_.TTF_FontHeight = reinterpret_cast<decltype(xttf_.TTF_FontHeight)>(LibrarySymbol(lib, "TTF_FontHeight"));
         }
     }
     if (!ttf_ || !xttf_.TTF_RenderGlyph32_Blended || !xttf_.TTF_GlyphMetrics32 || !xttf_.TTF_GlyphIsProvided32 ||
