@@ -83,7 +83,11 @@ void SkinPanel::OnFirstFrame() {
     subscribed_ = true;
     HandleGameDataChangeEvent(GameDataType::Diamond);
 
-    if (text_video) text_video->SetText("+" + std::to_string(videoGetCoinNum));
+    if (text_video) {
+        std::string label = "+";  // in steps: g++ 12 warns falsely on "+" + std::string&&
+        label.append(std::to_string(videoGetCoinNum));
+        text_video->SetText(label);
+    }
     btn_unlockTrans = Ref<Transform>(Grandparent(text_video));
     btn_videoTrans = Ref<Transform>(Grandparent(text_unlockNum));
     if (!btn_unlockTrans) log::Error(gameObject().Path() + ": SkinPanel.text_video needs a holder on the video button");

@@ -562,6 +562,22 @@ TEST_F(ClawMachineTest, DoublingThePerfectBallPaysFourThousandOnce) {
     EXPECT_EQ(panel->CoinsInFlight(), 0);
 }
 
+TEST_F(ClawMachineTest, CoinsCollectedWhileTheDoublingVideoRunsArePaidOnce) {
+    Open(100);
+    ClearHeap();
+    Place("Ball_Perfect", UnderClaw(0.18f));
+    PlayToPrize();
+    ASSERT_TRUE(Shown(kDouble));
+    // In one frame: the doubling video asked for, then the plain collect before it ends.
+    panel->OnClickBtn(7);
+    panel->OnClickBtn(4);
+    Frames(3);
+    EXPECT_EQ(Sdk().Count("Open", "double_kwup"), 1);
+    HostMessages::Deliver("GameBridge", "VedioComplete", "0");
+    WaitCoins();
+    EXPECT_EQ(Coins(), 100 + 2000) << "the plain prize only: the video's double comes too late";
+}
+
 TEST_F(ClawMachineTest, TwoMorePlaysForAVideoAreGrantedOncePerVisit) {
     Open(100);
     ClearHeap();

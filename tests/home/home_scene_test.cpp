@@ -291,6 +291,19 @@ TEST_F(HomeSceneTest, AVideoUnlocksItsStyleOnce) {
     EXPECT_EQ(Sdk().Count("SendEvent", "Unlockfurniture"), 1);
 }
 
+TEST_F(HomeSceneTest, AVideoStyleGoesToTheHouseItemItWasAskedForWhateverIsPickedMeanwhile) {
+    OpenHome(Coins(50));
+    // In one frame: the sofa's video style, then the rug picked before the video ends.
+    panel->OnClickDecorateItem(&Style(2));
+    panel->OnClickItem_HouseItem(Obj(HousePath(kRug)).GetComponent<HouseItem>());
+    Seconds(0.5f);
+    EXPECT_EQ(Sdk().Count("Open", AdPlacement::HouseStyle), 1);
+    EXPECT_EQ(Lock(kSofa, 2), 1);
+    EXPECT_EQ(Selected(kSofa), 2);
+    EXPECT_EQ(Lock(kRug, 2), 0) << "the rug has no style 2 to be given";
+    EXPECT_EQ(Store().GetInt("Unlockfurniture"), 1);
+}
+
 TEST_F(HomeSceneTest, AFailedVideoUnlocksNothing) {
     OpenHome();
     Sdk().SetNextResult(AdResult::kFailed);

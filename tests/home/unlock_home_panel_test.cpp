@@ -15,9 +15,9 @@
 #include "home/unlock_home_panel.h"
 #include "platform/engine/engine.h"
 #include "platform/core/log.h"
+#include "platform/host/host_messages.h"
 #include "platform/host/publisher_sdk.h"
 #include "platform/ui/ui.h"
-#include "platform/host/host_messages.h"
 #include "profile/data_manager.h"
 #include "profile/game_data.h"
 #include "profile/global_date.h"
@@ -105,6 +105,29 @@ TEST_F(UnlockHomePanelTest, AcceptingUnlocksSelectsAndOpensTheHomeOnTheStyle) {
     EXPECT_FALSE(engine->FindByPath("/HomeManager/Rug/Rug_0")->ActiveSelf());
     EXPECT_EQ(GlobalDate::homeSelect, -1);
     EXPECT_TRUE(HomePanel::CheckIsAllUnlockedHomeAndSetState());
+}
+
+TEST_F(UnlockHomePanelTest, TheStyleOfferedWhenAcceptedIsGivenOnceWhateverComesAfter) {
+    // Two styles left: the rug's video style and the lamp's third one.
+    Offer([](Prefs& p) {
+        for (const char* key : kAllStyles)
+            if (std::string(key) != "HouseLock 21" && std::string(key) != "HouseLock 12") p.SetInt(key, 1);
+    });
+    ASSERT_NE(popup->data, nullptr);
+    const int house = popup->data->ID(), style = popup->data->ID_Small();
+    const int otherHouse = house == 2 ? 1 : 2, otherStyle = house == 2 ? 2 : 1;
+    popup->GetSkinReward();
+    // Shown again before the video ends: the popup now offers the other style.
+    popup->data = &DataManager::m_HouseDataManager.GetHouseData(otherHouse)->m_HouseStyleDataDic.at(otherStyle);
+    Frames(2);
+    // The host's late messages for the same video.
+    HostMessages::Deliver("GameBridge", "VedioComplete", "0");
+    HostMessages::Deliver("GameBridge", "VedioComplete", "0");
+    Frames(2);
+    EXPECT_EQ(Store().GetInt("HouseLock " + std::to_string(house) + std::to_string(style)), 1);
+    EXPECT_EQ(Store().GetInt("HouseLock " + std::to_string(otherHouse) + std::to_string(otherStyle)), 0);
+    EXPECT_EQ(Store().GetInt("Unlockfurniture"), 1);
+    EXPECT_EQ(Sdk().Count("SendEvent", "Unlockfurniture"), 1);
 }
 
 // A player who never opened the home owns each item's default style (sofa, lamp and character

@@ -402,6 +402,10 @@ TEST_F(GameManagerTest, OneOutcomePerAttemptAndOneLevelAdvancePerScene) {
     PressLever(0);
     Frames(1);
     ASSERT_EQ(gm.GameState(), State::Success);
+    // The judgement once more while the load still hangs level: no second success.
+    gm.CalOffsetAngle_Banlance();
+    EXPECT_EQ(Count(State::Success), 1);
+    EXPECT_EQ(gm.RunningSequences("WaitShowSuccessPanel"), 1);
 
     // Late failure reports: the tilt watcher, the countdown, a wrong-rope timer.
     gm.ForceFailed(false);
