@@ -1,3 +1,6 @@
+// Sections: [SECTION] The command line, [SECTION] Scripts, recordings and feeds,
+//           [SECTION] The run, [SECTION] Headless and window runs, [SECTION] Entry.
+
 #include "app/runner.h"
 
 #include "app/profile_command.h"
@@ -23,10 +26,13 @@
 #include "platform/host/scene_reload.h"
 #include "platform/store/prefs.h"
 #include "platform/core/text.h"
+#include "platform/engine/state_hash.h"
 #include "platform/gl/window.h"
 
 namespace hoist {
 namespace {
+
+// [SECTION] The command line
 
 constexpr const char* kUsage =
     "usage: hoist [options]\n"
@@ -44,7 +50,9 @@ constexpr const char* kUsage =
     "  --data-dir DIR          where the profile is stored\n"
     "  --assets DIR            the assets folder (default: beside the executable)\n"
     "  --screen WxH            screen size in pixels (default 1080x1920)\n"
-    "  --trace-hash            print the scene state hash after every frame\n"
+    "  --trace-hash            print the state hashes (both, play, presentation) after every frame\n"
+    "  --trace-fields N[-M]    print every field of the state after frames N to M (default N)\n"
+    "  --trace-changes         print the fields of the state that changed after every frame\n"
     "  --trace-state           headless: print the level state after every frame\n"
     "  --window WxH            window size; without --headless (default 540x960, and with\n"
     "                          --frames the --screen size)\n"
@@ -75,6 +83,8 @@ struct Options {
     bool framesGiven = false;
     bool windowGiven = false;
     bool traceHash = false;
+    std::optional<std::pair<int, int>> traceFields;  // first and last frame
+    std::shared_ptr<StateTracker> traceChanges;        // set by --trace-changes
     bool seedGiven = false;
     bool screenGiven = false;
     std::optional<std::string> record;
@@ -86,6 +96,15 @@ struct Options {
 int Usage(const std::string& problem) {
     std::cerr << "hoist: " << problem << "\n" << kUsage;
     return 2;
+}
+
+// "N" or "N-M": frames from 1, N <= M.
+std::optional<std::pair<int, int>> ParseFrameRange(std::string_view text) {
+    const std::size_t dash = text.find('-');
+    auto first = ParseInt(text.substr(0, dash));
+    auto last = dash == std::string_view::npos ? first : ParseInt(text.substr(dash + 1));
+    if (!first || !last || *first < 1 || *last < *first) return std::nullopt;
+    return std::pair{*first, *last};
 }
 
 // Returns an exit code on a bad command line.
@@ -102,6 +121,13 @@ std::optional<int> ParseOptions(const std::vector<std::string>& args, Options& o
             o.traceHash = true;
         } else if (a == "--trace-state") {
             o.traceState = true;
+        } else if (a == "--trace-changes") {
+            o.traceChanges = std::make_shared<StateTracker>();
+        } else if (a == "--trace-fields") {
+            auto v = value();
+            auto range = v ? ParseFrameRange(*v) : std::nullopt;
+            if (!range) return Usage("--trace-fields takes a frame or a range of frames such as 120-125");
+            o.traceFields = range;
         } else if (a == "--help" || a == "-h") {
             std::cout << kUsage;
             return 0;
@@ -159,6 +185,8 @@ std::optional<int> ParseOptions(const std::vector<std::string>& args, Options& o
     }
     return std::nullopt;
 }
+
+// [SECTION] Scripts, recordings and feeds
 
 // A recording's header starts the run the way it was recorded wherever the command line says
 // nothing else. Returns an exit code when the header is malformed.
@@ -261,6 +289,8 @@ std::unique_ptr<InputRecorder> StartRecording(Engine& engine, const Options& o, 
     return recorder;
 }
 
+// [SECTION] The run
+
 // Starts --scene, or the boot scene. False (with the reason printed) if it cannot start.
 bool StartFirstScene(Engine& engine, const Options& o) {
     if (!engine.ProjectError().empty()) {
@@ -311,7 +341,10 @@ int EndRun(Engine& engine, bool printLine) {
         exit = headless::ExitFields(engine);
         exit["scene"] = engine.ActiveScene().Name();
         exit["frames"] = engine.time().frameCount;
-        exit["hash"] = headless::StateHash(engine);
+        const StateHashes hashes = HashState(engine);
+        exit["hash"] = hashes.Combined();
+        exit["playHash"] = hashes.play;
+        exit["presentationHash"] = hashes.presentation;
     }
     const std::optional<int> quit = engine.QuitRequested();
     const std::size_t unsaved = engine.Shutdown();
@@ -341,10 +374,26 @@ void LiveReload(SceneReloader& reloader, Window& window, Engine& engine) {
     window.ShowNotice(std::move(lines));
 }
 
-void PrintFrameHash(Engine& engine) {
-    std::cout << "{\"frame\":" << engine.time().frameCount << ",\"hash\":\"" << headless::StateHash(engine) << "\"}"
-              << std::endl;  // whole lines: the log writes to stderr in between
+// After a frame: its hashes, every field in the asked range, the fields that changed
+// (--trace-hash, --trace-fields, --trace-changes). Whole lines: the log writes to stderr in between.
+void TraceFrame(Engine& engine, const Options& o) {
+    const long long frame = engine.time().frameCount;
+    std::vector<StateChange> changes;
+    if (o.traceHash || o.traceChanges) {
+        const StateHashes hashes = o.traceChanges ? o.traceChanges->Look(engine, changes) : HashState(engine);
+        if (o.traceHash)
+            std::cout << "{\"frame\":" << frame << ",\"hash\":\"" << hashes.Combined() << "\",\"playHash\":\""
+                      << hashes.play << "\",\"presentationHash\":\"" << hashes.presentation << "\"}\n";
+    }
+    if (o.traceFields && frame >= o.traceFields->first && frame <= o.traceFields->second)
+        for (const StateField& f : DumpState(engine))
+            std::cout << StateFieldLine(frame, f.part, f.object, f.field, &f.value) << "\n";
+    for (const StateChange& c : changes)
+        std::cout << StateFieldLine(frame, c.part, c.object, c.field, c.value ? &*c.value : nullptr) << "\n";
+    std::cout.flush();
 }
+
+// [SECTION] Headless and window runs
 
 int RunHeadless(Options& o) {
     std::optional<InputScript> script;
@@ -356,7 +405,7 @@ int RunHeadless(Options& o) {
     // The game may end the run itself (the exit panel's quit button).
     for (int frame = 0; frame < o.frames && scriptErrors.empty() && !engine.QuitRequested(); ++frame) {
         engine.Step(1.0f / 60.0f);
-        if (o.traceHash) PrintFrameHash(engine);
+        TraceFrame(engine, o);
         if (o.traceState)
             std::cout << "{\"frame\":" << engine.time().frameCount << ",\"state\":"
                       << headless::ExitFields(engine).value("state", nlohmann::json("")).dump() << "}" << std::endl;
@@ -406,7 +455,7 @@ struct WindowedRun {
             failed = 2;
             return false;
         }
-        if (o.traceHash) PrintFrameHash(*engine);
+        TraceFrame(*engine, o);
         const int drawn = frame++;
         if (drawn < firstDrawn) return true;
         window->Render(*engine);
@@ -481,6 +530,8 @@ int RunWindowed(Options& options) {
 }
 
 }  // namespace
+
+// [SECTION] Entry
 
 int RunMain(const std::vector<std::string>& args) {
     if (IsSolveCommand && IsSolveCommand(args))

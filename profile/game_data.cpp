@@ -1,3 +1,7 @@
+// Sections: [SECTION] StringManager, [SECTION] Creation, [SECTION] Reading the records,
+//           [SECTION] Writing the records, [SECTION] Properties, [SECTION] Operations,
+//           [SECTION] Headless exit line.
+
 #include "profile/game_data.h"
 
 #include <algorithm>

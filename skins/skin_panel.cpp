@@ -240,17 +240,17 @@ void SkinPanel::OnClickSkinItem(SkinItem* item) {
 
 void SkinPanel::OnClickBtn(int btnIndex) {
     AudioManager::PlayButtonClick();
-    switch (btnIndex) {
-        case 1: {
+    switch (static_cast<SkinButton>(btnIndex)) {
+        case SkinButton::Back: {
             GameData* data = GameData::Instance();
             SDK_Event::Report(MissionCode::ScreenLeft, data ? data->levelId : 0, MissionPlace::Skin);
             HidePanelAndChangeLevelScene();
             break;
         }
-        case 2:
+        case SkinButton::Buy:
             if (isCanClick) UplockCurrent();
             break;
-        case 3: {
+        case SkinButton::CoinsForVideo: {
             if (!isCanClick) break;
             // Only the SDK's answer pays these coins: the request names no kind for the host.
             NativeAdManger::RequestReward(OnClickAdTime, *this, AdPlacement::ShopCoins, CallBackType::None,

@@ -30,7 +30,7 @@
 
 // Sections: [SECTION] What the rules see, [SECTION] Helpers, [SECTION] Project-wide rules,
 //           [SECTION] Common checklist, [SECTION] Option floor, [SECTION] Rope levels,
-//           [SECTION] Optional components, [SECTION] Rule table.
+//           [SECTION] Crane and Plane levels, [SECTION] Optional components, [SECTION] Rule table.
 
 namespace hoist::validate {
 namespace {

@@ -1,3 +1,6 @@
+// Sections: [SECTION] Scalars, [SECTION] Vec2, [SECTION] Vec3, [SECTION] Quat, [SECTION] Color,
+//           [SECTION] Text forms.
+
 #include "platform/core/math.h"
 
 #include <algorithm>

@@ -1,3 +1,7 @@
+// Sections: [SECTION] Set-up, [SECTION] Layers, [SECTION] Objects, [SECTION] Activation,
+//           [SECTION] Instantiate, [SECTION] Destroy, [SECTION] Scenes, [SECTION] Sequences,
+//           [SECTION] Frame loop.
+
 #include "platform/engine/engine.h"
 
 #include <algorithm>

@@ -1,3 +1,6 @@
+// Sections: [SECTION] Small matrix work for combined bodies (double, symmetric 3x3),
+//           [SECTION] Rope, [SECTION] Cursor, [SECTION] Adapters, [SECTION] Service.
+
 #include "platform/physics/rope.h"
 
 #include <algorithm>

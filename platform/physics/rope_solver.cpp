@@ -1,3 +1,6 @@
+// Sections: [SECTION] Double-precision helpers, [SECTION] Bodies within a step,
+//           [SECTION] Colliders, [SECTION] Rope chain, [SECTION] Stepping.
+
 #include "platform/physics/rope_solver.h"
 
 #include <algorithm>

@@ -1,3 +1,7 @@
+// Sections: [SECTION] File format and durability,
+//           [SECTION] Opening, and what happens to a broken file, [SECTION] Reads,
+//           [SECTION] Writes and batches, [SECTION] Data folder.
+
 #include "platform/store/prefs.h"
 
 #include <sqlite3.h>
@@ -24,12 +28,6 @@
 #endif
 
 #include "platform/core/log.h"
-
-// [SECTION] File format and durability
-// [SECTION] Opening, and what happens to a broken file
-// [SECTION] Reads
-// [SECTION] Writes and batches
-// [SECTION] Data folder
 
 namespace hoist {
 

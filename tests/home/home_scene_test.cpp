@@ -2,6 +2,10 @@
 // coins and with a video, the stored selection shown the next time, the camera turning to the
 // picked house item and the drag clamp, the slide button, going back to the level, and the
 // scene itself (loads cleanly, passes `hoist validate`). Played through the UI by object path.
+//
+// Sections: [SECTION] The scene and the first start, [SECTION] Buying with coins,
+//           [SECTION] Buying with a video, [SECTION] Choosing and the next visit,
+//           [SECTION] Camera, [SECTION] Slide button and leaving.
 
 #include <gtest/gtest.h>
 
@@ -388,9 +392,14 @@ TEST_F(HomeSceneTest, AllUnlockedOnlyWhenEveryStyleIs) {
     OpenHome();
     EXPECT_FALSE(HomePanel::CheckIsAllUnlockedHomeAndSetState());
     EXPECT_TRUE(HomePanel::JudgeHouseItemIsUnlock(kRug));
-    for (const char* key : {"HouseLock 00", "HouseLock 01", "HouseLock 02", "HouseLock 10", "HouseLock 11",
-                            "HouseLock 12", "HouseLock 20", "HouseLock 21", "HouseLock 31", "HouseLock 32"})
-        Store().SetInt(key, 1);
+    const char* const kLocked[] = {"HouseLock 00", "HouseLock 01", "HouseLock 02", "HouseLock 10", "HouseLock 11",
+                                   "HouseLock 12", "HouseLock 20", "HouseLock 21", "HouseLock 31", "HouseLock 32"};
+    // Every style but one is not enough, whichever one it is.
+    for (const char* missing : kLocked) {
+        for (const char* key : kLocked) Store().SetInt(key, key == missing ? 0 : 1);
+        EXPECT_FALSE(HomePanel::CheckIsAllUnlockedHomeAndSetState()) << missing << " still locked";
+    }
+    for (const char* key : kLocked) Store().SetInt(key, 1);
     EXPECT_TRUE(HomePanel::CheckIsAllUnlockedHomeAndSetState());
     EXPECT_FALSE(HomePanel::JudgeHouseItemIsUnlock(kRug));
     EXPECT_TRUE(MyTool::IsHomeAllUnlocked());

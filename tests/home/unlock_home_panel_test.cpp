@@ -36,7 +36,8 @@ const char* const kAllStyles[] = {"HouseLock 00", "HouseLock 01", "HouseLock 02"
 class UnlockHomePanelTest : public test::GameSceneTest {
 protected:
     /// The game's assets on a store `seed` fills, in the first level, the popup shown.
-    void Offer(const std::function<void(Prefs&)>& seed = {}, std::uint64_t randomSeed = 1) {
+    /// Shows the popup over a level and runs `framesAfter` frames.
+    void Offer(const std::function<void(Prefs&)>& seed = {}, std::uint64_t randomSeed = 1, int framesAfter = 2) {
         EngineOptions options;
         options.seed = randomSeed;
         MakeEngine(options);
@@ -45,7 +46,7 @@ protected:
         Frames(10);
         ASSERT_NE(engine->FindByPath(kPopup), nullptr) << "the home unlock popup is one of the UI root's panels";
         UIManager::Instance()->ShowHidePanel("UnlockHomePanel", true, UIManager::kTweenStateDefault);
-        Frames(2);
+        Frames(framesAfter);
         popup = engine->FindByPath(kPopup)->GetComponent<UnlockHomePanel>();
     }
     bool Shown() { return UIManager::Instance()->panelHaveShow("UnlockHomePanel"); }
@@ -175,9 +176,14 @@ TEST_F(UnlockHomePanelTest, DecliningWritesNothing) {
 }
 
 TEST_F(UnlockHomePanelTest, WithEveryStyleUnlockedThePopupHidesAtOnce) {
-    Offer([](Prefs& p) {
-        for (const char* key : kAllStyles) p.SetInt(key, 1);
-    });
+    Offer(
+        [](Prefs& p) {
+            for (const char* key : kAllStyles) p.SetInt(key, 1);
+        },
+        1, 0);
+    EXPECT_FALSE(Shown()) << "hidden in the call that showed it";
+    EXPECT_FALSE(engine->FindByPath(kPopup)->ActiveSelf());
+    Frames(2);
     EXPECT_FALSE(Shown());
     EXPECT_EQ(popup->data, nullptr);
     EXPECT_EQ(Sdk().Count("ShowWhenReady", "load_msg"), 0);

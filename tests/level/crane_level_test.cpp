@@ -6,6 +6,9 @@
 //   (kinematic until released, tag "kuang") at (0, 3, 0); its child 0 is the seat
 //   step-1 marker Tar_1 at (5, 0, 0) with the character Player on it; step-2 marker Tar_2 at
 //   (-4, 0, 2); a "Death" zone around (-4, 0, -4); the walk-out point /Out at (-5, 0, 2)
+//
+// Sections: [SECTION] The crane scene, [SECTION] Steering, [SECTION] Target judgement,
+//           [SECTION] Put-down sequences.
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,9 @@
 // The skin shop scene "Game_2" as the game ships it: buying with coins, equipping (and the next
 // level wearing the skin), coins for a video, the preview stage, going back, and the scene itself
 // (loads cleanly, passes `hoist validate`). Played through the UI by object path.
+//
+// Sections: [SECTION] The scene, [SECTION] Buying, [SECTION] Equipping and leaving,
+//           [SECTION] Coins for a video, [SECTION] Preview stage.
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,8 @@
 // `hoist validate`: a clean level passes; each broken copy of it is reported under the one rule
 // it breaks; the exit codes of the command.
+//
+// Sections: [SECTION] A clean level and its broken copies,
+//           [SECTION] Broken copies of the shipped crane levels.
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -19,6 +22,8 @@ namespace hoist {
 namespace {
 
 using Json = nlohmann::json;
+
+// [SECTION] A clean level and its broken copies
 
 // A XiPan level with two ropes that follows every rule: camera at z -10 looking along +z,
 // load tilted 20° about x (tilt 10 > successParaOffset 8), targets in front of a "Bg" wall.

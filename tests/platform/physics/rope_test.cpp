@@ -1,5 +1,8 @@
 // Ropes: the solver on its own against a small rigid body of the test's own, then the scene
 // components on the engine's physics.
+//
+// Sections: [SECTION] Test bodies and loads, [SECTION] The solver alone,
+//           [SECTION] Scene components on the physics world.
 
 #include <gtest/gtest.h>
 
@@ -18,6 +21,8 @@ namespace {
 
 constexpr float kG = 9.81f;
 constexpr float kDt = 1.0f / 60.0f;
+
+// [SECTION] Test bodies and loads
 
 // A free rigid box stepped the plain way (semi-implicit Euler, like any rigid-body engine):
 // the stand-in for the physics world when the solver is tested alone.

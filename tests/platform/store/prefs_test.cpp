@@ -1,3 +1,7 @@
+// Sections: [SECTION] Helpers, [SECTION] Keys and values, [SECTION] Batches,
+//           [SECTION] Opening broken, locked and unwritable files, [SECTION] Killed writer,
+//           [SECTION] Data folder.
+
 #include "platform/store/prefs.h"
 
 #include <gtest/gtest.h>
