@@ -40,10 +40,12 @@ constexpr const char* kUsage =
     "  --channel NAME          distribution channel the stand-in ad SDK reports (default csj)\n"
     "  --data-dir DIR          where the profile is stored\n"
     "  --assets DIR            the assets folder (default: beside the executable)\n"
-    "  --screen WxH            screen size in pixels (default 1080x1920)\n"
+    "  --screen WxH            the phone screen in pixels (default 1080x1920); input scripts,\n"
+    "                          recordings and the layout are in its pixels, a window shows it scaled\n"
     "  --trace-hash            print the scene state hash after every frame\n"
     "  --trace-state           headless: print the level state after every frame\n"
-    "  --window WxH            window size (default 540x960); without --headless\n"
+    "  --window WxH            window size (default: the screen's shape, 960 high; with --frames\n"
+    "                          the screen's own size); without --headless\n"
     "  --screenshot FILE       window: after --frames N frames write a PNG of the window and exit\n"
     "                          (only the last frames before it are drawn)\n"
     "  --record FILE           window: write what the player does as an input script (steps 1/60 s)\n"
@@ -237,13 +239,13 @@ std::optional<Feed> LoadFeed(const std::string& file) {
 
 // --record: the recorder, its header from the run as it starts, listening to every event the
 // window hands to Input. Null with the reason printed if the file cannot be written.
-std::unique_ptr<InputRecorder> StartRecording(Engine& engine, const Options& o, const Window& window) {
+std::unique_ptr<InputRecorder> StartRecording(Engine& engine, const Options& o) {
     RecordingHeader header;
     header.scene = engine.ActiveScene().Name();
     header.seed = o.engine.seed;
     header.language = engine.device().language;
-    header.screenWidth = window.PixelWidth();
-    header.screenHeight = window.PixelHeight();
+    header.screenWidth = engine.device().screenWidth;
+    header.screenHeight = engine.device().screenHeight;
     std::string error;
     auto recorder = InputRecorder::Open(*o.record, header, error);
     if (!recorder) {
@@ -369,13 +371,15 @@ int RunWindowed(Options& o) {
     std::optional<Feed> feed;
     if (o.feed && !(feed = LoadFeed(*o.feed))) return 2;
     std::string error;
-    o.window.allowOffscreen = o.framesGiven;
-    o.window.resizable = !o.record;  // a recording plays back at the one screen size its header gives  // a replay or screenshot may run without a display
-    // Scripts and raw-pixel rules (the aim offset, the lever's degrees per pixel) are in screen
-    // pixels, so a replay plays on a window of the headless screen size unless told otherwise.
-    if (o.framesGiven && !o.windowGiven) {
-        o.window.width = o.engine.screenWidth;
-        o.window.height = o.engine.screenHeight;
+    o.window.allowOffscreen = o.framesGiven;  // a replay or screenshot may run without a display
+    // The window shows the screen scaled (scripts, recordings and the layout stay in screen
+    // pixels whatever its size): by default a window of the screen's shape, the screen's own
+    // size for a replay or a screenshot.
+    if (!o.windowGiven) {
+        const int kPlayedHeight = 960;
+        o.window.width = o.framesGiven ? o.engine.screenWidth
+                                       : std::max(1, o.engine.screenWidth * kPlayedHeight / std::max(o.engine.screenHeight, 1));
+        o.window.height = o.framesGiven ? o.engine.screenHeight : kPlayedHeight;
     }
     auto window = Window::Open(o.window, error);
     if (!window) {
@@ -383,11 +387,10 @@ int RunWindowed(Options& o) {
         return 2;
     }
     o.engine.headless = false;
-    o.engine.screenWidth = window->PixelWidth();
-    o.engine.screenHeight = window->PixelHeight();
     Engine engine(o.engine);
-    log::Info("window " + std::to_string(window->PixelWidth()) + "x" + std::to_string(window->PixelHeight()) + ", " +
-              window->DriverName());
+    log::Info("window " + std::to_string(window->PixelWidth()) + "x" + std::to_string(window->PixelHeight()) +
+              " showing a " + std::to_string(o.engine.screenWidth) + "x" + std::to_string(o.engine.screenHeight) +
+              " screen, " + window->DriverName());
     if (std::string sound = InstallDesktopBackends(engine); !sound.empty()) log::Info("sound " + sound);
     // Only replays are inspected afterwards; a played session would record without end.
     if (!o.framesGiven) engine.Service<AudioService>().Recorder().SetRecording(false);
@@ -395,7 +398,7 @@ int RunWindowed(Options& o) {
     std::vector<std::string> scriptErrors;
     PlayScript(engine, script, scriptErrors);
     std::unique_ptr<InputRecorder> recorder;
-    if (o.record && !(recorder = StartRecording(engine, o, *window))) return 2;
+    if (o.record && !(recorder = StartRecording(engine, o))) return 2;
     // Scripts and recordings must play as the files stood when they began: no reload then.
     std::unique_ptr<SceneReloader> reloader;
     if (!script && !recorder) reloader = std::make_unique<SceneReloader>(engine);
@@ -409,7 +412,7 @@ int RunWindowed(Options& o) {
     for (int frame = 0; (!o.framesGiven || frame < o.frames) && !engine.QuitRequested(); ++frame) {
         if (feed)
             for (auto [it, end] = feed->equal_range(engine.time().frameCount + 1); it != end; ++it)
-                window->QueueEvent(it->second);
+                window->QueueEvent(engine.device(), it->second);
         if (!window->PumpEvents(engine)) break;
         if (reloader) LiveReload(*reloader, *window, engine);
         // Written before the frame runs: a crash inside it still leaves what led there.
