@@ -22,7 +22,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -35,15 +34,12 @@
 #include "level/crane_control.h"
 #include "level/game_manager.h"
 #include "level/option_floor.h"
-#include "platform/input_record.h"
-#include "platform/input_script.h"
 #include "platform/render.h"
 #include "platform/render_mesh.h"
 #include "platform/rope.h"
 #include "platform/ui.h"
-#include "profile/game_data.h"
 #include "props/director_control.h"
-#include "tests/support/game_scene_fixture.h"
+#include "tests/support/level_replays.h"
 
 namespace hoist::test {
 namespace {
@@ -215,45 +211,7 @@ struct Worst {
     std::string offDetail;
 };
 
-struct LevelReplay {
-    std::string scene;
-    fs::path file;
-};
-void PrintTo(const LevelReplay& r, std::ostream* os) { *os << r.file.string(); }
-
-std::vector<std::string> LevelScenes() {
-    std::ifstream in(fs::path(HOIST_SOURCE_DIR) / "assets/project.json");
-    nlohmann::json project = nlohmann::json::parse(in, nullptr, false);
-    std::vector<std::string> out;
-    if (!project.is_object()) return out;
-    for (const auto& s : project["scenes"]) {
-        std::string name = s.get<std::string>();
-        if (name.rfind("Scene_", 0) == 0 || name.rfind("Bonus_", 0) == 0) out.push_back(name);
-    }
-    return out;
-}
-
-/// Every replay of every level, with the outcome its first line names.
-std::vector<LevelReplay> Replays(const char* expect = nullptr) {
-    std::vector<LevelReplay> out;
-    for (const std::string& scene : LevelScenes()) {
-        fs::path dir = fs::path(HOIST_SOURCE_DIR) / "tests/replays" / scene;
-        if (!fs::exists(dir)) continue;
-        std::vector<fs::path> files;
-        for (const auto& e : fs::directory_iterator(dir))
-            if (e.path().extension() == ".jsonl") files.push_back(e.path());
-        std::sort(files.begin(), files.end());
-        for (const fs::path& f : files) {
-            std::ifstream in(f);
-            std::string first;
-            std::getline(in, first);
-            if (!expect || first == std::string("# expect: ") + expect) out.push_back({scene, f});
-        }
-    }
-    return out;
-}
-
-class LevelView : public GameSceneTest, public ::testing::WithParamInterface<LevelReplay> {
+class LevelView : public LevelReplayTest, public ::testing::WithParamInterface<LevelReplay> {
 protected:
     /// The root canvases of every loaded scene.
     std::vector<Canvas*> RootCanvases() {
@@ -296,25 +254,9 @@ protected:
 
 TEST_P(LevelView, WhatThePlayerSteersByStaysOnTheScreenAndClearOfTheDeskAndPanels) {
     const LevelReplay& replay = GetParam();
-    EngineOptions options;
-    options.screenWidth = 1080;  // the replays' pixels, unless a recording names its own screen
-    options.screenHeight = 1920;
-    std::string headerError;
-    if (auto header = ReadRecordingHeader(replay.file, headerError)) {
-        options.screenWidth = header->screenWidth;
-        options.screenHeight = header->screenHeight;
-    }
-    ASSERT_TRUE(headerError.empty()) << headerError;
-    MakeEngine(options);
-    if (replay.scene.rfind("Bonus_", 0) == 0) engine->prefs().SetInt(StringManager::BonusState, 1);
-    LoadNow(replay.scene);
-
     std::vector<std::string> errors;
-    std::optional<InputScript> script = InputScript::Load(replay.file.string(), errors);
+    const InputScript* script = StartReplay(replay, errors);
     ASSERT_TRUE(script) << ::testing::PrintToString(errors);
-    engine->beforeFrame = [&](Engine& e) {
-        for (auto& err : script->ApplyFrame(e, e.time().frameCount)) errors.push_back(err);
-    };
 
     // Worst sightings by shape and cue.
     std::map<std::string, Worst> worst[std::size(kShapes)];
@@ -372,17 +314,10 @@ TEST_P(LevelView, WhatThePlayerSteersByStaysOnTheScreenAndClearOfTheDeskAndPanel
         }
 }
 
-std::string Name(const ::testing::TestParamInfo<LevelReplay>& info) {
-    std::string name = info.param.scene + "_" + info.param.file.stem().string();
-    for (char& c : name)
-        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-    return name;
-}
-
-INSTANTIATE_TEST_SUITE_P(EveryReplay, LevelView, ::testing::ValuesIn(Replays()), Name);
+INSTANTIATE_TEST_SUITE_P(EveryReplay, LevelView, ::testing::ValuesIn(LevelReplays()), LevelReplayName);
 
 TEST(LevelViewCover, EveryLevelInTheBuildListIsChecked) {
-    std::vector<LevelReplay> replays = Replays("Success");
+    std::vector<LevelReplay> replays = LevelReplays("Success");
     for (const std::string& scene : LevelScenes())
         EXPECT_TRUE(std::any_of(replays.begin(), replays.end(), [&](const LevelReplay& r) { return r.scene == scene; }))
             << scene << " has no winning replay to check the view with";
