@@ -183,7 +183,15 @@ std::vector<Cue> Cues(GameManager& gm, const Transform* held, bool steering) {
         if (tool.get() != held) add("tool", tool.get());
     for (const Ref<Transform>& point : gm.suckerPosTransList) add("target point", point.get());
     add("goal", gm.moveTarPosTrans.get());
-    add("hang point", gm.ropeRootPointTrans.get());
+    // The beam the ropes hang from: the meshes on the hang point and its children (not what
+    // runs up out of the picture from them).
+    if (Transform* hang = gm.ropeRootPointTrans.get(); hang && hang->gameObject().ActiveInHierarchy()) {
+        std::vector<const Transform*> above;
+        for (int i = 0; i < hang->ChildCount(); ++i)
+            for (int j = 0; j < hang->GetChild(i)->ChildCount(); ++j) above.push_back(hang->GetChild(i)->GetChild(j));
+        std::vector<Vec3> beam = WorldCorners(hang->gameObject(), above);
+        if (!beam.empty()) out.push_back({"hang point " + hang->gameObject().Path(), std::move(beam)});
+    }
     if (gm.isXiPanNewSuccessJudge) add("height marker", gm.trans_xiPan_pos.get());
     const bool crane = gm.isKuangziOrGouZi || gm.isPlane;
     if (!crane || !steering) return out;
