@@ -269,6 +269,8 @@ Co GameManager::WaitPlayStep_2_process() {
             if (isNeedEnablePlayerRigi) playerControl->EnableRigiAndCollider();
             log::Info("777");
             playerControl->transform().SetParent(nullptr, true);
+            // Let go above the ground, a kinematic character steps down onto it.
+            if (!isNeedEnablePlayerRigi && carTransForm) playerControl->SetDownOnGround(carTransForm.get(), 0.1f);
         }
         co_await WaitUnlessDecided(0.1);
         ReturnLoad(D);

@@ -5,9 +5,10 @@
 // the screen of each phone and tablet shape:
 //
 //   the load, every tool (cup or hook) and every target point still shown, the goal (a hook
-//   level's goal, a cup level's height marker), the beam the ropes hang from, the marker of the
-//   current crane step, the crane's body (the crane object without its boom), the boom and
-//   the boom tip (the crane rope's hang point, with what is drawn there).
+//   level's goal, a cup level's height marker), a countdown's board, the beam the ropes hang
+//   from, the marker of the current crane step, the crane's body (the crane object without
+//   its boom), the boom and the boom tip (the crane rope's hang point, with what is drawn
+//   there).
 //
 // Each must lie on the screen, and be clear of the control desk (drawn by the option floor's
 // camera) and of every panel picture or button shown at that moment: the load and the boom by
@@ -38,6 +39,7 @@
 #include "platform/render_mesh.h"
 #include "platform/rope.h"
 #include "platform/ui.h"
+#include "profile/timer.h"
 #include "props/director_control.h"
 #include "tests/support/level_replays.h"
 
@@ -91,6 +93,15 @@ std::vector<Vec3> WorldCorners(GameObject& root, const std::vector<const Transfo
         for (int i = 0; i < 8; ++i)
             out.push_back(r->transform().TransformPoint({i & 1 ? hi.x : lo.x, i & 2 ? hi.y : lo.y, i & 4 ? hi.z : lo.z}));
     }
+    return out;
+}
+
+/// The children's children of `t`: a hang point is drawn by its own meshes and its children's,
+/// not by what is fixed further out on it (cables out of the picture, lamps).
+std::vector<const Transform*> Grandchildren(const Transform& t) {
+    std::vector<const Transform*> out;
+    for (int i = 0; i < t.ChildCount(); ++i)
+        for (int j = 0; j < t.GetChild(i)->ChildCount(); ++j) out.push_back(t.GetChild(i)->GetChild(j));
     return out;
 }
 
@@ -183,16 +194,16 @@ std::vector<Cue> Cues(GameManager& gm, const Transform* held, bool steering) {
         if (tool.get() != held) add("tool", tool.get());
     for (const Ref<Transform>& point : gm.suckerPosTransList) add("target point", point.get());
     add("goal", gm.moveTarPosTrans.get());
-    // The beam the ropes hang from: the meshes on the hang point and its children (not what
-    // runs up out of the picture from them).
+    // The beam the ropes hang from (not what runs up out of the picture from it).
     if (Transform* hang = gm.ropeRootPointTrans.get(); hang && hang->gameObject().ActiveInHierarchy()) {
-        std::vector<const Transform*> above;
-        for (int i = 0; i < hang->ChildCount(); ++i)
-            for (int j = 0; j < hang->GetChild(i)->ChildCount(); ++j) above.push_back(hang->GetChild(i)->GetChild(j));
-        std::vector<Vec3> beam = WorldCorners(hang->gameObject(), above);
+        std::vector<Vec3> beam = WorldCorners(hang->gameObject(), Grandchildren(*hang));
         if (!beam.empty()) out.push_back({"hang point " + hang->gameObject().Path(), std::move(beam)});
     }
     if (gm.isXiPanNewSuccessJudge) add("height marker", gm.trans_xiPan_pos.get());
+    if (Scene* scene = gm.gameObject().GetScene())
+        for (const auto& root : scene->Roots())
+            for (Timer* timer : root->GetComponentsInChildren<Timer>())
+                if (timer->IsActiveAndEnabled()) add("countdown", &timer->transform());
     const bool crane = gm.isKuangziOrGouZi || gm.isPlane;
     if (!crane || !steering) return out;
     add("marker", gm.isInState_Step_2 ? gm.tarPos_2.get() : gm.tarPos_1.get());
@@ -204,7 +215,7 @@ std::vector<Cue> Cues(GameManager& gm, const Transform* held, bool steering) {
     if (!gm.ropeList.empty() && gm.ropeList.front() && gm.ropeList.front()->hangPoint) {
         Transform& tip = *gm.ropeList.front()->hangPoint;
         std::vector<Vec3> corners = PointCorners(tip.Position());
-        for (const Vec3& c : WorldCorners(tip.gameObject())) corners.push_back(c);
+        for (const Vec3& c : WorldCorners(tip.gameObject(), Grandchildren(tip))) corners.push_back(c);
         out.push_back({"boom tip " + tip.gameObject().Path(), std::move(corners)});
     }
     return out;
