@@ -13,7 +13,8 @@
 // animation lifts it off the ground and puts it back. A character (PlayerControl) is judged by
 // its feet, its own origin: they stand on the ground or on a held mesh, or it rides the load.
 // Not judged: the control desk (drawn by its own camera) and what a camera carries, and the
-// level's guides (the goal, the height marker, the crane markers), which mark places.
+// marks of the level's guides (the goal, the height marker, the crane markers): the
+// see-through or SuckerPos meshes under them, which mark places in the air or on the ground.
 // A mesh held by none of these is reported with the file, its path and its bounds.
 // "Near" and "touch" allow 8 cm: the characters' bodies stand 6 cm above their feet.
 //
@@ -36,6 +37,7 @@
 #include "level/crane_control.h"
 #include "level/game_manager.h"
 #include "level/option_floor.h"
+#include "level/rope_rig.h"
 #include "platform/animator.h"
 #include "platform/physics.h"
 #include "platform/render.h"
@@ -187,11 +189,13 @@ protected:
             for (MeshRenderer* r : root->GetComponentsInChildren<MeshRenderer>()) {
                 if (!r->IsActiveAndEnabled() || !r->mesh) continue;
                 bool skip = false, above = false;
+                const bool mark = r->gameObject().GetComponent<SuckerPos>() ||
+                                  (!r->SharedMaterials().empty() && r->SharedMaterials()[0] && r->SharedMaterials()[0]->transparent);
                 for (const Transform* t = &r->transform(); t && !skip; t = t->Parent()) {
                     const Animator* animator = t->gameObject().GetComponent<Animator>();
                     skip = t->gameObject().GetComponent<OptionFloor>() || t->gameObject().GetComponent<Camera>() ||
                            t->gameObject().GetComponent<PlayerControl>() || (animator && animator->IsActiveAndEnabled()) ||
-                           std::find(guides.begin(), guides.end(), t) != guides.end();
+                           (mark && std::find(guides.begin(), guides.end(), t) != guides.end());
                 }
                 for (const auto& [e, t] : exceptions)
                     if (Under(r->transform(), *t)) (e->kind == Exception::Effect ? skip : above) = true;
