@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "platform/engine.h"
-#include "platform/host_messages.h"
-#include "platform/log.h"
+#include "platform/engine/engine.h"
+#include "platform/host/host_messages.h"
+#include "platform/core/log.h"
 #include "profile/game_data.h"
 
 namespace hoist {

@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "ads/sdk_event.h"
-#include "platform/event.h"
-#include "platform/reflect.h"
+#include "platform/core/event.h"
+#include "platform/engine/reflect.h"
 
 namespace hoist {
 

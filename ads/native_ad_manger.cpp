@@ -3,8 +3,8 @@
 #include <memory>
 
 #include "ads/ad_placements.h"
-#include "platform/log.h"
-#include "platform/tween.h"
+#include "platform/core/log.h"
+#include "platform/anim/tween.h"
 #include "profile/game_data.h"
 #include "profile/global_date.h"
 #include "ui/ad_click_guard.h"

@@ -14,7 +14,7 @@
 // GameServices) is its own canvas above the panels, with the exit panel, the toast template and
 // the two rectangles native ads are drawn into.
 //
-// Every ad goes through PublisherSdk::Current() (platform/publisher_sdk.h). Ad lines in the log
+// Every ad goes through PublisherSdk::Current() (platform/host/publisher_sdk.h). Ad lines in the log
 // carry the green tag "#21FF16", analytics lines the blue "#00C1FF".
 //
 // While it lives it is the game's toast (AdClickGuard::popTip).
@@ -24,9 +24,9 @@
 #include <type_traits>
 
 #include "ads/game_bridge.h"
-#include "platform/publisher_sdk.h"
-#include "platform/sequence.h"
-#include "platform/ui_widgets.h"
+#include "platform/host/publisher_sdk.h"
+#include "platform/core/sequence.h"
+#include "platform/ui/ui_widgets.h"
 #include "profile/singleton.h"
 
 namespace hoist {

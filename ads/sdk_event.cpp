@@ -1,7 +1,7 @@
 #include "ads/sdk_event.h"
 
 #include "ads/game_bridge.h"
-#include "platform/log.h"
+#include "platform/core/log.h"
 #include "profile/game_data.h"
 
 namespace hoist {

@@ -11,8 +11,8 @@
 #include <map>
 #include <string>
 
-#include "platform/reflect.h"
-#include "platform/scene.h"
+#include "platform/engine/reflect.h"
+#include "platform/engine/scene.h"
 
 namespace hoist {
 

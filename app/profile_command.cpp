@@ -6,7 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/prefs.h"
+#include "platform/store/prefs.h"
 
 namespace hoist {
 namespace {

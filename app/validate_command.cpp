@@ -4,8 +4,8 @@
 #include <optional>
 
 #include "validate/validate.h"
-#include "platform/log.h"
-#include "platform/resources.h"
+#include "platform/core/log.h"
+#include "platform/core/resources.h"
 
 namespace hoist {
 namespace {

@@ -4,9 +4,9 @@
 
 #include <filesystem>
 
-#include "platform/animator.h"
-#include "platform/engine.h"
-#include "platform/log.h"
+#include "platform/anim/animator.h"
+#include "platform/engine/engine.h"
+#include "platform/core/log.h"
 
 namespace hoist {
 namespace {

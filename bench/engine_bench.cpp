@@ -5,9 +5,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/engine.h"
-#include "platform/log.h"
-#include "platform/reflect.h"
+#include "platform/engine/engine.h"
+#include "platform/core/log.h"
+#include "platform/engine/reflect.h"
 
 namespace hoist {
 namespace {

@@ -6,9 +6,9 @@
 #include <optional>
 #include <string>
 
-#include "platform/engine.h"
-#include "platform/input_script.h"
-#include "platform/log.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/input_script.h"
+#include "platform/core/log.h"
 
 namespace hoist {
 namespace {

@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "platform/prefs.h"
+#include "platform/store/prefs.h"
 
 namespace {
 

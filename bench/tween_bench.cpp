@@ -5,9 +5,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/engine.h"
-#include "platform/log.h"
-#include "platform/tween.h"
+#include "platform/engine/engine.h"
+#include "platform/core/log.h"
+#include "platform/anim/tween.h"
 
 namespace hoist {
 namespace {

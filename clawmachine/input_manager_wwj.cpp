@@ -2,8 +2,8 @@
 
 #include "level/input_manager.h"
 #include "level/option_floor.h"
-#include "platform/engine.h"
-#include "platform/log.h"
+#include "platform/engine/engine.h"
+#include "platform/core/log.h"
 
 namespace hoist {
 

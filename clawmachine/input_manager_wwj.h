@@ -13,10 +13,10 @@
 #include <optional>
 
 #include "clawmachine/wwj_manager.h"
-#include "platform/math.h"
-#include "platform/physics.h"
-#include "platform/reflect.h"
-#include "platform/render.h"
+#include "platform/core/math.h"
+#include "platform/physics/physics.h"
+#include "platform/engine/reflect.h"
+#include "platform/render/render.h"
 #include "profile/singleton.h"
 
 namespace hoist {

@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "ads/game_bridge.h"
-#include "platform/engine.h"
-#include "platform/render.h"
-#include "platform/tween.h"
+#include "platform/engine/engine.h"
+#include "platform/render/render.h"
+#include "platform/anim/tween.h"
 
 namespace hoist {
 

@@ -17,9 +17,9 @@
 
 #include <vector>
 
-#include "platform/physics.h"
-#include "platform/reflect.h"
-#include "platform/sequence.h"
+#include "platform/physics/physics.h"
+#include "platform/engine/reflect.h"
+#include "platform/core/sequence.h"
 #include "profile/singleton.h"
 
 namespace hoist {

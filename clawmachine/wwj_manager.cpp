@@ -3,11 +3,11 @@
 #include <algorithm>
 
 #include "level/option_floor.h"
-#include "platform/engine.h"
-#include "platform/log.h"
-#include "platform/physics.h"
-#include "platform/render.h"
-#include "platform/tween.h"
+#include "platform/engine/engine.h"
+#include "platform/core/log.h"
+#include "platform/physics/physics.h"
+#include "platform/render/render.h"
+#include "platform/anim/tween.h"
 #include "profile/audio_manager.h"
 
 // Sections: [SECTION] Description, [SECTION] Start, [SECTION] Steering, [SECTION] Option floor,

@@ -19,9 +19,9 @@
 
 #include "clawmachine/wwj_ball.h"
 #include "level/game_manager.h"
-#include "platform/event.h"
-#include "platform/reflect.h"
-#include "platform/sequence.h"
+#include "platform/core/event.h"
+#include "platform/engine/reflect.h"
+#include "platform/core/sequence.h"
 #include "profile/singleton.h"
 
 namespace hoist {

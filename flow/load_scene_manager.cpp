@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "platform/log.h"
+#include "platform/core/log.h"
 #include "profile/data_manager.h"
 #include "profile/game_data.h"
 #include "profile/scene_names.h"

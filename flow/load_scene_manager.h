@@ -12,8 +12,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/engine.h"
-#include "platform/reflect.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/reflect.h"
 
 namespace hoist {
 

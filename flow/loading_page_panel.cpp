@@ -4,8 +4,8 @@
 #include <string>
 
 #include "ads/native_ad_manger.h"
-#include "platform/log.h"
-#include "platform/publisher_sdk.h"
+#include "platform/core/log.h"
+#include "platform/host/publisher_sdk.h"
 #include "profile/global_date.h"
 
 namespace hoist {

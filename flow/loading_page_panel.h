@@ -16,10 +16,10 @@
 
 #include <memory>
 
-#include "platform/curve.h"
-#include "platform/engine.h"
-#include "platform/reflect.h"
-#include "platform/ui_widgets.h"
+#include "platform/core/curve.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/reflect.h"
+#include "platform/ui/ui_widgets.h"
 
 namespace hoist {
 

@@ -5,7 +5,7 @@
 #include "ads/native_ad_manger.h"
 #include "flow/load_scene_manager.h"
 #include "flow/loading_page_panel.h"
-#include "platform/log.h"
+#include "platform/core/log.h"
 #include "profile/audio_manager.h"
 #include "profile/game_data.h"
 #include "profile/player_config.h"

@@ -19,8 +19,8 @@
 //   {"type": "LoadingPanel", "barImage": "/Canvas/Bar/Fill", "abTrans": "/Canvas/ABTest",
 //    "text_show": "/Canvas/ABTest/LevelValue", "text_show_bonus": "/Canvas/ABTest/BonusValue"}
 
-#include "platform/reflect.h"
-#include "platform/ui_widgets.h"
+#include "platform/engine/reflect.h"
+#include "platform/ui/ui_widgets.h"
 #include "ui/ui_manager.h"
 
 namespace hoist {

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_target.h"
-#include "platform/animator.h"
+#include "platform/anim/animator.h"
 
 HOIST_FUZZ_TARGET(anim_file) {
     std::vector<std::string> errors;

@@ -6,8 +6,8 @@
 #include <fstream>
 #include <memory>
 
-#include "platform/engine.h"
-#include "platform/log.h"
+#include "platform/engine/engine.h"
+#include "platform/core/log.h"
 #include "profile/data_manager.h"
 
 namespace hoist::fuzz {

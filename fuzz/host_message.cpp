@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "fuzz/fuzz_target.h"
-#include "platform/engine.h"
-#include "platform/host_messages.h"
+#include "platform/engine/engine.h"
+#include "platform/host/host_messages.h"
 
 HOIST_FUZZ_TARGET(host_message) {
     std::vector<std::string> parts(1);

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "fuzz/fuzz_target.h"
-#include "platform/engine.h"
-#include "platform/input_script.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/input_script.h"
 
 HOIST_FUZZ_TARGET(input_script) {
     std::vector<std::string> errors;

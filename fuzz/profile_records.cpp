@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_target.h"
-#include "platform/engine.h"
+#include "platform/engine/engine.h"
 #include "profile/data_manager.h"
 #include "profile/game_data.h"
 #include "profile/global_date.h"

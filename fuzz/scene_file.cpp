@@ -14,9 +14,9 @@
 #include <nlohmann/json.hpp>
 
 #include "fuzz/fuzz_target.h"
-#include "platform/engine.h"
-#include "platform/json_read.h"
-#include "platform/scene_file.h"
+#include "platform/engine/engine.h"
+#include "platform/core/json_read.h"
+#include "platform/engine/scene_file.h"
 
 HOIST_FUZZ_TARGET(scene_file) {
     if (size == 0) return 0;

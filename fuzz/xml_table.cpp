@@ -7,7 +7,7 @@
 #include <string>
 
 #include "fuzz/fuzz_target.h"
-#include "platform/engine.h"
+#include "platform/engine/engine.h"
 #include "profile/data_manager.h"
 
 namespace {

@@ -2,12 +2,12 @@
 
 #include <cmath>
 
-#include "platform/engine.h"
-#include "platform/log.h"
-#include "platform/physics.h"
-#include "platform/render.h"
-#include "platform/tween.h"
-#include "platform/ui_service.h"
+#include "platform/engine/engine.h"
+#include "platform/core/log.h"
+#include "platform/physics/physics.h"
+#include "platform/render/render.h"
+#include "platform/anim/tween.h"
+#include "platform/ui/ui_service.h"
 
 namespace hoist {
 

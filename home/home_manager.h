@@ -22,9 +22,9 @@
 // HomePoint is an empty marker below a style's object: a puff of smoke appears there when the
 // style is switched on.
 
-#include "platform/reflect.h"
-#include "platform/scene.h"
-#include "platform/ui_widgets.h"
+#include "platform/engine/reflect.h"
+#include "platform/engine/scene.h"
+#include "platform/ui/ui_widgets.h"
 #include "profile/singleton.h"
 
 namespace hoist {

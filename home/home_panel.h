@@ -30,8 +30,8 @@
 
 #include "ads/game_bridge.h"
 #include "home/house_item.h"
-#include "platform/ui_sprite.h"
-#include "platform/ui_widgets.h"
+#include "platform/ui/ui_sprite.h"
+#include "platform/ui/ui_widgets.h"
 #include "profile/game_data.h"
 #include "ui/ad_click_guard.h"
 #include "ui/ui_manager.h"

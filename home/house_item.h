@@ -14,11 +14,11 @@
 
 #include <string>
 
-#include "platform/reflect.h"
-#include "platform/scene.h"
-#include "platform/tween.h"
-#include "platform/ui_sprite.h"
-#include "platform/ui_widgets.h"
+#include "platform/engine/reflect.h"
+#include "platform/engine/scene.h"
+#include "platform/anim/tween.h"
+#include "platform/ui/ui_sprite.h"
+#include "platform/ui/ui_widgets.h"
 
 namespace hoist {
 

@@ -11,9 +11,9 @@
 //    "btnLose": "/UnlockHomePanel/Frame/LoseBtn"}
 // The icon is the atlas sprite kindsName + "_" + style index.
 
-#include "platform/tween.h"
-#include "platform/ui_sprite.h"
-#include "platform/ui_widgets.h"
+#include "platform/anim/tween.h"
+#include "platform/ui/ui_sprite.h"
+#include "platform/ui/ui_widgets.h"
 #include "profile/data_manager.h"
 #include "ui/ad_click_guard.h"
 #include "ui/ui_manager.h"

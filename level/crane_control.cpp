@@ -1,8 +1,8 @@
 #include "level/crane_control.h"
 
-#include "platform/engine.h"
-#include "platform/log.h"
-#include "platform/tween.h"
+#include "platform/engine/engine.h"
+#include "platform/core/log.h"
+#include "platform/anim/tween.h"
 #include "props/player_control.h"
 
 namespace hoist {

@@ -14,8 +14,8 @@
 //
 // Sections: [SECTION] DiaoCarControl, [SECTION] JiaZiControl, [SECTION] StepExpand.
 
-#include "platform/reflect.h"
-#include "platform/scene.h"
+#include "platform/engine/reflect.h"
+#include "platform/engine/scene.h"
 #include "profile/singleton.h"
 
 namespace hoist {

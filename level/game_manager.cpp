@@ -9,10 +9,10 @@
 #include "level/level_list_rules.h"
 #include "level/option_floor.h"
 #include "level/rope_rig.h"
-#include "platform/headless.h"
-#include "platform/log.h"
-#include "platform/render.h"
-#include "platform/tween.h"
+#include "platform/host/headless.h"
+#include "platform/core/log.h"
+#include "platform/render/render.h"
+#include "platform/anim/tween.h"
 #include "profile/audio_manager.h"
 #include "profile/game_data.h"
 #include "profile/resources_manager.h"
@@ -51,6 +51,7 @@ void GameManager::Describe(Fields<GameManager>& f) {
         .Field("successParaOffset", &GameManager::successParaOffset)
         .Field("moveTarPosTrans", &GameManager::moveTarPosTrans)
         .Field("moveToTarPosOffsetPara", &GameManager::moveToTarPosOffsetPara)
+        .Field("isNeedLevelAtGoal", &GameManager::isNeedLevelAtGoal)
         .Field("isNeedAdjustReleaseMass", &GameManager::isNeedAdjustReleaseMass)
         .Field("adjustMass", &GameManager::adjustMass)
         .Field("ropeLegnthAdjust", &GameManager::ropeLegnthAdjust)
@@ -127,7 +128,7 @@ std::string GameManager::Where() const {
 
 void GameManager::OnCreated() {
     // Timed crane levels fail when their countdown ends; the latch refuses it after a success.
-    Timer::TimeOverEvent.Add(this, &GameManager::OnFail_KuangziOrJiaZi);
+    Timer::TimeOverEvent.Add(this, &GameManager::HandleTimeOver);
 }
 
 void GameManager::CheckLevelLists() const {
@@ -220,6 +221,8 @@ void GameManager::TriggerStartBtn() {
     ChangeCameraPos(1, 1);
     SetGameState(StateType::Game);
     SuckerTargetActiveController(true);
+    // A timed level's clock runs from the start of play, not while its menu is up.
+    ForTimers([](Timer& t) { t.StartCountDown(); });
     if (isKuangziOrGouZi) {
         // Crane levels enter the lever phase at once, steering towards the step-1 marker.
         offset_init_angle = GetOffsetInitValue_KuangziJiazi();
@@ -317,7 +320,7 @@ void GameManager::UpdateWrongRopeWatch() {
         if (tool < 0 || tool >= static_cast<int>(ropeList.size()) || !ropeList[tool]) continue;
         if (ropeList[tool]->RestLength() < failedRopeLengthList[k]) {
             StopSequence("WaitTimeCheckIsFailed");
-            OptionFailed();
+            FailFor(FailReason::Trap, true);
             isGoOnFailedOption = false;
             return;
         }
@@ -329,13 +332,22 @@ void GameManager::UpdateWrongRopeWatch() {
 bool GameManager::BeginSuccess() {
     if (outcome_ != Outcome::None) return false;
     outcome_ = Outcome::Success;
+    ForTimers([](Timer& t) { t.StopCountDown(); });
     return true;
+}
+
+void GameManager::ForTimers(const std::function<void(Timer&)>& action) const {
+    Scene* scene = gameObject().GetScene();
+    if (!scene) return;
+    for (const auto& root : scene->Roots())
+        for (Timer* timer : root->GetComponentsInChildren<Timer>(true)) action(*timer);
 }
 
 bool GameManager::BeginFailure() {
     if (outcome_ != Outcome::None) return false;
     outcome_ = Outcome::Failed;
     StopSequence("WaitTimeCheckIsFailed");
+    ForTimers([](Timer& t) { t.StopCountDown(); });
     return true;
 }
 
@@ -358,6 +370,7 @@ bool GameManager::OnClickSkip() {
     isNeedUpateRopeLengthBaseKuangziJiazi = false;
     StopFailureWork();
     outcome_ = Outcome::Success;
+    ForTimers([](Timer& t) { t.StopCountDown(); });
     return true;
 }
 
@@ -412,10 +425,14 @@ Co GameManager::WaitShowSuccessPanel_Finale(bool isAfterAds) {
 
 // [SECTION] Failure
 
-void GameManager::OptionFailed() { ForceFailed(true); }
+void GameManager::OptionFailed() { FailFor(FailReason::None, true); }
 
-void GameManager::ForceFailed(bool isNeedReleaseSuckerTem) {
+void GameManager::ForceFailed(bool isNeedReleaseSuckerTem) { FailFor(FailReason::None, isNeedReleaseSuckerTem); }
+
+void GameManager::FailFor(FailReason reason, bool isNeedReleaseSuckerTem) {
     if (!BeginFailure()) return;
+    failReason = reason;
+    log::Info("level failed: " + std::string(reason == FailReason::None ? "no reason given" : FailReasonName(reason)));
     isStartSuccessOrFailCheck = false;
     isNeedUpdateRopeLengthByOptionSelect = false;
     isGoOnFailedOption = false;
@@ -430,9 +447,11 @@ void GameManager::ForceFailed(bool isNeedReleaseSuckerTem) {
 
 void GameManager::OnFail_KuangziOrJiaZi() { OptionFailed(); }
 
+void GameManager::HandleTimeOver() { FailFor(FailReason::Time, true); }
+
 Co GameManager::WaitTimeCheckIsFailed() {
     co_await WaitSeconds(optionWrongRopeTime);
-    OptionFailed();
+    FailFor(FailReason::Trap, true);
 }
 
 void GameManager::HoldLoosePart(Transform& tool, Transform& loosePart) {
@@ -500,6 +519,7 @@ void GameManager::Revive() {
     // A new attempt: the failure panel of the old one never opens, its timers never fire.
     StopFailureWork();
     outcome_ = Outcome::None;
+    failReason = FailReason::None;
     failedPanelShown_ = false;
     if (isKuangziOrGouZi)
         CarRevive_KuangziJiazi();
@@ -597,6 +617,12 @@ const bool kStateExitField = [] {
     headless::AddExitField("state", [](Engine&) -> nlohmann::json {
         GameManager* gm = GameManager::Instance();
         return gm ? nlohmann::json(EnumName(gm->GameState())) : nlohmann::json();
+    });
+    // What lost the level ("" while it is not lost, or lost without a named reason).
+    headless::AddExitField("failReason", [](Engine&) -> nlohmann::json {
+        GameManager* gm = GameManager::Instance();
+        if (!gm || gm->GameState() != GameManager::StateType::Failed) return nlohmann::json();
+        return nlohmann::json(std::string(FailReasonName(gm->failReason)));
     });
     return true;
 }();

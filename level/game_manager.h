@@ -32,10 +32,11 @@
 #include <vector>
 
 #include "ads/game_bridge.h"
-#include "platform/event.h"
-#include "platform/physics.h"
-#include "platform/reflect.h"
-#include "platform/rope.h"
+#include "level/fail_reason.h"
+#include "platform/core/event.h"
+#include "platform/engine/reflect.h"
+#include "platform/physics/physics.h"
+#include "platform/physics/rope.h"
 #include "profile/singleton.h"
 
 namespace hoist {
@@ -43,6 +44,7 @@ namespace hoist {
 class DiaoCarControl;
 class JiaZiControl;
 class PlayerControl;
+class Timer;
 
 class GameManager : public Singleton<GameManager> {
 public:
@@ -86,6 +88,9 @@ public:
     float successParaOffset = 8;                   ///< tilt still counted as level (degrees)
     Ref<Transform> moveTarPosTrans;                ///< GouZi goal point
     float moveToTarPosOffsetPara = 2;              ///< distance to the goal counted as reached (units)
+    /// Hook levels: the goal counts as reached only while the load also hangs level, within
+    /// successParaOffset degrees (a car dangling from one rope at the ring is not rescued).
+    bool isNeedLevelAtGoal = false;
     bool isNeedAdjustReleaseMass = false;          ///< override the load mass at release with adjustMass
     float adjustMass = 1;                          ///< load mass at release when overridden (kg)
     float ropeLegnthAdjust = 0.1f;                 ///< slack added to a rope when its tool attaches (units)
@@ -181,6 +186,7 @@ public:
     std::vector<Quat> rotate_wrong_list_other;
     std::vector<float> ropeLength_initList;        ///< snapshot rest length per rope (units)
     std::vector<Vec3> suckerPosList_init;          ///< snapshot position per tool
+    FailReason failReason = FailReason::None;      ///< what lost this attempt (None until it is lost)
 
     static void Describe(Fields<GameManager>& f);
 
@@ -255,6 +261,9 @@ public:
     void ForceFailed(bool isNeedReleaseSuckerTem);
     /// Crane hazard and countdown failure; forwards to OptionFailed.
     void OnFail_KuangziOrJiaZi();
+    /// The failure entry the game's own watchers use: as ForceFailed(releaseTools), with what
+    /// happened kept in failReason for the failure face. Refused, like the others, once decided.
+    void FailFor(FailReason reason, bool releaseTools);
     /// Restores the attempt; accepted only in Failed.
     void Revive();
     void CarRevive_XiPanAndGouZi();
@@ -277,6 +286,11 @@ public:
     void JudgeIsBanlanceSuccess_KuangziJiazi();
     /// Crane success: state Success, success effect and the success panel sequence.
     void HandleSuccess_KuangziOrJiaZi();
+    /// Which put-down the player is working towards (1-based) and how many the level has:
+    /// two per pass in frame and clamp levels (four with a second pass), one in Plane levels,
+    /// none in rope levels.
+    int PutDownStage() const;
+    int PutDownStageCount() const;
     /// Crane revive: load and character back to the last put-down snapshot, then OptionFloor.
     void CarRevive_KuangziJiazi();
     void SetIsNeedInitCartransWhenFinishFirstStep(bool value) { isNeedInitCartransWhenFinishFirstStep = value; }
@@ -321,6 +335,10 @@ private:
     bool BeginSuccess();
     void FinishRopeSuccess(bool effectNow, bool finalCamera);
     bool BeginFailure();
+    /// The level countdown ran out.
+    void HandleTimeOver();
+    /// Every countdown of the scene (inactive ones too).
+    void ForTimers(const std::function<void(Timer&)>& action) const;
     void StopFailureWork();
     void ShowPanel(const std::string& name, bool show);
     /// SDK_Event::Report (a MissionCode, the level, a MissionPlace).
@@ -355,6 +373,13 @@ private:
     Co WaitPlayReviveProcess_step2();
     Co WaitReturnLoad(float seconds);
     Co WaitPutDownBesideMarker(Transform& load, Transform& marker, float seconds);
+    Co WaitLowerBesideMarker(Transform& load, Transform& marker, float seconds);
+    /// The mark of a missed put-down ("Prefab/common/MissMark") at `where`; one at a time.
+    void ShowMissMark(Vec3 where);
+    void ClearMissMark();
+    /// The first solid point straight under `load` that is not part of it; without one, the
+    /// load's own spot at `fallbackHeight`.
+    Vec3 GroundBelow(Transform& load, float fallbackHeight) const;
     Co WaitPlayerWalkOut();
     Co WaitSecondPass(float seconds);
     void ReturnLoad(float seconds);
@@ -371,6 +396,7 @@ private:
     Outcome outcome_ = Outcome::None;
     bool levelAdvanced_ = false;
     bool failedPanelShown_ = false;
+    Ref<GameObject> missMark_;
 };
 
 }  // namespace hoist

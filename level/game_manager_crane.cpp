@@ -10,8 +10,8 @@
 #include "level/crane_control.h"
 #include "level/game_manager.h"
 #include "level/rope_rig.h"
-#include "platform/haptics.h"
-#include "platform/log.h"
+#include "platform/audio/haptics.h"
+#include "platform/core/log.h"
 #include "profile/audio_manager.h"
 #include "props/player_control.h"
 
@@ -121,8 +121,29 @@ void GameManager::ShowOrHideTip_KuangziOrJiazi(bool isActive, bool isBoth) {
 
 // [SECTION] Success
 
+int GameManager::PutDownStageCount() const {
+    if (isPlane) return 1;
+    if (!isKuangziOrGouZi) return 0;
+    return StepExpand::Instance() ? 4 : 2;
+}
+
+int GameManager::PutDownStage() const {
+    if (isPlane) return 1;
+    if (!isKuangziOrGouZi) return 0;
+    const StepExpand* expand = StepExpand::Instance();
+    return (isInState_Step_2 ? 2 : 1) + (expand && !expand->IsFirstPlayStep2() ? 2 : 0);
+}
+
 void GameManager::HandleSuccess_KuangziOrJiaZi() {
     if (!BeginSuccess()) return;
+    // A rescue counts with everyone out of the frame, cage or clamp: a level whose put-down
+    // leaves a character in the seat lets it off here, where the load stands now.
+    ForCharacters([this](PlayerControl& p) {
+        if (!carTransForm || !p.transform().IsChildOf(carTransForm.get())) return;
+        log::Warning(Where() + "playerControl: " + p.gameObject().Path() +
+                     " was still on the load at the win; it is let off where it stands");
+        p.transform().SetParent(nullptr, true);
+    });
     isUpdateHandRotateOrLength = false;
     isNeedUpateRopeLengthBaseKuangziJiazi = false;
     SetGameState(StateType::Success);

@@ -1,10 +1,12 @@
 // Levers and the success judgement of rope levels: which rope a lever drives, the load
 // release, the start values and the three judgements (balance, height, distance).
 
+#include <algorithm>
+
 #include "level/game_manager.h"
 #include "level/option_floor.h"
 #include "level/rope_rig.h"
-#include "platform/log.h"
+#include "platform/core/log.h"
 #include "profile/audio_manager.h"
 
 namespace hoist {
@@ -16,6 +18,9 @@ float Fold(float a) { return a <= 180 ? a : 360 - a; }
 /// A start value this small cannot be divided by: the level starts inside its tolerance
 /// (or right at it), so it is either already reached or not at all.
 constexpr float kMinStartValue = 1e-4f;
+
+/// Hook levels that want the load level at the goal: the most the bar shows while it is not.
+constexpr float kAskewAtGoalProgress = 0.9f;
 
 /// 1 − (value − tolerance) / start; with a start value at or below kMinStartValue, 1 inside
 /// the tolerance and 0 outside.
@@ -180,6 +185,8 @@ void GameManager::CalOffsetAngle_RightPos_XiPan() {
 
 void GameManager::CalSuccessProcess_GouZI_DisOffset() {
     float process = Progress(CurrentDistance(), moveToTarPosOffsetPara, offset_init_angle);
+    // At the goal but hanging askew: the bar stops short of full until the load is level.
+    if (isNeedLevelAtGoal && CurrentTilt() > successParaOffset) process = std::min(process, kAskewAtGoalProgress);
     if (process >= 1) {
         if (!BeginSuccess()) return;
         FinishRopeSuccess(false, true);

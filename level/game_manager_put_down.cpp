@@ -14,10 +14,11 @@
 #include "level/crane_control.h"
 #include "level/game_manager.h"
 #include "level/option_floor.h"
-#include "platform/haptics.h"
-#include "platform/log.h"
-#include "platform/tween.h"
+#include "platform/audio/haptics.h"
+#include "platform/core/log.h"
+#include "platform/anim/tween.h"
 #include "profile/audio_manager.h"
+#include "profile/resources_manager.h"
 #include "props/player_control.h"
 
 namespace hoist {
@@ -31,6 +32,12 @@ const Vec3 kSeatRight{-0.24f, 0, 0};
 const Vec3 kOutSecondFirstLeg{0, 0, -0.6f};
 const Vec3 kOutSecondStand{0.6f, 0, 0};
 constexpr float kSecondCharacterDelay = 0.2f;  ///< seconds the second character follows behind
+constexpr double kLandingSeconds = 1.2;
+constexpr float kMissMarkLift = 0.03f;         ///< the miss mark lies this far above the ground (units)
+constexpr float kGroundProbeStart = 0.5f;      ///< the ground probe starts this far above the load's pivot (units)
+constexpr float kGroundProbeDepth = 20;        ///< and looks this far down (units)
+constexpr float kGroundProbeSkip = 0.01f;      ///< step past a part of the load it hit (units)
+constexpr int kGroundProbeSteps = 16;          ///< parts of the load it may pass through        ///< a clamp miss: how long a dropped character may fall before it counts as landed
 
 void MoveAndTurn(Transform& t, Vec3 position, Vec3 euler, float seconds, const Component* owner) {
     tween::Move(t, position, seconds).SetOwner(owner);
@@ -59,8 +66,9 @@ void GameManager::OnClickBtn() {
         audio->PlaySoundEffect_Coomon(SoundEffects::ClickBtn, 1);
         audio->PlayShake(HapticTypes::LightImpact);
     }
-    // The crane stands still while the load is put down.
+    // The crane stands still while the load is put down; the last miss's mark goes.
     isUpdateHandRotateOrLength = false;
+    ClearMissMark();
     SetGameState(StateType::PutDown);
     if (OptionFloor* floor = OptionFloor::Instance()) floor->PlayBtnUpDown(false);
     StoreCarInfo();
@@ -79,11 +87,8 @@ void GameManager::OnClickBtn() {
 // levers back.
 Co GameManager::WaitPutDownBesideMarker(Transform& load, Transform& marker, float seconds) {
     if (playerControl) playerControl->isNeedCheckFail = true;
-    isNeedUpateRopeLengthBaseKuangziJiazi = true;
-    SetLoadKinematic(true);
-    tween::MoveBy(load, Vec3{0, marker.Position().y - load.Position().y, 0}, seconds).SetOwner(this);
-    co_await WaitSeconds(seconds);  // the rope stops following the load, decided or not
-    isNeedUpateRopeLengthBaseKuangziJiazi = false;
+    Co lowered = WaitLowerBesideMarker(load, marker, seconds);
+    co_await lowered;
     co_await WaitUnlessDecided(0.05);
     if (playerControl) playerControl->isNeedCheckFail = false;
     ReturnLoad(seconds);
@@ -91,6 +96,51 @@ Co GameManager::WaitPutDownBesideMarker(Transform& load, Transform& marker, floa
     SetLoadKinematic(false);
     isNeedUpateRopeLengthBaseKuangziJiazi = false;
     HandLeversBack();
+}
+
+// Lowers the load straight down to the marker's height over `seconds`, rope paying out, and
+// marks the spot it came down on: the player sees how far off the put-down was.
+Co GameManager::WaitLowerBesideMarker(Transform& load, Transform& marker, float seconds) {
+    isNeedUpateRopeLengthBaseKuangziJiazi = true;
+    SetLoadKinematic(true);
+    tween::MoveBy(load, Vec3{0, marker.Position().y - load.Position().y, 0}, seconds).SetOwner(this);
+    co_await WaitSeconds(seconds);  // the rope stops following the load, decided or not
+    isNeedUpateRopeLengthBaseKuangziJiazi = false;
+    ShowMissMark(GroundBelow(load, marker.Position().y) + Vec3{0, kMissMarkLift, 0});
+}
+
+Vec3 GameManager::GroundBelow(Transform& load, float fallbackHeight) const {
+    // Straight down from the load, through its own parts (and what rides in it) and through
+    // sensors, to the first solid thing under it; a hazard's volume (the sea) counts as its
+    // surface.
+    Vec3 from = load.Position() + Vec3{0, kGroundProbeStart, 0};
+    for (int i = 0; i < kGroundProbeSteps; ++i) {
+        auto hit = engine().Service<PhysicsService>().Raycast(from, Vec3{0, -1, 0}, kGroundProbeDepth);
+        if (!hit) break;
+        const bool ownPart = hit->gameObject && hit->gameObject->transform().IsChildOf(&load);
+        const bool sensor = hit->collider && hit->collider->isTrigger && !hit->gameObject->CompareTag("Death");
+        if (!ownPart && !sensor) return hit->point;
+        from = hit->point + Vec3{0, -kGroundProbeSkip, 0};
+    }
+    return Vec3{load.Position().x, fallbackHeight, load.Position().z};
+}
+
+void GameManager::ShowMissMark(Vec3 where) {
+    ClearMissMark();
+    GameObject* mark = ResourcesManager::Instance().GetCommonPrefab("MissMark");
+    if (!mark) {
+        log::Warning("no Prefab/common/MissMark: a missed put-down is not marked");
+        return;
+    }
+    GameObject* shown = engine().Instantiate(*mark);
+    if (!shown) return;
+    shown->transform().SetPosition(where);
+    missMark_ = Ref<GameObject>(shown);
+}
+
+void GameManager::ClearMissMark() {
+    if (missMark_) engine().Destroy(missMark_.get());
+    missMark_ = Ref<GameObject>();
 }
 
 // [SECTION] Step 1
@@ -210,23 +260,41 @@ Co GameManager::WaitPlayStep_2_process() {
             // The clamp opens over nothing: the character drops.
             if (JiaZiControl* clamp = Clamp()) clamp->Open(false);
             co_await WaitUnlessDecided(0.1);
-            if (playerControl) {
-                playerControl->EnableRigiAndCollider();
-                // Falling on its own: the swinging clamp must not drag the body along.
-                playerControl->transform().SetParent(nullptr, true);
-            }
+            // Falling on their own: the swinging clamp must not drag the bodies along.
+            ForCharacters([](PlayerControl& p) {
+                p.EnableRigiAndCollider();
+                p.transform().SetParent(nullptr, true);
+            });
             co_await WaitSeconds(0.8);
-            OnFail_KuangziOrJiaZi();  // refused by the latch when the drop decided it already
+            // Refused by the latch when the drop decided it already.
+            FailFor(playerControl && playerControl->LastHazard() != FailReason::None ? playerControl->LastHazard()
+                                                                                     : FailReason::Marker,
+                    true);
+            // A character still falling lands before the failure face opens: dropped into the
+            // water, the water is what the player saw happen, and what the face names.
+            const double landBy = engine().time().time + kLandingSeconds;
+            WaitUntil landed([this, landBy] {
+                return !playerControl || playerControl->LastHazard() != FailReason::None ||
+                       engine().time().time >= landBy;
+            });
+            co_await landed;
+            if (playerControl && failReason == FailReason::Marker && !IsFailedPanelShown() &&
+                playerControl->LastHazard() != FailReason::None)
+                failReason = playerControl->LastHazard();
             co_await WaitSeconds(0.05);
             co_return;
         }
         if (isPlane) {
+            // The glider comes down where it hangs, beside the runway, before it is lost: the
+            // player sees the miss and where it landed, not a cross out of nowhere.
+            Co lowered = WaitLowerBesideMarker(*load, *tarPos_2, D);
+            co_await lowered;
             if (currSucker) {
                 if (auto* body = currSucker->gameObject().GetComponent<Rigidbody>()) body->isKinematic = false;
                 if (auto* adapter = currSucker->gameObject().GetComponent<SimRopeBodyAdapter>())
                     adapter->kinematicForParticles = false;
             }
-            OnFail_KuangziOrJiaZi();
+            FailFor(FailReason::Marker, true);
             co_return;
         }
         Co beside = WaitPutDownBesideMarker(*load, *tarPos_2, D);
@@ -265,13 +333,15 @@ Co GameManager::WaitPlayStep_2_process() {
         log::Info("666");
         if (JiaZiControl* clamp = Clamp()) clamp->Open(false);
         co_await WaitUnlessDecided(0.1);
-        if (playerControl) {
-            if (isNeedEnablePlayerRigi) playerControl->EnableRigiAndCollider();
-            log::Info("777");
-            playerControl->transform().SetParent(nullptr, true);
-            // Let go above the ground, a kinematic character steps down onto it.
-            if (!isNeedEnablePlayerRigi && carTransForm) playerControl->SetDownOnGround(carTransForm.get(), 0.1f);
-        }
+        // Every passenger leaves the open clamp, not only the first: one left in the seat
+        // would ride back up with it behind the result panel. One let go above the ground
+        // without falling as a body steps down onto it.
+        ForCharacters([this](PlayerControl& p) {
+            if (isNeedEnablePlayerRigi) p.EnableRigiAndCollider();
+            p.transform().SetParent(nullptr, true);
+            if (!isNeedEnablePlayerRigi && carTransForm) p.SetDownOnGround(carTransForm.get(), 0.1f);
+        });
+        log::Info("777");
         co_await WaitUnlessDecided(0.1);
         ReturnLoad(D);
         co_await WaitUnlessDecided(D);

@@ -5,9 +5,9 @@
 
 #include "level/game_manager.h"
 #include "level/rope_rig.h"
-#include "platform/haptics.h"
-#include "platform/log.h"
-#include "platform/tween.h"
+#include "platform/audio/haptics.h"
+#include "platform/core/log.h"
+#include "platform/anim/tween.h"
 #include "profile/audio_manager.h"
 #include "props/player_control.h"
 

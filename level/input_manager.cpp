@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "level/rope_rig.h"
-#include "platform/engine.h"
+#include "platform/engine/engine.h"
 #include "profile/audio_manager.h"
 
 namespace hoist {
@@ -200,7 +200,10 @@ void InputManager::OnHold(Vec2 pointer) {
     Camera* cam = MainCamera();
     if (auto ground = Pick(cam, aim, layer_bg); ground && moveTargetTrans)
         moveTargetTrans->SetPosition(ground->point);
+    // The point the tool is over, else the one under the finger: letting go with the finger
+    // on a point attaches there too, so the one that will take the tool is the one lit.
     auto target = Pick(cam, aim, layer_suckerPos);
+    if (!target) target = Pick(cam, pointer, layer_suckerPos);
     if (!target) {
         if (currentSuckerPosTrans) {
             if (auto* marker = currentSuckerPosTrans->gameObject().GetComponent<SuckerPos>())
@@ -229,6 +232,10 @@ void InputManager::OnRelease(Vec2 pointer) {
         return;
     }
     Transform* tool = moveTargetTrans.get();
+    // Released without a hold in between (a quick flick): the point under the finger counts.
+    if (!currentSuckerPosTrans && tool)
+        if (auto under = Pick(MainCamera(), pointer, layer_suckerPos))
+            currentSuckerPosTrans = &under->collider->gameObject().transform();
     if (gm) {
         if (currentSuckerPosTrans) {
             Transform* point = currentSuckerPosTrans.get();

@@ -14,10 +14,10 @@
 // Scene file: {"type": "InputManager", "maxRotateAngle": 40, "screenOffsetToAnglePara": -0.3}
 
 #include "level/game_manager.h"
-#include "platform/math.h"
-#include "platform/physics.h"
-#include "platform/reflect.h"
-#include "platform/render.h"
+#include "platform/core/math.h"
+#include "platform/physics/physics.h"
+#include "platform/engine/reflect.h"
+#include "platform/render/render.h"
 #include "profile/singleton.h"
 
 namespace hoist {

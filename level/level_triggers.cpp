@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/log.h"
-#include "platform/tween.h"
+#include "platform/core/log.h"
+#include "platform/anim/tween.h"
 #include "profile/game_data.h"
 
 namespace hoist {
@@ -130,7 +130,7 @@ void HelpCheckIsFailed::OnFrame() {
     isNeedCheck = false;
     if (!trans_isNeedActive) return;
     trans_isNeedActive->gameObject().SetActive(true);
-    if (GameManager* gm = GameManager::Instance()) gm->ForceFailed(false);
+    if (GameManager* gm = GameManager::Instance()) gm->FailFor(FailReason::Tilt, false);
 }
 
 // [SECTION] HelpCheckIsInGround

@@ -18,9 +18,9 @@
 
 #include "level/game_manager.h"
 #include "level/rope_rig.h"
-#include "platform/physics.h"
-#include "platform/reflect.h"
-#include "platform/scene.h"
+#include "platform/physics/physics.h"
+#include "platform/engine/reflect.h"
+#include "platform/engine/scene.h"
 
 namespace hoist {
 

@@ -5,9 +5,9 @@
 #include <memory>
 
 #include "level/input_manager.h"
-#include "platform/engine.h"
-#include "platform/log.h"
-#include "platform/tween.h"
+#include "platform/engine/engine.h"
+#include "platform/core/log.h"
+#include "platform/anim/tween.h"
 #include "profile/audio_manager.h"
 #include "profile/data_manager.h"
 #include "profile/game_data.h"

@@ -18,9 +18,9 @@
 
 #include <vector>
 
-#include "platform/reflect.h"
-#include "platform/render.h"
-#include "platform/scene.h"
+#include "platform/engine/reflect.h"
+#include "platform/render/render.h"
+#include "platform/engine/scene.h"
 #include "profile/singleton.h"
 
 namespace hoist {

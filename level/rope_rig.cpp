@@ -1,6 +1,6 @@
 #include "level/rope_rig.h"
 
-#include "platform/log.h"
+#include "platform/core/log.h"
 
 namespace hoist {
 
@@ -121,7 +121,12 @@ Co SuckerPos::WaitPlayCircleAlphaAni() {
     for (;;) {
         FadeAll(0);
         co_await WaitSeconds(aniTime);
-        if (isNeedStop) co_return;
+        if (isNeedStop) {
+            // The blink ends with the marker in view: a goal that went out with its blink
+            // would leave the player steering towards nothing.
+            FadeAll(kStoppedAlpha);
+            co_return;
+        }
         FadeAll(0.8f);
         co_await WaitSeconds(aniTime);
     }

@@ -15,11 +15,11 @@
 
 #include <vector>
 
-#include "platform/reflect.h"
-#include "platform/render.h"
-#include "platform/rope.h"
-#include "platform/scene.h"
-#include "platform/tween.h"
+#include "platform/engine/reflect.h"
+#include "platform/render/render.h"
+#include "platform/physics/rope.h"
+#include "platform/engine/scene.h"
+#include "platform/anim/tween.h"
 #include "profile/singleton.h"
 
 namespace hoist {
@@ -83,14 +83,15 @@ public:
 // [SECTION] SuckerPos
 
 /// A target point for a tool (and a crane target marker): blinks its materials' alpha between
-/// 0 and 0.8 until `isNeedStop`, and turns red or green on request.
+/// 0 and 0.8 until `isNeedStop`, then stays at kStoppedAlpha; turns red or green on request.
 class SuckerPos : public Component {
 public:
     std::vector<MaterialRef> mat_suckerPos;  ///< the mesh renderer's own materials, taken when created
     Color color_no = Color::Red();           ///< colour of a point no tool hovers over
     Color color_yes = Color::Green();        ///< colour of the point under a dragged tool
     float aniTime = 0.8f;                    ///< seconds of each fade and each pause of the blink
-    bool isNeedStop = false;                 ///< the blink ends after its next fade-out
+    bool isNeedStop = false;                 ///< the blink ends after its next fade-out, the marker left in view
+    static constexpr float kStoppedAlpha = 0.55f;  ///< alpha of a marker whose blink has ended
 
     static void Describe(Fields<SuckerPos>& f);
 

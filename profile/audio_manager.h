@@ -9,8 +9,8 @@
 
 #include <vector>
 
-#include "platform/audio.h"
-#include "platform/haptics.h"
+#include "platform/audio/audio.h"
+#include "platform/audio/haptics.h"
 #include "profile/game_data.h"
 #include "profile/singleton.h"
 

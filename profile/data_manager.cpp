@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "ads/game_bridge.h"
-#include "platform/engine.h"
-#include "platform/log.h"
-#include "platform/text.h"
-#include "platform/xml.h"
+#include "platform/engine/engine.h"
+#include "platform/core/log.h"
+#include "platform/core/text.h"
+#include "platform/core/xml.h"
 #include "profile/game_data.h"
 #include "profile/player_config.h"
 #include "profile/resources_manager.h"

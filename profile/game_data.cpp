@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <limits>
 
-#include "platform/engine.h"
-#include "platform/headless.h"
-#include "platform/log.h"
-#include "platform/text.h"
+#include "platform/engine/engine.h"
+#include "platform/host/headless.h"
+#include "platform/core/log.h"
+#include "platform/core/text.h"
 #include "profile/data_manager.h"
 #include "profile/player_config.h"
 

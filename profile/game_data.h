@@ -25,8 +25,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/event.h"
-#include "platform/reflect.h"
+#include "platform/core/event.h"
+#include "platform/engine/reflect.h"
 #include "profile/level_pacing.h"
 
 namespace hoist {

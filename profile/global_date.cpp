@@ -2,8 +2,8 @@
 
 #include <utility>
 
-#include "platform/audio.h"
-#include "platform/engine.h"
+#include "platform/audio/audio.h"
+#include "platform/engine/engine.h"
 #include "profile/game_data.h"
 
 namespace hoist {

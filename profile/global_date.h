@@ -6,7 +6,7 @@
 
 #include <string_view>
 
-#include "platform/reflect.h"
+#include "platform/engine/reflect.h"
 
 namespace hoist {
 

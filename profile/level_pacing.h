@@ -6,7 +6,7 @@
 
 #include <array>
 
-#include "platform/reflect.h"
+#include "platform/engine/reflect.h"
 
 namespace hoist {
 

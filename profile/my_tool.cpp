@@ -6,8 +6,8 @@
 #include <string>
 #include <utility>
 
-#include "platform/engine.h"
-#include "platform/log.h"
+#include "platform/engine/engine.h"
+#include "platform/core/log.h"
 #include "profile/data_manager.h"
 #include "profile/game_data.h"
 

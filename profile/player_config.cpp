@@ -1,7 +1,7 @@
 #include "profile/player_config.h"
 
 #include "ads/game_bridge.h"
-#include "platform/engine.h"
+#include "platform/engine/engine.h"
 #include "profile/game_data.h"
 
 namespace hoist {

@@ -10,7 +10,7 @@
 // Stored (ints): "player_ab_1" the A/B index, "bonus_ab_1" the second value, "GetABDone_1"
 // 1 once the values were fixed. They only record the last choice; nothing reads them back.
 
-#include "platform/reflect.h"
+#include "platform/engine/reflect.h"
 #include "profile/singleton.h"
 
 namespace hoist {

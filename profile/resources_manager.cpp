@@ -1,7 +1,7 @@
 #include "profile/resources_manager.h"
 
-#include "platform/engine.h"
-#include "platform/log.h"
+#include "platform/engine/engine.h"
+#include "platform/core/log.h"
 
 namespace hoist {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/resources.h"
+#include "platform/core/resources.h"
 
 namespace hoist {
 

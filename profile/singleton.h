@@ -10,9 +10,9 @@
 
 #include <string>
 
-#include "platform/engine.h"
-#include "platform/log.h"
-#include "platform/reflect.h"
+#include "platform/engine/engine.h"
+#include "platform/core/log.h"
+#include "platform/engine/reflect.h"
 
 namespace hoist {
 

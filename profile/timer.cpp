@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/engine.h"
-#include "platform/text.h"
+#include "platform/engine/engine.h"
+#include "platform/core/text.h"
 
 namespace hoist {
 
@@ -14,9 +14,18 @@ std::string Timer::FormatTime(int seconds) {
 
 void Timer::Describe(Fields<Timer>& f) { f.Field("num", &Timer::num).Field("text_3D", &Timer::text_3D).Field("text", &Timer::text); }
 
-void Timer::OnFirstFrame() {
+void Timer::OnFirstFrame() { ShowTime(); }
+
+void Timer::StartCountDown() {
+    if (started_) return;
+    started_ = counting_ = true;
     ShowTime();
     StartSequence("WaitCountDown", WaitCountDown());
+}
+
+void Timer::StopCountDown() {
+    counting_ = false;
+    StopSequence("WaitCountDown");
 }
 
 void Timer::OnHidden() {
@@ -36,6 +45,7 @@ Co Timer::WaitCountDown() {
         --num;
         ShowTime();
     }
+    counting_ = false;
     TimeOverEvent.Invoke();
 }
 

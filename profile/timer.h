@@ -1,16 +1,19 @@
 #pragma once
-// The countdown of timed crane levels. Starts with its scene, shows the time left as "MM:SS"
-// and, when it runs out, tells the level controller through TimeOverEvent.
+// The countdown of timed crane levels. Shows the time left as "MM:SS" from its scene's first
+// frame, counts down once play begins (the level controller calls StartCountDown when the
+// start button is pressed, so a player still on the level's menu never loses to it) and, when
+// it runs out, tells the level controller through TimeOverEvent. The level controller stops it
+// when the level is won.
 //
 // The time is kept in `timeText` and written into the 3D text on `text_3D` (its TextMesh) and the
 // screen text `text`, either of which may be left out.
 
 #include <string>
 
-#include "platform/event.h"
-#include "platform/reflect.h"
-#include "platform/render.h"
-#include "platform/ui_widgets.h"
+#include "platform/core/event.h"
+#include "platform/engine/reflect.h"
+#include "platform/render/render.h"
+#include "platform/ui/ui_widgets.h"
 
 namespace hoist {
 
@@ -28,6 +31,12 @@ public:
     /// "MM:SS" for `seconds` (minutes of 100 or more keep all digits; below 0 shows 00:00).
     static std::string FormatTime(int seconds);
 
+    /// Starts counting down from `num` (once; a second call does nothing).
+    void StartCountDown();
+    /// Stops counting; the time shown stays.
+    void StopCountDown();
+    bool IsCounting() const { return counting_; }
+
     static void Describe(Fields<Timer>& f);
 
 protected:
@@ -37,6 +46,8 @@ protected:
 private:
     Co WaitCountDown();
     void ShowTime();
+    bool counting_ = false;
+    bool started_ = false;
 };
 
 }  // namespace hoist

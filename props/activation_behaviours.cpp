@@ -4,10 +4,10 @@
 #include <cmath>
 
 #include "home/home_manager.h"
-#include "platform/engine.h"
-#include "platform/log.h"
-#include "platform/physics.h"
-#include "platform/tween.h"
+#include "platform/engine/engine.h"
+#include "platform/core/log.h"
+#include "platform/physics/physics.h"
+#include "platform/anim/tween.h"
 #include "profile/game_data.h"
 #include "props/level_effects.h"
 

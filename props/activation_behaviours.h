@@ -14,11 +14,11 @@
 
 #include <string>
 
-#include "platform/animator.h"
-#include "platform/audio.h"
-#include "platform/reflect.h"
-#include "platform/scene.h"
-#include "platform/ui_widgets.h"
+#include "platform/anim/animator.h"
+#include "platform/audio/audio.h"
+#include "platform/engine/reflect.h"
+#include "platform/engine/scene.h"
+#include "platform/ui/ui_widgets.h"
 
 namespace hoist {
 

@@ -17,11 +17,11 @@
 //     "ima_2": "/MainPanel/Direct/Hand/Press", "point1": "/MainPanel/Direct/P1",
 //     "point2": "/MainPanel/Direct/P2", "moveTime": 1.5}], "children": [...]}
 
-#include "platform/animator.h"
-#include "platform/reflect.h"
-#include "platform/sequence.h"
-#include "platform/tween.h"
-#include "platform/ui_widgets.h"
+#include "platform/anim/animator.h"
+#include "platform/engine/reflect.h"
+#include "platform/core/sequence.h"
+#include "platform/anim/tween.h"
+#include "platform/ui/ui_widgets.h"
 
 namespace hoist {
 

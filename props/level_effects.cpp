@@ -1,6 +1,6 @@
 #include "props/level_effects.h"
 
-#include "platform/log.h"
+#include "platform/core/log.h"
 #include "profile/game_data.h"
 
 namespace hoist {

@@ -20,11 +20,11 @@
 #include <vector>
 
 #include "level/game_manager.h"
-#include "platform/reflect.h"
-#include "platform/render.h"
-#include "platform/scene.h"
-#include "platform/tween.h"
-#include "platform/ui_widgets.h"
+#include "platform/engine/reflect.h"
+#include "platform/render/render.h"
+#include "platform/engine/scene.h"
+#include "platform/anim/tween.h"
+#include "platform/ui/ui_widgets.h"
 
 namespace hoist {
 

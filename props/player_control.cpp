@@ -1,9 +1,9 @@
 #include "props/player_control.h"
 
 #include "level/game_manager.h"
-#include "platform/log.h"
-#include "platform/physics.h"
-#include "platform/tween.h"
+#include "platform/anim/tween.h"
+#include "platform/core/log.h"
+#include "platform/physics/physics.h"
 
 namespace hoist {
 
@@ -87,21 +87,22 @@ bool Tagged(Collider& other, std::string_view tag) {
 }  // namespace
 
 void PlayerControl::OnTriggerEnter(Collider& other) {
+    if (Tagged(other, "Death")) lastHazard_ = HazardKind::Of(other.gameObject());
     if (!isNeedCheckFail) return;
     if (Tagged(other, "kuang")) {
         // Knocked over by the frame: it falls as a body from now on.
         EnableRigiAndCollider();
         isNeedCheckFail = false;
-        ReportFailure();
+        ReportFailure(FailReason::Hit);
     } else if (Tagged(other, "Death")) {
         isNeedCheckFail = false;
-        ReportFailure();
+        ReportFailure(HazardKind::Of(other.gameObject()));
     }
 }
 
-void PlayerControl::ReportFailure() {
+void PlayerControl::ReportFailure(FailReason reason) {
     if (GameManager* gm = GameManager::Instance())
-        gm->OnFail_KuangziOrJiaZi();
+        gm->FailFor(reason, true);
     else
         log::Warning(gameObject().Path() + ": PlayerControl found no GameManager to report the failure to");
 }

@@ -11,10 +11,11 @@
 //
 // Scene file: {"type": "PlayerControl", "ani": "/Island/Player/Look"}
 
-#include "platform/animator.h"
-#include "platform/physics.h"
-#include "platform/reflect.h"
-#include "platform/scene.h"
+#include "level/fail_reason.h"
+#include "platform/anim/animator.h"
+#include "platform/engine/reflect.h"
+#include "platform/engine/scene.h"
+#include "platform/physics/physics.h"
 
 namespace hoist {
 
@@ -45,6 +46,8 @@ public:
 
     /// The animator trigger of an animation kind; "" for None.
     static const char* TriggerName(AniType type);
+    /// The kind of the last "Death" object it touched, armed or not (None: none yet).
+    FailReason LastHazard() const { return lastHazard_; }
 
 protected:
     void OnFirstFrame() override;
@@ -52,7 +55,8 @@ protected:
 
 private:
     Animator* FindAnimator();
-    void ReportFailure();
+    void ReportFailure(FailReason reason);
+    FailReason lastHazard_ = FailReason::None;
 };
 
 }  // namespace hoist

@@ -1,6 +1,6 @@
 #include "props/puppet_help.h"
 
-#include "platform/log.h"
+#include "platform/core/log.h"
 
 namespace hoist {
 

@@ -9,9 +9,9 @@
 //
 // Scene file: {"type": "PuppetHelp", "pu": "/Beach/Guest"}
 
-#include "platform/ragdoll.h"
-#include "platform/reflect.h"
-#include "platform/scene.h"
+#include "platform/physics/ragdoll.h"
+#include "platform/engine/reflect.h"
+#include "platform/engine/scene.h"
 
 namespace hoist {
 

@@ -1,7 +1,7 @@
 #include "props/shark.h"
 
-#include "platform/animator.h"
-#include "platform/tween.h"
+#include "platform/anim/animator.h"
+#include "platform/anim/tween.h"
 
 namespace hoist {
 

@@ -7,9 +7,9 @@
 // Scene file: {"type": "Shark", "co": "/Sea/Shark/Sense", "sharkTrans": "/Sea/Shark",
 //              "checkTrans": "/Sea/Shark/Pivot"}
 
-#include "platform/physics.h"
-#include "platform/reflect.h"
-#include "platform/scene.h"
+#include "platform/physics/physics.h"
+#include "platform/engine/reflect.h"
+#include "platform/engine/scene.h"
 
 namespace hoist {
 

@@ -1,8 +1,8 @@
 #include "props/success_response.h"
 
-#include "platform/engine.h"
-#include "platform/log.h"
-#include "platform/tween.h"
+#include "platform/engine/engine.h"
+#include "platform/core/log.h"
+#include "platform/anim/tween.h"
 #include "profile/game_data.h"
 
 namespace hoist {

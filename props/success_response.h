@@ -22,9 +22,9 @@
 // profile's sound-effects switch, read each time one is about to play.
 
 #include "level/game_manager.h"
-#include "platform/audio.h"
-#include "platform/reflect.h"
-#include "platform/scene.h"
+#include "platform/audio/audio.h"
+#include "platform/engine/reflect.h"
+#include "platform/engine/scene.h"
 
 namespace hoist {
 

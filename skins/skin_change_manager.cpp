@@ -1,8 +1,8 @@
 #include "skins/skin_change_manager.h"
 
 #include "level/option_floor.h"
-#include "platform/log.h"
-#include "platform/tween.h"
+#include "platform/core/log.h"
+#include "platform/anim/tween.h"
 #include "profile/audio_manager.h"
 
 namespace hoist {

@@ -16,8 +16,8 @@
 
 #include <vector>
 
-#include "platform/math.h"
-#include "platform/render.h"
+#include "platform/core/math.h"
+#include "platform/render/render.h"
 #include "profile/singleton.h"
 
 namespace hoist {

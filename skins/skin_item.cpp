@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/tween.h"
+#include "platform/anim/tween.h"
 #include "ui/panel_helpers.h"
 
 namespace hoist {

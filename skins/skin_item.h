@@ -12,10 +12,10 @@
 //    "text_unlockNum": ".../Item_0/Price/Num", "trans_right": ".../Item_0/Tick"}
 // The item's own scale is its resting size: the click animation ends at kRestScale (0.8).
 
-#include "platform/reflect.h"
-#include "platform/scene.h"
-#include "platform/ui_sprite.h"
-#include "platform/ui_widgets.h"
+#include "platform/engine/reflect.h"
+#include "platform/engine/scene.h"
+#include "platform/ui/ui_sprite.h"
+#include "platform/ui/ui_widgets.h"
 
 namespace hoist {
 

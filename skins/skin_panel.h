@@ -25,9 +25,9 @@
 #include <vector>
 
 #include "ads/game_bridge.h"
-#include "platform/curve.h"
-#include "platform/ui_sprite.h"
-#include "platform/ui_widgets.h"
+#include "platform/core/curve.h"
+#include "platform/ui/ui_sprite.h"
+#include "platform/ui/ui_widgets.h"
 #include "profile/game_data.h"
 #include "skins/skin_item.h"
 #include "ui/ad_click_guard.h"

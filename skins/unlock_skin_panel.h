@@ -15,9 +15,9 @@
 //    "btnLose": "/UnlockSkinPanel/Frame/LoseBtn"}
 // mainPanel may be left empty: the registry's "MainPanel" is used then.
 
-#include "platform/tween.h"
-#include "platform/ui_sprite.h"
-#include "platform/ui_widgets.h"
+#include "platform/anim/tween.h"
+#include "platform/ui/ui_sprite.h"
+#include "platform/ui/ui_widgets.h"
 #include "ui/ad_click_guard.h"
 #include "ui/ui_manager.h"
 

@@ -1,7 +1,7 @@
 #include "ui/ad_click_guard.h"
 
-#include "platform/engine.h"
-#include "platform/log.h"
+#include "platform/engine/engine.h"
+#include "platform/core/log.h"
 #include "profile/global_date.h"
 
 namespace hoist {

@@ -23,11 +23,11 @@
 
 #include <vector>
 
-#include "platform/reflect.h"
-#include "platform/sequence.h"
-#include "platform/tween.h"
-#include "platform/ui_rect.h"
-#include "platform/ui_widgets.h"
+#include "platform/engine/reflect.h"
+#include "platform/core/sequence.h"
+#include "platform/anim/tween.h"
+#include "platform/ui/ui_rect.h"
+#include "platform/ui/ui_widgets.h"
 
 namespace hoist {
 

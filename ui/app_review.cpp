@@ -1,7 +1,7 @@
 #include "ui/app_review.h"
 
-#include "platform/log.h"
-#include "platform/publisher_sdk.h"
+#include "platform/core/log.h"
+#include "platform/host/publisher_sdk.h"
 
 namespace hoist {
 

@@ -5,8 +5,8 @@
 //
 //   {"type": "APPReview"} on the template's root; buttons call OnClickRate / OnClickLater.
 
-#include "platform/reflect.h"
-#include "platform/scene.h"
+#include "platform/engine/reflect.h"
+#include "platform/engine/scene.h"
 
 namespace hoist {
 

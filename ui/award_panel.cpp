@@ -1,8 +1,8 @@
 #include "ui/award_panel.h"
 
 #include "ads/native_ad_manger.h"
-#include "platform/log.h"
-#include "platform/tween.h"
+#include "platform/core/log.h"
+#include "platform/anim/tween.h"
 #include "ui/special_multi_coin.h"
 
 namespace hoist {

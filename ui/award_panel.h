@@ -11,8 +11,8 @@
 //
 // Scene file: see assets/Resources/Prefab/Panel/AwardPanel.json.
 
-#include "platform/reflect.h"
-#include "platform/sequence.h"
+#include "platform/engine/reflect.h"
+#include "platform/core/sequence.h"
 #include "ui/ui_manager.h"
 
 namespace hoist {

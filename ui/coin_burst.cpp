@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <string>
 
-#include "platform/engine.h"
-#include "platform/log.h"
-#include "platform/tween.h"
+#include "platform/engine/engine.h"
+#include "platform/core/log.h"
+#include "platform/anim/tween.h"
 #include "profile/game_data.h"
 
 namespace hoist {

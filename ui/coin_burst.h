@@ -6,9 +6,9 @@
 //
 //   burst.Play(*this, 500, coinImage_BeCloned.get(), coinIconTrans.get(), aniCurve);
 
-#include "platform/curve.h"
-#include "platform/scene.h"
-#include "platform/ui_widgets.h"
+#include "platform/core/curve.h"
+#include "platform/engine/scene.h"
+#include "platform/ui/ui_widgets.h"
 
 namespace hoist {
 

@@ -4,8 +4,8 @@
 #include <system_error>
 
 #include "ads/native_ad_manger.h"
-#include "platform/engine.h"
-#include "platform/log.h"
+#include "platform/engine/engine.h"
+#include "platform/core/log.h"
 #include "flow/load_scene_manager.h"
 #include "profile/audio_manager.h"
 #include "profile/game_data.h"

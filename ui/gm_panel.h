@@ -20,9 +20,9 @@
 
 #include <filesystem>
 
-#include "platform/reflect.h"
-#include "platform/scene.h"
-#include "platform/ui_widgets.h"
+#include "platform/engine/reflect.h"
+#include "platform/engine/scene.h"
+#include "platform/ui/ui_widgets.h"
 
 namespace hoist {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <string>
 
-#include "platform/log.h"
-#include "platform/ui_widgets.h"
+#include "platform/core/log.h"
+#include "platform/ui/ui_widgets.h"
 #include "profile/audio_manager.h"
 #include "profile/game_data.h"
 #include "profile/player_config.h"

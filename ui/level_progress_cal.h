@@ -24,9 +24,9 @@
 #include <array>
 #include <vector>
 
-#include "platform/reflect.h"
-#include "platform/scene.h"
-#include "platform/tween.h"
+#include "platform/engine/reflect.h"
+#include "platform/engine/scene.h"
+#include "platform/anim/tween.h"
 #include "profile/level_pacing.h"
 
 namespace hoist {

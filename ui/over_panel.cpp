@@ -10,10 +10,11 @@
 #include "flow/load_scene_manager.h"
 #include "home/unlock_home_panel.h"
 #include "level/game_manager.h"
-#include "platform/engine.h"
-#include "platform/log.h"
-#include "platform/publisher_sdk.h"
-#include "platform/tween.h"
+#include "platform/anim/tween.h"
+#include "platform/core/log.h"
+#include "platform/engine/engine.h"
+#include "platform/host/headless.h"
+#include "platform/host/publisher_sdk.h"
 #include "profile/audio_manager.h"
 #include "profile/data_manager.h"
 #include "profile/game_data.h"
@@ -92,6 +93,8 @@ void OverPanel::OnShown() {
         GlobalDate::gameState = GameState::FAIL;
         SetActive(trans_success.get(), false);
         SetActive(trans_failed.get(), true);
+        if (Text* reason = text_failReason.get())
+            reason->SetText(FailReasonText(gm ? gm->failReason : FailReason::None, InChinese()));
         StartSequence("WaitPlayFailedShowProgress", WaitPlayFailedShowProgress());
     }
     // Hidden until the success sequence brings it in (its first step has run up to its first wait).
@@ -453,6 +456,7 @@ void OverPanel::Describe(Fields<OverPanel>& f) {
         .Field("trans_failedTittle", &OverPanel::trans_failedTittle)
         .Field("trans_reviveBtn", &OverPanel::trans_reviveBtn)
         .Field("trans_nothanksBtn", &OverPanel::trans_nothanksBtn)
+        .Field("text_failReason", &OverPanel::text_failReason)
         .Field("atlas_tool", &OverPanel::atlas_tool)
         .Field("im_skin_bg", &OverPanel::im_skin_bg)
         .Field("im_skin_icon", &OverPanel::im_skin_icon)
@@ -472,5 +476,19 @@ void OverPanel::Describe(Fields<OverPanel>& f) {
 }
 
 HOIST_COMPONENT(OverPanel)
+
+namespace {
+// The line the failure face shows about what lost the level, once it is on screen ("" while
+// it shows none); replays check it against the level's way of losing.
+const bool kFailReasonShownField = [] {
+    headless::AddExitField("failReasonShown", [](Engine& engine) -> nlohmann::json {
+        OverPanel* panel = engine.FindObjectOfType<OverPanel>();
+        if (!panel || !panel->gameObject().ActiveInHierarchy() || panel->isSuccess || !panel->text_failReason)
+            return nlohmann::json();
+        return nlohmann::json(panel->text_failReason->GetText());
+    });
+    return true;
+}();
+}  // namespace
 
 }  // namespace hoist

@@ -24,11 +24,11 @@
 #include <string>
 
 #include "ads/game_bridge.h"
-#include "platform/reflect.h"
-#include "platform/sequence.h"
-#include "platform/ui_sprite.h"
+#include "platform/engine/reflect.h"
+#include "platform/core/sequence.h"
+#include "platform/ui/ui_sprite.h"
 #include "profile/level_pacing.h"
-#include "platform/ui_widgets.h"
+#include "platform/ui/ui_widgets.h"
 #include "ui/ad_click_guard.h"
 #include "ui/ui_manager.h"
 
@@ -53,6 +53,7 @@ public:
     Ref<Transform> trans_failedTittle;
     Ref<Transform> trans_reviveBtn;       ///< failure face: skip by video
     Ref<Transform> trans_nothanksBtn;     ///< failure face: no thanks
+    Ref<Text> text_failReason;            ///< failure face: what lost the level, in the game's language
     AtlasRef atlas_tool;                  ///< "tool_<id>_0" (background) and "tool_<id>_1" (fill)
     Ref<Image> im_skin_bg;                ///< tool picture background
     Ref<Image> im_skin_icon;              ///< the filled tool picture (a Filled image)

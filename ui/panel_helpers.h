@@ -9,8 +9,8 @@
 
 #include <string>
 
-#include "platform/object.h"
-#include "platform/scene.h"
+#include "platform/core/object.h"
+#include "platform/engine/scene.h"
 #include "profile/audio_manager.h"
 
 namespace hoist {

@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "ads/native_ad_manger.h"
-#include "platform/audio.h"
-#include "platform/log.h"
-#include "platform/publisher_sdk.h"
+#include "platform/audio/audio.h"
+#include "platform/core/log.h"
+#include "platform/host/publisher_sdk.h"
 #include "profile/audio_manager.h"
 #include "profile/game_data.h"
 #include "profile/global_date.h"

@@ -16,8 +16,8 @@
 //    "vibrationBtnTrans": "/SetPanel/Frame/Vibration/Switch", "userFeedbackBtnObj": "...",
 //    "kfObj": "...", "feedBackPanel": "..."}
 
-#include "platform/reflect.h"
-#include "platform/ui_widgets.h"
+#include "platform/engine/reflect.h"
+#include "platform/ui/ui_widgets.h"
 #include "ui/ui_manager.h"
 
 namespace hoist {

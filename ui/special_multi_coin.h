@@ -26,11 +26,11 @@
 #include <vector>
 
 #include "ads/game_bridge.h"
-#include "platform/curve.h"
-#include "platform/reflect.h"
-#include "platform/sequence.h"
-#include "platform/ui_rect.h"
-#include "platform/ui_widgets.h"
+#include "platform/core/curve.h"
+#include "platform/engine/reflect.h"
+#include "platform/core/sequence.h"
+#include "platform/ui/ui_rect.h"
+#include "platform/ui/ui_widgets.h"
 #include "profile/game_data.h"
 #include "ui/ad_click_guard.h"
 #include "ui/coin_burst.h"

@@ -1,6 +1,6 @@
 #include "ui/sth_panel.h"
 
-#include "platform/engine.h"
+#include "platform/engine/engine.h"
 #include "profile/audio_manager.h"
 
 namespace hoist {

@@ -6,8 +6,8 @@
 //   OK button: {"type": "Button", "onClick": {"target": "/SthPanel", "component": "SthPanel",
 //                                             "method": "OnClickOKBtn"}}
 
-#include "platform/reflect.h"
-#include "platform/ui_widgets.h"
+#include "platform/engine/reflect.h"
+#include "platform/ui/ui_widgets.h"
 
 namespace hoist {
 

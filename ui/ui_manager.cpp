@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "ads/game_bridge.h"
-#include "platform/engine.h"
-#include "platform/log.h"
+#include "platform/engine/engine.h"
+#include "platform/core/log.h"
 
 namespace hoist {
 
@@ -18,10 +18,7 @@ void UIBase::ChangeLanguage() {
                    std::to_string(textList.size()) + " texts but textContentList " +
                    std::to_string(textContentList.size()) + " strings; make them the same length");
 
-    // Before the bridge exists (the first screens) the device's language decides, as it will.
-    GameBridge* bridge = GameBridge::Instance();
-    const bool chinese = bridge ? bridge->IsChineseLanguage : engine().device().language == Language::Chinese;
-    if (!chinese) return;
+    if (!InChinese()) return;
     // The pictures need the UI root's atlas; the texts do not (the boot and loading screens and
     // the ad facade's dialogs have no UI root of their own).
     UIManager* manager = UIManager::Instance();
@@ -40,6 +37,12 @@ void UIBase::ChangeLanguage() {
     const std::size_t n = std::min(textList.size(), textContentList.size());
     for (std::size_t i = 0; i < n; ++i)
         if (Text* text = textList[i].get()) text->SetText(textContentList[i]);
+}
+
+bool UIBase::InChinese() const {
+    // Before the bridge exists (the first screens) the device's language decides, as it will.
+    GameBridge* bridge = GameBridge::Instance();
+    return bridge ? bridge->IsChineseLanguage : engine().device().language == Language::Chinese;
 }
 
 HOIST_COMPONENT(UIBase)

@@ -28,8 +28,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/ui_sprite.h"
-#include "platform/ui_widgets.h"
+#include "platform/ui/ui_sprite.h"
+#include "platform/ui/ui_widgets.h"
 #include "profile/singleton.h"
 
 namespace hoist {
@@ -48,6 +48,8 @@ public:
     /// it at its native size (others keep sprite and size); text i becomes textContentList[i] for the
     /// indices both lists have. Lists of unequal length are logged as a layout error.
     void ChangeLanguage();
+    /// The game speaks Chinese: GameBridge's flag, or the device's language before the bridge exists.
+    bool InChinese() const;
 
     /// Declares the three base fields on a derived panel: call from its Describe.
     template <class T>

@@ -3,8 +3,8 @@
 // the push view closed, show the native ad, and unfold the decline button after a pause, on
 // real time so it comes even while the game is paused.
 
-#include "platform/scene.h"
-#include "platform/tween.h"
+#include "platform/engine/scene.h"
+#include "platform/anim/tween.h"
 
 namespace hoist::unlock_popup {
 

@@ -89,7 +89,7 @@ const char* RuleSummary(int id) {
         {96, "HouseData ids and styles run 0, 1, 2 ... below 10; DefaultSelectID a style; UnlockType 1 or 2"},
         {97, "V91 to V93 hold for the \"_New\" order tables as well"},
         {98, "each console look above 0 has its six templates; lever and button looks have two children"},
-        {99, "\"Prefab/common/APPReview\" and \"Prefab/common/Somke\" exist"},
+        {99, "\"Prefab/common/APPReview\", \"Prefab/common/Somke\" and \"Prefab/common/MissMark\" exist"},
     };
     auto it = kSummaries.find(id);
     return it == kSummaries.end() ? nullptr : it->second;

@@ -7,8 +7,8 @@
 #include <sstream>
 
 #include "validate/rule_output.h"
-#include "platform/scene.h"
-#include "platform/xml.h"
+#include "platform/engine/scene.h"
+#include "platform/core/xml.h"
 #include "profile/scene_names.h"
 
 // Sections: [SECTION] Reading the documents, [SECTION] Level-side tables, [SECTION] Skins,
@@ -296,7 +296,7 @@ void RuleHouses(const Tables& t, std::vector<Finding>& out) {
 
 // V99: the common templates the level and home code load by name.
 void RuleCommonTemplates(const Tables& t, std::vector<Finding>& out) {
-    for (const char* name : {"APPReview", "Somke"}) {
+    for (const char* name : {"APPReview", "Somke", "MissMark"}) {
         const std::string path = std::string("Prefab/common/") + name;
         if ((*t.templates)(path)) continue;
         RuleOut sink(out, 99, Severity::Error, "Resources/" + path + ".json");

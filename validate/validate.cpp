@@ -10,8 +10,8 @@
 #include "validate/rule_output.h"
 #include "validate/scene_rules.h"
 #include "validate/table_rules.h"
-#include "platform/engine.h"
-#include "platform/scene_file.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/scene_file.h"
 
 namespace hoist::validate {
 namespace {

@@ -1,7 +1,7 @@
 #include "platform/gl/renderer.h"
 
 #include "platform/gl/gl_util.h"
-#include "platform/log.h"
+#include "platform/core/log.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,5 +1,5 @@
 #pragma once
-// Private to platform/gl: draws the render state of platform/render.h with OpenGL 3.3 core
+// Private to platform/gl: draws the render state of platform/render/render.h with OpenGL 3.3 core
 // (or OpenGL ES 3.0: the shaders are written once and get their #version line per context).
 //
 // One frame: a shadow map from the directional light, then every camera by depth with its
@@ -16,7 +16,7 @@
 #include "platform/gl/gl_api.h"
 #include "platform/gl/rope_draw.h"
 #include "platform/gl/ui_draw.h"
-#include "platform/render.h"
+#include "platform/render/render.h"
 
 namespace hoist::gl {
 

@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "platform/gl/gl_util.h"
-#include "platform/rope.h"
-#include "platform/rope_tube.h"
+#include "platform/physics/rope.h"
+#include "platform/physics/rope_tube.h"
 
 namespace hoist::gl {
 namespace {

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "platform/gl/gl_api.h"
-#include "platform/math.h"
-#include "platform/render.h"
+#include "platform/core/math.h"
+#include "platform/render/render.h"
 
 namespace hoist::gl {
 

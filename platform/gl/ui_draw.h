@@ -1,5 +1,5 @@
 #pragma once
-// Private to platform/gl: draws the UI canvases (platform/ui_service.h) over the 3D frame.
+// Private to platform/gl: draws the UI canvases (platform/ui/ui_service.h) over the 3D frame.
 //
 // Everything the canvases show comes out of a few shared texture pages (2048 × 2048 RGBA,
 // premultiplied alpha): a white block for plain rectangles, every sprite PNG the first time it
@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "platform/gl/gl_api.h"
-#include "platform/render.h"
+#include "platform/render/render.h"
 
 namespace hoist {
 class Engine;

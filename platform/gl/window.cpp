@@ -1,4 +1,4 @@
-#include "platform/window.h"
+#include "platform/gl/window.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,11 +6,15 @@
 #include <string_view>
 #include <set>
 
-#include "platform/engine.h"
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
+#include "platform/engine/engine.h"
 #include "platform/gl/gl_api.h"
 #include "platform/gl/renderer.h"
-#include "platform/log.h"
-#include "platform/png.h"
+#include "platform/core/log.h"
+#include "platform/core/png.h"
 
 namespace hoist {
 
@@ -27,6 +31,7 @@ struct Window::State {
     std::uint64_t lastPresent = 0;
     std::string driver;
     bool reloadAsked = false;
+    bool screenFromWindow = false;
 
     ~State() {
         renderer.reset();  // its GL objects go while the context is still there
@@ -98,6 +103,12 @@ Window::Window(std::unique_ptr<State> state) : state_(std::move(state)) {}
 Window::~Window() = default;
 
 bool Window::ShowError(const std::string& title, const std::string& text) {
+#ifdef __EMSCRIPTEN__
+    // The page shows it over the canvas (a browser's alert box would hold the page).
+    EM_ASM({ if (Module.showMessage) Module.showMessage(UTF8ToString($0)); }, text.c_str());
+    (void)title;
+    return true;
+#endif
     std::string error;
     const gl::SdlApi* sdl = gl::Sdl(error);
     return sdl && sdl->SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), text.c_str(), nullptr) == 0;
@@ -160,13 +171,16 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& asked, std::string& er
     }
     sdl->SDL_GL_MakeCurrent(s->window, s->context);
     if (!gl::LoadGl(*sdl, s->gl, error)) return nullptr;
+#ifndef __EMSCRIPTEN__  // in a browser the animation frames pace the game, and nothing else may
     if (sdl->SDL_GL_SetSwapInterval(options.vsync ? 1 : 0) != 0 && options.vsync) s->pace = true;
+#endif
     const GLubyte* version = s->gl.glGetString(GL_VERSION);
     const GLubyte* renderer = s->gl.glGetString(GL_RENDERER);
     s->driver = std::string(video) + ", " + std::string(version ? reinterpret_cast<const char*>(version) : "?") + " / " +
                 (renderer ? reinterpret_cast<const char*>(renderer) : "?");
     s->renderer = std::make_unique<gl::Renderer>(s->gl);
     if (!s->renderer->Init(options.gles, error)) return nullptr;
+    s->screenFromWindow = options.screenFromWindow;
     s->UpdateSize();
     return std::unique_ptr<Window>(new Window(std::move(s)));
 }
@@ -178,7 +192,15 @@ std::string Window::DriverName() const { return state_->driver; }
 bool Window::PumpEvents(Engine& engine) {
     State& s = *state_;
     Input& input = engine.input();
-    s.TakeScreen(engine.device());
+    // Pointer events land in the screen as it stands (after a resize, in the new one).
+    auto sync = [&] {
+        if (s.screenFromWindow) {
+            engine.device().screenWidth = std::max(s.pixelWidth, 1);
+            engine.device().screenHeight = std::max(s.pixelHeight, 1);
+        }
+        s.TakeScreen(engine.device());
+    };
+    sync();
     SDL_Event e;
     bool open = true;
     while (s.sdl->SDL_PollEvent(&e)) {
@@ -192,8 +214,10 @@ bool Window::PumpEvents(Engine& engine) {
                 engine.prefs().Flush();
                 break;
             case SDL_WINDOWEVENT:
-                if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED)
+                if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED) {
                     s.UpdateSize();
+                    sync();
+                }
                 if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST || e.window.event == SDL_WINDOWEVENT_MINIMIZED)
                     engine.prefs().Flush();
                 break;

@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "platform/host_messages.h"
-#include "platform/input_script.h"
+#include "platform/host/host_messages.h"
+#include "platform/engine/input_script.h"
 #include "profile/data_manager.h"
 #include "profile/game_data.h"
 #include "tests/support/engine_fixture.h"

@@ -9,7 +9,7 @@
 #include <future>
 #include <thread>
 
-#include "platform/prefs.h"
+#include "platform/store/prefs.h"
 #include "tests/support/engine_fixture.h"
 #include "tests/support/first_run.h"
 #include "tests/support/hostile_disk.h"

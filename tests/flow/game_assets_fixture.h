@@ -9,7 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/publisher_sdk.h"
+#include "platform/host/publisher_sdk.h"
 #include "profile/global_date.h"
 #include "tests/profile/profile_fixture.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "ads/game_bridge.h"
-#include "platform/ui_service.h"
+#include "platform/ui/ui_service.h"
 #include "profile/game_data.h"
 #include "profile/player_config.h"
 #include "tests/flow/game_assets_fixture.h"

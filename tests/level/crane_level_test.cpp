@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <cmath>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -18,10 +19,10 @@
 #include "level/crane_control.h"
 #include "level/game_manager.h"
 #include "level/rope_rig.h"
-#include "platform/input.h"
-#include "platform/render.h"
-#include "platform/physics.h"
-#include "platform/rope.h"
+#include "platform/engine/input.h"
+#include "platform/render/render.h"
+#include "platform/physics/physics.h"
+#include "platform/physics/rope.h"
 #include "profile/data_manager.h"
 #include "profile/game_data.h"
 #include "profile/global_date.h"
@@ -349,6 +350,37 @@ TEST_F(CraneLevelTest, OffTargetPutDownOnTheCharacterFailsAndReturnsNothing) {
     EXPECT_EQ(gm.GameState(), State::Failed);
     EXPECT_LT(Vec3::Distance(T("/Kuang").Position(), there), 0.05f);
     EXPECT_EQ(Count(Cue::SureOver), 1);
+    EXPECT_EQ(gm.failReason, FailReason::Hit);
+}
+
+TEST_F(CraneLevelTest, AMissIsMarkedWhereItCameDownUntilTheNextPutDown) {
+    namespace fs = std::filesystem;
+    fs::create_directories(assets / "Resources/Prefab/common");
+    fs::copy_file(fs::path(HOIST_SOURCE_DIR) / "assets/Resources/Prefab/common/MissMark.json",
+                  assets / "Resources/Prefab/common/MissMark.json", fs::copy_options::overwrite_existing);
+    auto marks = [&] {
+        std::vector<GameObject*> found;
+        for (hoist::Scene* scene : engine->LoadedScenes())
+            for (const auto& root : scene->Roots())
+                if (root->Name().rfind("MissMark", 0) == 0 && root->ActiveSelf()) found.push_back(root.get());
+        return found;
+    };
+    GameManager& gm = Load();
+    JudgeAt({0, 3, -3});
+    gm.OnClickBtn();
+    EXPECT_TRUE(marks().empty());
+    ASSERT_TRUE(WaitFor(State::OptionFloor, 5));
+    ASSERT_EQ(marks().size(), 1u) << "the spot it came down on is marked";
+    GameObject* mark = marks().front();
+    EXPECT_NEAR(mark->transform().Position().x, 0, 0.05f);
+    EXPECT_NEAR(mark->transform().Position().z, -3, 0.05f);
+    EXPECT_LT(mark->transform().Position().y, 0.2f) << "on the ground under it, not where it hangs";
+    EXPECT_FALSE(gm.IsOutcomeDecided());
+
+    // The next put-down takes the old mark away.
+    PutDownAt({5, 3, 0});
+    Frames(2);
+    EXPECT_TRUE(marks().empty());
 }
 
 TEST_F(CraneLevelTest, StepTwoOffTargetIntoTheDeathZoneFails) {
@@ -357,6 +389,7 @@ TEST_F(CraneLevelTest, StepTwoOffTargetIntoTheDeathZoneFails) {
     PutDownAt({-4, 3, -4});
     Seconds(2);
     EXPECT_EQ(gm.GameState(), State::Failed);
+    EXPECT_EQ(gm.failReason, FailReason::Hazard) << "a \"Death\" zone that does not say which hazard it is";
     Seconds(2.5f);
     EXPECT_TRUE(engine->FindByPath("/UIRoot/OverPanel")->ActiveSelf());
     EXPECT_EQ(GameData::Instance()->levelId, 1);
@@ -376,6 +409,23 @@ TEST_F(CraneLevelTest, ClampLevelWrongStepTwoAlwaysFailsAfterTheJawsOpen) {
     EXPECT_EQ(gm.GameState(), State::Failed);
     EXPECT_FALSE(PlayerBody().isKinematic);
     EXPECT_NEAR(T("/Kuang/Jaw_R").LocalEulerAngles().z, 0, 0.01f);
+}
+
+TEST_F(CraneLevelTest, AClampWinLetsEveryPassengerOff) {
+    CraneScene level;
+    level.gameManager["levelType"] = "JiaZi";
+    level.gameManager["playerControl_1"] = "/Player_New";
+    level.gameManager["isNeedEnablePlayerRigi"] = false;
+    level.clamp = true;
+    GameManager& gm = Load(level);
+    Transform* const passengers[] = {&T("/Player"), &T("/Player_New")};
+    CompleteStep1(true);
+    for (Transform* p : passengers) ASSERT_TRUE(p->IsChildOf(&T("/Kuang"))) << "both ride in the clamp";
+    PutDownAt({-4, 3, 2});
+    ASSERT_TRUE(WaitFor(State::Success, 8));
+    // Let off where they stood in the seat, out of the clamp that goes back up.
+    for (Transform* p : passengers) EXPECT_FALSE(p->IsChildOf(&T("/Kuang"))) << p->gameObject().Name();
+    EXPECT_EQ(gm.failReason, FailReason::None);
 }
 
 TEST_F(CraneLevelTest, SecondPassTakesOverNewMarkersAndTheSecondStepTwoWins) {

@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine.h"
-#include "platform/input_script.h"
-#include "platform/log.h"
-#include "platform/physics.h"
-#include "platform/rope.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/input_script.h"
+#include "platform/core/log.h"
+#include "platform/physics/physics.h"
+#include "platform/physics/rope.h"
 
 namespace hoist {
 namespace {

@@ -11,11 +11,11 @@
 
 #include "level/game_manager.h"
 #include "level/rope_rig.h"
-#include "platform/headless.h"
-#include "platform/input_script.h"
-#include "platform/physics.h"
-#include "platform/render.h"
-#include "platform/rope.h"
+#include "platform/host/headless.h"
+#include "platform/engine/input_script.h"
+#include "platform/physics/physics.h"
+#include "platform/render/render.h"
+#include "platform/physics/rope.h"
 #include "profile/data_manager.h"
 #include "profile/game_data.h"
 #include "profile/global_date.h"
@@ -495,6 +495,54 @@ TEST_F(GameManagerTest, SkipAfterAFailureTurnsItIntoOneWin) {
     EXPECT_EQ(LevelId(), levelBefore + 1);
     gm.Revive();
     EXPECT_EQ(gm.GameState(), State::Success);
+}
+
+TEST_F(GameManagerTest, AHookLevelThatWantsItLevelWinsAtTheGoalOnlyOnceItHangsLevel) {
+    LevelScene level;
+    level.gameManager["levelType"] = "GouZi";
+    level.gameManager["moveTarPosTrans"] = "/Cams/Hang";
+    level.gameManager["isNeedLevelAtGoal"] = true;
+    level.gameManager["successParaOffset"] = 10;
+    GameManager& gm = Load(level);
+    T("/Cams/Hang").SetPosition({0, 2, 10});
+    StartAndAttach();
+    Frames(100);
+    PoseLoad(30);
+    T("/Car").SetPosition({0, 2, 9});  // at the goal, dangling askew
+    PressLever(0);
+    Frames(30);
+    EXPECT_EQ(gm.GameState(), State::OptionFloor) << "at the goal but not level: not rescued";
+    EXPECT_NEAR(progress.back(), 0.9f, 1e-4f) << "the bar stops short of full";
+    PoseLoad(6);
+    T("/Car").SetPosition({0, 2, 9});
+    Frames(1);
+    EXPECT_EQ(gm.GameState(), State::Success);
+}
+
+TEST_F(GameManagerTest, EveryWatcherNamesWhatLostTheLevel) {
+    struct Case {
+        const char* what;
+        std::function<void(GameManager&)> lose;
+        FailReason reason;
+    };
+    const Case kCases[] = {
+        {"wrong rope held too long", [](GameManager&) {}, FailReason::Trap},
+        {"countdown", [](GameManager&) { Timer::TimeOverEvent.Invoke(); }, FailReason::Time},
+        {"an entry point that says nothing", [](GameManager& gm) { gm.OptionFailed(); }, FailReason::None},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        LevelScene level;
+        level.gameManager["successParaOffset"] = -1;
+        GameManager& gm = Load(level);
+        StartAndAttach("/Targets/P2");
+        Frames(100);
+        PressLever(1);
+        c.lose(gm);
+        Frames(60 * 6);
+        EXPECT_EQ(gm.GameState(), State::Failed);
+        EXPECT_EQ(gm.failReason, c.reason);
+    }
 }
 
 // [SECTION] Failure

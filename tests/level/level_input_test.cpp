@@ -93,6 +93,17 @@ TEST_F(LevelInputTest, ToolReleasedOnATargetAttachesToTheLoadWithTheRopeALittleL
     Release();
 }
 
+TEST_F(LevelInputTest, LettingGoWithTheFingerOnAPointAttachesTheToolThere) {
+    StartLevel();
+    Press(Screen(kCup0));
+    // The finger itself on the point: the tool rides above it, over no point.
+    MoveTo(Screen(kP0));
+    EXPECT_EQ(input->currentSuckerPosTrans.get(), &T("/Car/Targets/P0")) << "the point under the finger lights";
+    Release();
+    EXPECT_NE(T("/Rig/Cup_0").gameObject().GetComponent<FixedJoint>(), nullptr);
+    ExpectNear(T("/Rig/Cup_0").Position(), kP0, 1e-4f, "tool placed where the finger let go");
+}
+
 TEST_F(LevelInputTest, AToolOnAWrongPointIsRecordedAsWrongAndAsRightAndTheLastToolRaisesTheLevers) {
     StartLevel();
     DragTool(kCup1, kP2);

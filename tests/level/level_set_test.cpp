@@ -12,8 +12,8 @@
 
 #include "level/game_manager.h"
 #include "level/level_triggers.h"
-#include "platform/input_script.h"
-#include "platform/physics.h"
+#include "platform/engine/input_script.h"
+#include "platform/physics/physics.h"
 #include "props/player_control.h"
 #include "tests/support/game_scene_fixture.h"
 

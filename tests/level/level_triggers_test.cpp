@@ -295,10 +295,12 @@ TEST_F(LevelTriggerTest, XiPanMarkerStopsBlinkingAfterItsNextFadeOut) {
     EXPECT_NEAR(highest, 0.8f, 0.02f);
     TargetXiPanPos::Instance()->StopFlash();
     EXPECT_TRUE(pos->isNeedStop);
-    Frames(90);
-    EXPECT_NEAR(mat.color.a, 0, 1e-4f) << "ends faded out";
-    Frames(60);
-    EXPECT_NEAR(mat.color.a, 0, 1e-4f);
+    // The blink ends with its next fade-out and the marker comes back to stay in view: the
+    // goal is there for the whole lever phase.
+    Frames(120);
+    EXPECT_NEAR(mat.color.a, SuckerPos::kStoppedAlpha, 1e-3f) << "ends in view";
+    Frames(120);
+    EXPECT_NEAR(mat.color.a, SuckerPos::kStoppedAlpha, 1e-3f) << "and stays so";
 }
 
 }  // namespace

@@ -19,10 +19,10 @@
 #include "level/input_manager.h"
 #include "level/option_floor.h"
 #include "level/rope_rig.h"
-#include "platform/physics.h"
-#include "platform/reflect.h"
-#include "platform/render.h"
-#include "platform/rope.h"
+#include "platform/physics/physics.h"
+#include "platform/engine/reflect.h"
+#include "platform/render/render.h"
+#include "platform/physics/rope.h"
 #include "tests/support/level_scene.h"
 
 namespace hoist::test {

@@ -13,7 +13,9 @@
 // Each must lie on the screen, and be clear of the control desk (drawn by the option floor's
 // camera) and of every panel picture or button shown at that moment: the load and the boom by
 // 80 % of their bounds (they are big and swing), the others wholly (95 %: bounds are boxes).
-// A tool the finger holds goes where the player puts it, so it is not judged while held.
+// The guide hands point at what they cover and a first-time hint reads for a few seconds and
+// goes, so neither counts as a cover. A tool the finger holds goes where the player puts it,
+// so it is not judged while held.
 // A failure names the scene file, the object's path, the screen shape, the frame and what
 // covers it.
 //
@@ -35,12 +37,13 @@
 #include "level/crane_control.h"
 #include "level/game_manager.h"
 #include "level/option_floor.h"
-#include "platform/render.h"
-#include "platform/render_mesh.h"
-#include "platform/rope.h"
-#include "platform/ui.h"
+#include "platform/physics/rope.h"
+#include "platform/render/render.h"
+#include "platform/render/render_mesh.h"
+#include "platform/ui/ui.h"
 #include "profile/timer.h"
 #include "props/director_control.h"
+#include "ui/level_guide.h"
 #include "tests/support/level_replays.h"
 
 namespace hoist::test {
@@ -126,13 +129,20 @@ Box ProjectedBounds(const std::vector<Vec3>& corners, const Camera& camera) {
 }
 
 /// The panel pictures drawn now (an invisible picture hides nothing), but for the guide hands,
-/// which point at what they cover. Which they are does not depend on the screen; where they
-/// are does (PanelRects).
+/// which point at what they cover, and a first-time hint's box, which reads for a few seconds
+/// and goes. Which they are does not depend on the screen; where they are does (PanelRects).
 std::vector<Image*> ShownImages(Engine& engine) {
     std::vector<Image*> out;
-    auto guide = [](const Image& image) {
+    std::vector<const Transform*> hints;
+    for (Scene* scene : engine.LoadedScenes())
+        if (scene)
+            for (const auto& root : scene->Roots())
+                for (LevelGuide* guide : root->GetComponentsInChildren<LevelGuide>(true))
+                    if (guide->trans_tip) hints.push_back(guide->trans_tip.get());
+    auto guide = [&](const Image& image) {
         for (const Transform* t = &image.transform(); t; t = t->Parent())
-            if (t->gameObject().GetComponent<DirectorControl>()) return true;
+            if (t->gameObject().GetComponent<DirectorControl>() || std::find(hints.begin(), hints.end(), t) != hints.end())
+                return true;
         return false;
     };
     for (Scene* scene : engine.LoadedScenes()) {

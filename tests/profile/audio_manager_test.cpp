@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/audio.h"
-#include "platform/haptics.h"
+#include "platform/audio/audio.h"
+#include "platform/audio/haptics.h"
 #include "profile/audio_manager.h"
 #include "tests/profile/profile_fixture.h"
 #include "tests/support/asset_bytes.h"

@@ -6,7 +6,7 @@
 #include <set>
 
 #include "ads/game_bridge.h"
-#include "platform/text.h"
+#include "platform/core/text.h"
 #include "profile/player_config.h"
 #include "tests/profile/profile_fixture.h"
 

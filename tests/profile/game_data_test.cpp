@@ -7,7 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/headless.h"
+#include "platform/host/headless.h"
 #include "profile/game_data.h"
 #include "profile/player_config.h"
 #include "tests/profile/profile_fixture.h"

@@ -1,6 +1,6 @@
 // Channel names and the global sound switch.
 
-#include "platform/audio.h"
+#include "platform/audio/audio.h"
 #include "profile/global_date.h"
 #include "tests/profile/profile_fixture.h"
 

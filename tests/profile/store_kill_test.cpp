@@ -31,11 +31,11 @@
 #include <thread>
 #include <vector>
 
-#include "platform/engine.h"
-#include "platform/input_script.h"
-#include "platform/log.h"
-#include "platform/prefs.h"
-#include "platform/ui_service.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/input_script.h"
+#include "platform/core/log.h"
+#include "platform/store/prefs.h"
+#include "platform/ui/ui_service.h"
 #include "profile/game_data.h"
 #include "tests/support/child_process.h"
 #include "tests/support/engine_fixture.h"

@@ -21,7 +21,7 @@ TEST(Timer, FormatsMinutesAndSecondsWithTwoDigits) {
 
 class TimerTest : public test::EngineTest {};
 
-TEST_F(TimerTest, CountsDownEverySecondAndFailsRightAfterZero) {
+TEST_F(TimerTest, ShowsItsTimeButWaitsForPlayThenCountsDownEverySecondAndFailsRightAfterZero) {
     Start();
     Scene("Scene_1", R"({"objects": [{"name": "Timer", "components": [{"type": "Timer", "num": 120, "text_3D": "/Text"}]},
                                      {"name": "Text"}]})");
@@ -30,6 +30,16 @@ TEST_F(TimerTest, CountsDownEverySecondAndFailsRightAfterZero) {
     std::vector<std::string> shownAtFail;
     Timer* timer = engine->FindObjectOfType<Timer>();
     Timer::TimeOverEvent.Add([&] { ++failed; shownAtFail.push_back(timer->timeText); }, timer);
+    // On the level's menu the time shows and stands still, however long the player waits.
+    Frames(1);
+    EXPECT_EQ(timer->timeText, "02:00");
+    Frames(60 * 200);
+    EXPECT_EQ(timer->timeText, "02:00");
+    EXPECT_EQ(failed, 0);
+    EXPECT_FALSE(timer->IsCounting());
+
+    timer->StartCountDown();
+    timer->StartCountDown();  // a second start neither restarts nor doubles the pace
     // Checked half-way between ticks, so no check sits on a tick's frame.
     Frames(1);
     EXPECT_EQ(timer->timeText, "02:00");
@@ -52,6 +62,22 @@ TEST_F(TimerTest, CountsDownEverySecondAndFailsRightAfterZero) {
 
     timer->SetEnabled(false);
     EXPECT_FALSE(engine->FindByPath("/Text")->ActiveSelf());
+}
+
+TEST_F(TimerTest, StoppedItKeepsItsTimeAndNeverRunsOut) {
+    Start();
+    Scene("Scene_1", R"({"objects": [{"name": "Timer", "components": [{"type": "Timer", "num": 3}]}]})");
+    ASSERT_TRUE(engine->LoadSceneNow(2));
+    int failed = 0;
+    Timer* timer = engine->FindObjectOfType<Timer>();
+    Timer::TimeOverEvent.Add([&] { ++failed; }, timer);
+    timer->StartCountDown();
+    Frames(90);
+    EXPECT_EQ(timer->timeText, "00:02");
+    timer->StopCountDown();
+    Frames(60 * 5);
+    EXPECT_EQ(timer->timeText, "00:02");
+    EXPECT_EQ(failed, 0);
 }
 
 }  // namespace

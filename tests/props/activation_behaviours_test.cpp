@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "home/home_manager.h"
-#include "platform/physics.h"
-#include "platform/render.h"
-#include "platform/ui.h"
+#include "platform/physics/physics.h"
+#include "platform/render/render.h"
+#include "platform/ui/ui.h"
 #include "profile/game_data.h"
 #include "props/level_effects.h"
 #include "tests/support/asset_bytes.h"

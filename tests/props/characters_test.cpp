@@ -10,9 +10,9 @@
 #include <string>
 
 #include "level/game_manager.h"
-#include "platform/animator.h"
-#include "platform/physics.h"
-#include "platform/render.h"
+#include "platform/anim/animator.h"
+#include "platform/physics/physics.h"
+#include "platform/render/render.h"
 #include "profile/data_manager.h"
 #include "props/level_effects.h"
 #include "props/player_control.h"

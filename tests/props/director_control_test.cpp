@@ -3,8 +3,8 @@
 
 #include "props/director_control.h"
 
-#include "platform/animator.h"
-#include "platform/ui.h"
+#include "platform/anim/animator.h"
+#include "platform/ui/ui.h"
 #include "tests/support/engine_fixture.h"
 
 namespace hoist {

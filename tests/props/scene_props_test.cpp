@@ -4,8 +4,8 @@
 
 #include <cmath>
 
-#include "platform/animator.h"
-#include "platform/ragdoll.h"
+#include "platform/anim/animator.h"
+#include "platform/physics/ragdoll.h"
 #include "props/player_control.h"
 #include "props/puppet_help.h"
 #include "tests/ui/result_panel_fixture.h"
@@ -49,13 +49,15 @@ TEST_F(ScenePropsTest, Scene5SecondDiverAnimatesAtFourFifthsAndRidesTheClampToTh
     Play("Scene_5", "win");
     ASSERT_TRUE(RunUntil([&] { return Gm().GameState() == StateType::Success; }, 60));
     const Vec3 drop = Obj("/Targets/Tar_2")->transform().Position();
-    for (const char* diver : {"/Island/Player_0", "/Clamp/Seat/Player_0", "/Clamp/Seat/Player_1"}) {
+    // Both rode in the clamp's seat to the beach and were let off there when it opened: neither
+    // rides it back up behind the result panel.
+    for (const char* diver : {"/Player_0", "/Player_1"}) {
         GameObject* o = Obj(diver);
-        if (!o) continue;
+        ASSERT_NE(o, nullptr) << diver << " was not let off the clamp";
         const Vec3 at = o->transform().Position();
         EXPECT_LT(std::hypot(at.x - drop.x, at.z - drop.z), 0.8f) << diver << " was not brought to the beach marker";
     }
-    EXPECT_NE(Obj("/Clamp/Seat/Player_1"), nullptr) << "the second diver rode in the clamp's seat";
+    EXPECT_EQ(Obj("/Clamp/Seat")->transform().ChildCount(), 0) << "nobody is left in the seat";
 }
 
 TEST_F(ScenePropsTest, Scene5BystanderFallsLimpAtTheStartAndComesToRestOnTheBeach) {

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "platform/audio.h"
+#include "platform/audio/audio.h"
 #include "profile/game_data.h"
 #include "tests/support/asset_bytes.h"
 #include "tests/support/engine_fixture.h"

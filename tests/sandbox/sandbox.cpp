@@ -3,11 +3,11 @@
 // hoist_sandbox, a copy of the game's executable for the tests only (test::RunSandbox); the
 // shipped game knows neither the scenes nor the components.
 
-#include "platform/engine.h"
-#include "platform/event.h"
-#include "platform/headless.h"
-#include "platform/log.h"
-#include "platform/reflect.h"
+#include "platform/engine/engine.h"
+#include "platform/core/event.h"
+#include "platform/host/headless.h"
+#include "platform/core/log.h"
+#include "platform/engine/reflect.h"
 
 namespace hoist {
 namespace {

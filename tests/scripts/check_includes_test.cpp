@@ -51,9 +51,21 @@ const Case kCases[] = {
      1,
      {"profile/game_data.cpp:", "includes \"ui/main_panel.h\": ui/ stands above profile/"}},
     {"EngineReachingIntoGameCode",
-     [](const fs::path& copy) { Append(copy / "platform/engine.cpp", "  #  include \"profile/game_data.h\""); },
+     [](const fs::path& copy) { Append(copy / "platform/engine/engine.cpp", "  #  include \"profile/game_data.h\""); },
      1,
-     {"platform/engine.cpp:", "profile/ stands above platform/"}},
+     {"platform/engine/engine.cpp:", "profile/ stands above platform/engine/"}},
+    {"EngineRoomReachingUp",
+     [](const fs::path& copy) { Append(copy / "platform/core/log.cpp", "#include \"platform/engine/engine.h\""); },
+     1,
+     {"platform/core/log.cpp:", "platform/engine/ stands above platform/core/"}},
+    {"EngineRoomReachingSideways",
+     [](const fs::path& copy) { Append(copy / "platform/audio/audio.cpp", "#include \"platform/ui/ui_rect.h\""); },
+     1,
+     {"platform/audio/audio.cpp:", "platform/ui/ stands beside platform/audio/"}},
+    {"EngineSourceOutsideEveryRoom",
+     [](const fs::path& copy) { test::WriteFile(copy / "platform/loose.cpp", "#include \"platform/core/log.h\"\n"); },
+     1,
+     {"platform/loose.cpp: an engine source outside every room"}},
     {"ScreenReachingSideways",
      [](const fs::path& copy) { Append(copy / "skins/skin_panel.cpp", "#include \"home/home_manager.h\""); },
      1,
@@ -73,7 +85,7 @@ const Case kCases[] = {
      1,
      {"ui/over_panel.cpp:", "game code never includes tests/"}},
     {"FolderTheOrderDoesNotPlace",
-     [](const fs::path& copy) { test::WriteFile(copy / "extras/extra.cpp", "#include \"platform/log.h\"\n"); },
+     [](const fs::path& copy) { test::WriteFile(copy / "extras/extra.cpp", "#include \"platform/core/log.h\"\n"); },
      1,
      {"extras/: C++ code in a folder the include order"}},
     {"CommentedIncludeIsNoInclude",
@@ -82,10 +94,10 @@ const Case kCases[] = {
      {}},
     {"UnusedTieIsNamed",
      [](const fs::path& copy) {
-         Replace(copy / "docs/architecture.md", "```include-ties\n", "```include-ties\nbuild -> validate/validate.h\n");
+         Replace(copy / "docs/architecture.md", "```include-ties\n", "```include-ties\nbuilding -> validate/validate.h\n");
      },
      0,
-     {"warning: tie 'build -> validate/validate.h' is used by no include"}},
+     {"warning: tie 'building -> validate/validate.h' is used by no include"}},
 };
 
 class CheckIncludes : public ::testing::TestWithParam<Case> {

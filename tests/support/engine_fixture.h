@@ -12,8 +12,8 @@
 #include <sstream>
 #include <string>
 
-#include "platform/engine.h"
-#include "platform/log.h"
+#include "platform/engine/engine.h"
+#include "platform/core/log.h"
 
 namespace hoist::test {
 

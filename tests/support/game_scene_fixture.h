@@ -10,10 +10,10 @@
 #include <optional>
 #include <string>
 
-#include "platform/engine.h"
-#include "platform/log.h"
-#include "platform/publisher_sdk.h"
-#include "platform/ui.h"
+#include "platform/engine/engine.h"
+#include "platform/core/log.h"
+#include "platform/host/publisher_sdk.h"
+#include "platform/ui/ui.h"
 #include "profile/data_manager.h"
 #include "profile/global_date.h"
 #include "profile/my_tool.h"

@@ -23,8 +23,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/input_record.h"
-#include "platform/input_script.h"
+#include "platform/host/input_record.h"
+#include "platform/engine/input_script.h"
 #include "profile/game_data.h"
 #include "tests/support/game_scene_fixture.h"
 

@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "level/game_manager.h"
-#include "platform/math.h"
+#include "platform/core/math.h"
 #include "tests/support/engine_fixture.h"
 #include "tests/support/scene_json.h"
 

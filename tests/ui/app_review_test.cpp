@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "platform/publisher_sdk.h"
+#include "platform/host/publisher_sdk.h"
 #include "profile/game_data.h"
 #include "tests/support/game_scene_fixture.h"
 #include "ui/app_review.h"

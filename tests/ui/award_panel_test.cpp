@@ -2,7 +2,7 @@
 
 #include "ui/award_panel.h"
 
-#include "platform/animator.h"
+#include "platform/anim/animator.h"
 #include "tests/ui/result_panel_fixture.h"
 #include "ui/sth_panel.h"
 

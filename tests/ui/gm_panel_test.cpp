@@ -7,8 +7,8 @@
 #include <string>
 
 #include "ads/native_ad_manger.h"
-#include "platform/publisher_sdk.h"
-#include "platform/ui.h"
+#include "platform/host/publisher_sdk.h"
+#include "platform/ui/ui.h"
 #include "tests/profile/profile_fixture.h"
 
 namespace hoist {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "ads/native_ad_manger.h"
-#include "platform/ui.h"
+#include "platform/ui/ui.h"
 #include "tests/support/game_scene_fixture.h"
 #include "ui/ad_click_guard.h"
 #include "ads/toast_text.h"

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "ads/game_bridge.h"
-#include "platform/audio.h"
-#include "platform/ui_widgets.h"
+#include "platform/audio/audio.h"
+#include "platform/ui/ui_widgets.h"
 #include "profile/game_data.h"
 #include "tests/flow/game_assets_fixture.h"
 

@@ -18,8 +18,8 @@
 
 #include "ads/game_bridge.h"
 #include "level/game_manager.h"
-#include "platform/publisher_sdk.h"
-#include "platform/ui.h"
+#include "platform/host/publisher_sdk.h"
+#include "platform/ui/ui.h"
 #include "profile/data_manager.h"
 #include "profile/game_data.h"
 #include "profile/global_date.h"

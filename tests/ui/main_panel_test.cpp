@@ -492,16 +492,120 @@ TEST_F(MainPanelGuideTest, HandsFollowTheLevelFromAttachingToTheLevers) {
     EXPECT_FALSE(Active(std::string(kPanel) + "/Direct_2"));
 }
 
+/// Where a guide point stands on the screen (pixels).
+Vec2 ScreenOf(const Ref<Transform>& point) { return RectTransform::Of(point.get())->ScreenCenter(); }
+
+TEST_F(MainPanelGuideTest, HandsPointAtTheStepActuallyLeft) {
+    LoadGuidedLevel();
+    StartLevelByButton();
+    Seconds(1.5f);
+    ASSERT_TRUE(Active(std::string(kPanel) + "/Direct"));
+    Camera& main = *Camera::Main();
+    auto seen = [&](const std::string& path) {
+        const Vec3 s = main.WorldToScreenPoint(Obj(path)->transform().Position());
+        return Vec2{s.x, s.y};
+    };
+    auto near = [](Vec2 a, Vec2 b) { return Vec2::Distance(a, b) < 3; };
+    // From the first cup to the free point nearest it, whatever the level's own points said.
+    EXPECT_TRUE(near(ScreenOf(Hand("Direct")->point1), seen("/Rig/Cup_0")));
+    EXPECT_TRUE(near(ScreenOf(Hand("Direct")->point2), seen("/Car/Targets/P0")));
+
+    // The red cup is on: the hand moves on to the yellow cup and the point still free.
+    GameManager& gm = *Gm();
+    gm.SetCurrentRopeAndSucker(true, &Obj("/Rig/Cup_0")->transform(), false);
+    gm.AttachRopeSuckerToTargetPos(&Obj("/Car/Targets/P0")->transform());
+    gm.SetCurrentRopeAndSucker(false, &Obj("/Rig/Cup_0")->transform(), false);
+    Frames(1);
+    EXPECT_TRUE(near(ScreenOf(Hand("Direct")->point1), seen("/Rig/Cup_1")));
+    EXPECT_TRUE(near(ScreenOf(Hand("Direct")->point2), seen("/Car/Targets/P1")));
+
+    // Both on: the lever hand presses the knob of the low side's lever and pulls it down (haul in).
+    gm.SetCurrentRopeAndSucker(true, &Obj("/Rig/Cup_1")->transform(), false);
+    gm.AttachRopeSuckerToTargetPos(&Obj("/Car/Targets/P1")->transform());
+    gm.SetCurrentRopeAndSucker(false, &Obj("/Rig/Cup_1")->transform(), false);
+    Seconds(1.0f);
+    ASSERT_TRUE(Active(std::string(kPanel) + "/Direct_2"));
+    const bool redLow = Obj("/Rig/Cup_0")->transform().Position().y < Obj("/Rig/Cup_1")->transform().Position().y;
+    const std::string knob = std::string("/OptionFloor/Desk/Layout_180/") + (redLow ? "Lever_R" : "Lever_Y") + "/Part_1";
+    const Vec3 k = OptionFloor::Instance()->OptionCamera()->WorldToScreenPoint(Obj(knob)->transform().Position());
+    const Vec2 p1 = ScreenOf(Hand("Direct_2")->point1), p2 = ScreenOf(Hand("Direct_2")->point2);
+    EXPECT_TRUE(near(p1, Vec2{k.x, k.y})) << p1.x << "," << p1.y << " knob " << k.x << "," << k.y;
+    EXPECT_NEAR(p2.x, p1.x, 1);
+    EXPECT_LT(p2.y, p1.y - 100) << "slides down: the lever hauls in";
+}
+
+TEST_F(MainPanelGuideTest, TheBarSaysWhatItMeasuresAndTheHeldLeverWhatItDoes) {
+    LoadGuidedLevel();
+    StartLevelByButton();
+    GameManager& gm = *Gm();
+    for (int i = 0; i < 2; ++i) {
+        const std::string cup = "/Rig/Cup_" + std::to_string(i), point = "/Car/Targets/P" + std::to_string(i);
+        gm.SetCurrentRopeAndSucker(true, &Obj(cup)->transform(), false);
+        gm.AttachRopeSuckerToTargetPos(&Obj(point)->transform());
+        gm.SetCurrentRopeAndSucker(false, &Obj(cup)->transform(), false);
+    }
+    Seconds(1.0f);
+    Text* label = Of("/ProcessFrame/LabelBg/Label")->GetComponent<Text>();
+    EXPECT_EQ(label->GetText(), "Hang it level");
+    gm.SetCurrentOptionSelectState(true, &Obj("/OptionFloor/Desk/Layout_180/Lever_Y")->transform());
+    gm.isStartSuccessOrFailCheck = false;  // only the words are looked at here: no win in between
+    gm.ropeLengthChangePara = 1;
+    Frames(1);
+    EXPECT_EQ(label->GetText(), "Paying out the yellow rope");
+    gm.ropeLengthChangePara = -1;
+    Frames(1);
+    EXPECT_EQ(label->GetText(), "Hauling in the yellow rope");
+    gm.SetCurrentOptionSelectState(false, nullptr);
+    Frames(1);
+    EXPECT_EQ(label->GetText(), "Hang it level");
+}
+
+class LevelTipTest : public MainPanelGuideTest {
+protected:
+    void LoadTipLevel(Language language, bool seenBefore) {
+        Json scene = GameScene("Scene_1");
+        scene["objects"].push_back({{"name", "Tip_Test"},
+                                    {"components", {{{"type", "LevelTip"}, {"tipKey", "test"}, {"text", "Drag a cup"},
+                                                     {"text_zh", "拖动吸盘"}, {"showOnState", "Game"}, {"seconds", 2}}}}});
+        Project({}, {{"Scene_Tip", scene}});
+        if (seenBefore) engine->prefs().SetInt("TipSeen_test", 1);
+        LoadLevel("Scene_Tip", {.level = 2}, language);
+    }
+    bool TipShown() { return Active(std::string(kPanel) + "/Tip"); }
+};
+
+TEST_F(LevelTipTest, ShowsAtItsMomentForItsSecondsOnceInItsLanguage) {
+    LoadTipLevel(Language::Chinese, false);
+    EXPECT_FALSE(TipShown()) << "not on the menu";
+    StartLevelByButton();
+    Frames(1);
+    ASSERT_TRUE(TipShown());
+    EXPECT_EQ(Of("/Tip/Text")->GetComponent<Text>()->GetText(), "拖动吸盘");
+    Seconds(2.1f);
+    EXPECT_FALSE(TipShown()) << "gone after its seconds";
+    EXPECT_EQ(engine->prefs().GetInt("TipSeen_test"), 1);
+    Gm()->SetGameState(StateType::Game);
+    Frames(1);
+    EXPECT_FALSE(TipShown()) << "the same moment again tells nothing new";
+}
+
+TEST_F(LevelTipTest, APlayerWhoHasSeenItIsNotToldAgain) {
+    LoadTipLevel(Language::English, true);
+    StartLevelByButton();
+    Frames(1);
+    EXPECT_FALSE(TipShown());
+}
+
 TEST_F(MainPanelGuideTest, TallScreensMoveTheLowerHands) {
     struct Case {
         int height;
-        Vec3 group, tip;  // expected moves of Direct_3's group and of Direct_4's points
+        Vec3 group, tip;  // expected moves of Direct_3's hand (the pressed picture's parent) and of Direct_4's points
     };
     const Case kCases[] = {{1920, {0, 0, 0}, {0, 0, 0}}, {2340, {-27, -85, 0}, {28, -109, 0}}};
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.height);
         LoadGuidedLevel(c.height);
-        Vec3 group = Of("/Direct_3/Group")->transform().LocalPosition();
+        Vec3 group = Of("/Direct_3/Group/Hand")->transform().LocalPosition() - Vec3{-230, -560, 0};
         Vec3 p1 = Hand("Direct_4")->point1->LocalPosition(), p2 = Hand("Direct_4")->point2->LocalPosition();
         EXPECT_NEAR(group.x, c.group.x, 0.01f);
         EXPECT_NEAR(group.y, c.group.y, 0.01f);

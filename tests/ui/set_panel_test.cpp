@@ -7,9 +7,9 @@
 #include <string>
 
 #include "ads/native_ad_manger.h"
-#include "platform/audio.h"
-#include "platform/haptics.h"
-#include "platform/ui_service.h"
+#include "platform/audio/audio.h"
+#include "platform/audio/haptics.h"
+#include "platform/ui/ui_service.h"
 #include "profile/audio_manager.h"
 #include "profile/game_data.h"
 #include "tests/flow/game_assets_fixture.h"

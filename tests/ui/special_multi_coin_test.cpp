@@ -4,7 +4,7 @@
 
 #include "ui/special_multi_coin.h"
 
-#include "platform/animator.h"
+#include "platform/anim/animator.h"
 #include "tests/ui/result_panel_fixture.h"
 
 namespace hoist::test {

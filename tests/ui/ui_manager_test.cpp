@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "ads/game_bridge.h"
-#include "platform/ui.h"
+#include "platform/ui/ui.h"
 #include "profile/global_date.h"
 #include "tests/support/engine_fixture.h"
 #include "tests/support/asset_bytes.h"

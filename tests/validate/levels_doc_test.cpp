@@ -8,7 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "validate/validate.h"
-#include "platform/text.h"
+#include "platform/core/text.h"
 #include "tests/support/engine_fixture.h"
 #include "tests/support/run_hoist.h"
 

@@ -143,7 +143,8 @@ struct Assets {
     std::map<std::string, std::string> tables = CleanTables();
     std::map<std::string, std::string> templates = {  // resource path -> file text
         {"Prefab/common/APPReview", R"({"root": {"name": "APPReview"}})"},
-        {"Prefab/common/Somke", R"({"root": {"name": "Somke"}})"}};
+        {"Prefab/common/Somke", R"({"root": {"name": "Somke"}})"},
+        {"Prefab/common/MissMark", R"({"root": {"name": "MissMark"}})"}};
 };
 
 // Path helpers into CleanLevel()'s objects.

@@ -1,9 +1,0 @@
-#pragma once
-// The UI widget model in one include: layout (ui_rect.h), sprites (ui_sprite.h), widgets and
-// pointer events (ui_widgets.h), and the service that draws up, hit-tests and dispatches
-// (ui_service.h).
-
-#include "platform/ui_rect.h"
-#include "platform/ui_service.h"
-#include "platform/ui_sprite.h"
-#include "platform/ui_widgets.h"
