@@ -45,6 +45,7 @@ constexpr const char* kUsage =
     "  --assets DIR            the assets folder (default: beside the executable)\n"
     "  --screen WxH            the phone screen in pixels (default 1080x1920); input scripts,\n"
     "                          recordings and the layout are in its pixels, a window shows it scaled\n"
+    "                          (a played window without it, no script or recording: its own size)\n"
     "  --trace-hash            print the scene state hash after every frame\n"
     "  --trace-state           headless: print the level state after every frame\n"
     "  --window WxH            window size (default: the screen's shape, 960 high; with --frames\n"
