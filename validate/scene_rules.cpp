@@ -30,7 +30,7 @@
 
 // Sections: [SECTION] What the rules see, [SECTION] Helpers, [SECTION] Project-wide rules,
 //           [SECTION] Common checklist, [SECTION] Option floor, [SECTION] Rope levels,
-//           [SECTION] Optional components, [SECTION] Rule table.
+//           [SECTION] Crane and Plane levels, [SECTION] Optional components, [SECTION] Rule table.
 
 namespace hoist::validate {
 namespace {
@@ -792,7 +792,7 @@ void RuleRagdolls(const Level& level, RuleOut& out) {
 
 // [SECTION] Rule table
 
-// V56: the boom telescopes. Each section is drawn by its largest mesh (on the section's own
+// V57: the boom telescopes. Each section is drawn by its largest mesh (on the section's own
 // object or a child that is not the next section). At either end of its travel (its start z
 // minus maxLengthChangeValue, plus minLengthChangeValue_new, along its parent's z) that mesh
 // must lie within the cross-section of the part it slides in and overlap it along the slide by
@@ -903,8 +903,9 @@ struct SceneRule {
     void (*check)(const Level&, RuleOut&);
 };
 
-// Every level rule of V20-V56 is in the table (V40-V51 and V54-V56 were added after V53, in the
-// order they were written). V01's spelling part runs on every file (CheckTagSpelling); V02 is a project rule (validate.cpp).
+// Every level rule of V20-V55 and V57 is in the table (V40-V51, V54, V55 and V57 were added after
+// V53, in the order they were written). V01's spelling part runs on every file (CheckTagSpelling);
+// V02 is a project rule and V56 (rope bounds) a rule of every file (validate.cpp).
 const SceneRule kSceneRules[] = {
     {1, Severity::Error, RuleMainCameraTag},
     {3, Severity::Warning, RuleRayLength},
@@ -944,7 +945,7 @@ const SceneRule kSceneRules[] = {
     {51, Severity::Error, RulePlane},
     {54, Severity::Error, RuleExplosion},
     {55, Severity::Error, RuleRagdolls},
-    {56, Severity::Error, RuleBoom},
+    {57, Severity::Error, RuleBoom},
 };
 
 // Tags the game code compares against ("MainCamera" is the engine's).
@@ -977,6 +978,7 @@ bool IsLevelSceneName(const std::string& sceneName) {
 
 void CheckScene(const BuiltScene& scene, std::vector<Finding>& out) {
     CheckTagSpelling(scene.file, scene.roots, out);
+    CheckRopeBounds(scene.file, scene.roots, out);
     Level level{scene};
     for (GameObject* root : scene.roots) Collect(*root, level.objects);
     for (GameObject* o : level.objects) {
@@ -1006,6 +1008,15 @@ void CheckTagSpelling(const std::string& file, const std::vector<GameObject*>& r
             if (tag != known && Squash(tag) == Squash(known))
                 sink.Report(o->Path(), "tag", "\"" + tag + "\" is not \"" + known + "\": tags compare exactly");
     }
+}
+
+void CheckRopeBounds(const std::string& file, const std::vector<GameObject*>& roots, std::vector<Finding>& out) {
+    RuleOut sink(out, 56, Severity::Error, file);
+    std::vector<GameObject*> objects;
+    for (GameObject* root : roots) Collect(*root, objects);
+    for (const GameObject* o : objects)
+        for (const SimRope* rope : o->GetComponents<SimRope>())
+            if (std::string problem = rope->LengthProblem(); !problem.empty()) sink.Report(o->Path(), "SimRope", problem);
 }
 
 }  // namespace hoist::validate
