@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <iterator>
 
 #include "platform/core/json_read.h"
 #include "platform/core/log.h"
@@ -144,8 +145,9 @@ std::unique_ptr<GameObject> Engine::NewObject(std::string name) {
 }
 
 void Engine::RegisterComponent(Component& c) {
-    // Transforms do no per-frame work of their own; leaving them out halves the frame loop.
-    if (!c.gameObject().IsPrototype() && &c != &c.gameObject().transform()) components_.emplace_back(&c);
+    // Transforms do no per-frame work of their own, and templates never run: neither gets a
+    // place in the frame loop.
+    if (!c.gameObject().IsPrototype() && &c != &c.gameObject().transform()) c.order_ = ++nextOrder_;
 }
 
 void Engine::AttachRoot(std::unique_ptr<GameObject> object, Scene& scene) {
@@ -392,6 +394,7 @@ void Engine::Destroy(GameObject* object, float delaySeconds) {
         return;
     }
     object->destroyPending_ = true;
+    ++destroyRequests_;
     pendingDestroyObjects_.emplace_back(object);
 }
 
@@ -402,6 +405,7 @@ void Engine::Destroy(Component* component) {
         return;
     }
     component->destroyPending_ = true;
+    ++destroyRequests_;
     pendingDestroyComponents_.emplace_back(component);
 }
 
@@ -685,15 +689,42 @@ void Engine::RunFirstFrames() {
     for (auto& c : pending)
         if (c && c->shown_ && !c->started_) {
             c->started_ = true;
+            if (c->order_) joining_.push_back(c);
             c->OnFirstFrame();
         }
 }
 
+void Engine::JoinFrameLoop() {
+    // Started components join the loop in creation order, as if it walked every component.
+    std::erase_if(joining_, [](const Ref<Component>& c) { return !c; });
+    auto byOrder = [](const Ref<Component>& a, const Ref<Component>& b) { return a.get()->order_ < b.get()->order_; };
+    std::sort(joining_.begin(), joining_.end(), byOrder);
+    if (componentsDied_) std::erase_if(components_, [](const Ref<Component>& c) { return !c; });
+    componentsDied_ = false;
+    merged_.clear();
+    std::merge(std::make_move_iterator(components_.begin()), std::make_move_iterator(components_.end()),
+               std::make_move_iterator(joining_.begin()), std::make_move_iterator(joining_.end()),
+               std::back_inserter(merged_), byOrder);
+    components_.swap(merged_);
+    merged_.clear();
+    joining_.clear();
+}
+
 void Engine::RunUpdates() {
+    if (!joining_.empty()) JoinFrameLoop();
+    frameless_ = false;
     std::size_t count = components_.size();
     for (std::size_t i = 0; i < count; ++i) {
         Component* c = components_[i].get();
-        if (c && c->shown_ && c->started_) c->OnFrame();
+        if (!c || !c->shown_ || !c->started_) continue;
+        c->OnFrame();
+        // A class that does nothing per frame (colliders, renderers, data holders) leaves the
+        // list for good: which OnFrame it has does not change while it lives.
+        if (frameless_) {
+            frameless_ = false;
+            components_[i].Reset();
+            componentsDied_ = true;
+        }
     }
 }
 
