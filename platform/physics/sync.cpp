@@ -141,8 +141,13 @@ bool World::SettingsDiffer(const BodyRec& b) const {
 }
 
 void World::CheckFields() {
-    // One walk over the colliders (each record, its component and its object read once):
-    // records whose component died are forgotten, the rest compared with what was built.
+    // One walk over the colliders (each record and its component read once): records whose
+    // component died are forgotten, the rest compared with what was built. A collider synced as
+    // shown can only have become destroy-pending through a Destroy call (a hide has its hook),
+    // so its object is read only when there was one since the last walk.
+    const std::uint64_t destroys = engine.DestroyRequests();
+    const bool destroysAsked = destroys != seenDestroyRequests;
+    seenDestroyRequests = destroys;
     bool died = false;
     for (auto& c : colliders) {
         const Collider* col = c->comp.get();
@@ -153,7 +158,8 @@ void World::CheckFields() {
             continue;
         }
         if (c->dirty) continue;
-        if (Shown(*col) != c->shown) {
+        const bool shown = c->shown && !destroysAsked ? col->IsActiveAndEnabled() : Shown(*col);
+        if (shown != c->shown) {
             MarkDirty(*c);
             continue;
         }
