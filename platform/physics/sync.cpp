@@ -149,7 +149,21 @@ void World::CheckFields() {
     const bool destroysAsked = destroys != seenDestroyRequests;
     seenDestroyRequests = destroys;
     bool died = false;
-    for (auto& c : colliders) {
+    // The records, their life blocks and their components lie all over the heap, and a step
+    // reads every one: each is asked for a few records ahead (the record, then what it points
+    // at), so that the reads overlap instead of waiting one after another.
+    constexpr std::size_t kAhead = 4;
+    const std::size_t count = colliders.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i + 3 * kAhead < count) __builtin_prefetch(colliders[i + 3 * kAhead].get());
+        if (i + 2 * kAhead < count) __builtin_prefetch(colliders[i + 2 * kAhead]->comp.LifeBlockPtr().get());
+        if (i + kAhead < count)
+            if (const LifeBlock* life = colliders[i + kAhead]->comp.LifeBlockPtr().get(); life && life->object) {
+                const char* ahead = reinterpret_cast<const char*>(life->object);
+                __builtin_prefetch(ahead);
+                __builtin_prefetch(ahead + 64);
+            }
+        auto& c = colliders[i];
         const Collider* col = c->comp.get();
         if (!col) {
             ForgetPairs(*c);
