@@ -712,20 +712,23 @@ void Engine::JoinFrameLoop() {
 
 void Engine::RunUpdates() {
     if (!joining_.empty()) JoinFrameLoop();
-    frameless_ = false;
     std::size_t count = components_.size();
     for (std::size_t i = 0; i < count; ++i) {
         Component* c = components_[i].get();
-        if (!c || !c->shown_ || !c->started_) continue;
-        c->OnFrame();
-        // A class that does nothing per frame (colliders, renderers, data holders) leaves the
-        // list for good: which OnFrame it has does not change while it lives.
-        if (frameless_) {
-            frameless_ = false;
-            components_[i].Reset();
-            componentsDied_ = true;
-        }
+        if (c && c->shown_ && c->started_) c->OnFrame();
     }
+    if (!frameless_.empty()) LeaveFrameLoop();
+}
+
+void Engine::LeaveFrameLoop() {
+    // A class that does nothing per frame (colliders, renderers, data holders) leaves the loop
+    // for good: which OnFrame it has does not change while it lives. One that died since its
+    // call is no longer found; nothing made since is in the loop yet.
+    std::sort(frameless_.begin(), frameless_.end());
+    for (Ref<Component>& c : components_)
+        if (std::binary_search(frameless_.begin(), frameless_.end(), c.get())) c.Reset();
+    frameless_.clear();
+    componentsDied_ = true;
 }
 
 void Engine::FinishFrame() {

@@ -265,6 +265,7 @@ private:
     void RunFirstFrames();
     void RunUpdates();
     void JoinFrameLoop();
+    void LeaveFrameLoop();
     void ResumeSequences(bool endOfFrame);
     void FinishFrame();
     void ResumeRecord(SequenceRecord& record);
@@ -302,7 +303,7 @@ private:
     std::vector<Ref<Component>> merged_;       // scratch of the merge, kept for its memory
     std::uint64_t nextOrder_ = 0;
     bool componentsDied_ = false;              // a component was destroyed or left: components_ has empty entries
-    bool frameless_ = false;                   // the OnFrame just called was Component's own (it does nothing)
+    std::vector<const Component*> frameless_;  // reached Component's own OnFrame (it does nothing) this walk
     std::vector<Ref<Component>> pendingFirst_;
     std::vector<std::unique_ptr<SequenceRecord>> sequences_;
     std::uint64_t nextSequenceId_ = 0;
