@@ -689,24 +689,30 @@ void Engine::RunFirstFrames() {
     for (auto& c : pending)
         if (c && c->shown_ && !c->started_) {
             c->started_ = true;
-            if (c->order_) joining_.push_back(c);
+            const std::uint64_t order = c->order_;
             c->OnFirstFrame();
+            if (order) joining_.push_back({std::move(c), order});
         }
 }
 
 void Engine::JoinFrameLoop() {
-    // Started components join the loop in creation order, as if it walked every component.
-    std::erase_if(joining_, [](const Ref<Component>& c) { return !c; });
-    auto byOrder = [](const Ref<Component>& a, const Ref<Component>& b) { return a.get()->order_ < b.get()->order_; };
-    std::sort(joining_.begin(), joining_.end(), byOrder);
-    if (componentsDied_) std::erase_if(components_, [](const Ref<Component>& c) { return !c; });
+    // Started components join the loop in creation order, as if it walked every component
+    // (those destroyed since are dropped with the other empty entries).
+    auto byOrder = [](const LoopEntry& a, const LoopEntry& b) { return a.order < b.order; };
+    if (!std::is_sorted(joining_.begin(), joining_.end(), byOrder)) std::sort(joining_.begin(), joining_.end(), byOrder);
+    if (componentsDied_) std::erase_if(components_, [](const LoopEntry& e) { return !e.component; });
     componentsDied_ = false;
-    merged_.clear();
-    std::merge(std::make_move_iterator(components_.begin()), std::make_move_iterator(components_.end()),
-               std::make_move_iterator(joining_.begin()), std::make_move_iterator(joining_.end()),
-               std::back_inserter(merged_), byOrder);
-    components_.swap(merged_);
-    merged_.clear();
+    if (components_.empty() || components_.back().order < joining_.front().order) {
+        components_.insert(components_.end(), std::make_move_iterator(joining_.begin()),
+                           std::make_move_iterator(joining_.end()));
+    } else {
+        merged_.clear();
+        std::merge(std::make_move_iterator(components_.begin()), std::make_move_iterator(components_.end()),
+                   std::make_move_iterator(joining_.begin()), std::make_move_iterator(joining_.end()),
+                   std::back_inserter(merged_), byOrder);
+        components_.swap(merged_);
+        merged_.clear();
+    }
     joining_.clear();
 }
 
@@ -714,20 +720,18 @@ void Engine::RunUpdates() {
     if (!joining_.empty()) JoinFrameLoop();
     std::size_t count = components_.size();
     for (std::size_t i = 0; i < count; ++i) {
-        Component* c = components_[i].get();
+        Component* c = components_[i].component.get();
         if (c && c->shown_ && c->started_) c->OnFrame();
     }
-    if (!frameless_.empty()) LeaveFrameLoop();
+    if (framelessSeen_) LeaveFrameLoop();
 }
 
 void Engine::LeaveFrameLoop() {
     // A class that does nothing per frame (colliders, renderers, data holders) leaves the loop
-    // for good: which OnFrame it has does not change while it lives. One that died since its
-    // call is no longer found; nothing made since is in the loop yet.
-    std::sort(frameless_.begin(), frameless_.end());
-    for (Ref<Component>& c : components_)
-        if (std::binary_search(frameless_.begin(), frameless_.end(), c.get())) c.Reset();
-    frameless_.clear();
+    // for good: which OnFrame it has does not change while it lives.
+    framelessSeen_ = false;
+    for (LoopEntry& e : components_)
+        if (const Component* c = e.component.get(); c && c->frameless_) e.component.Reset();
     componentsDied_ = true;
 }
 
@@ -755,7 +759,7 @@ void Engine::FinishFrame() {
         if (o) DestroyNow(*o);
     // The list is only walked for dead entries when something was destroyed this frame.
     if (componentsDied_) {
-        std::erase_if(components_, [](const Ref<Component>& c) { return !c; });
+        std::erase_if(components_, [](const LoopEntry& e) { return !e.component; });
         componentsDied_ = false;
     }
     input_.EndFrame();

@@ -298,12 +298,16 @@ private:
 
     // The frame loop: the components that have had their first frame, in creation order, less
     // those whose class has no OnFrame. Components that never showed cost it nothing.
-    std::vector<Ref<Component>> components_;
-    std::vector<Ref<Component>> joining_;      // had their first frame since the last OnFrame walk
-    std::vector<Ref<Component>> merged_;       // scratch of the merge, kept for its memory
+    struct LoopEntry {
+        Ref<Component> component;
+        std::uint64_t order = 0;  // Component::order_, read without going to the component
+    };
+    std::vector<LoopEntry> components_;
+    std::vector<LoopEntry> joining_;   // had their first frame since the last OnFrame walk
+    std::vector<LoopEntry> merged_;    // scratch of the merge, kept for its memory
     std::uint64_t nextOrder_ = 0;
-    bool componentsDied_ = false;              // a component was destroyed or left: components_ has empty entries
-    std::vector<const Component*> frameless_;  // reached Component's own OnFrame (it does nothing) this walk
+    bool componentsDied_ = false;      // a component was destroyed or left: components_ has empty entries
+    bool framelessSeen_ = false;       // a component reached Component's own OnFrame in this walk
     std::vector<Ref<Component>> pendingFirst_;
     std::vector<std::unique_ptr<SequenceRecord>> sequences_;
     std::uint64_t nextSequenceId_ = 0;

@@ -15,7 +15,10 @@ Component::~Component() = default;
 
 // Only the engine's frame loop calls OnFrame, so reaching this one means the component's class
 // has none of its own.
-void Component::OnFrame() { engine().frameless_.push_back(this); }
+void Component::OnFrame() {
+    frameless_ = true;
+    engine().framelessSeen_ = true;
+}
 
 void Component::SetEnabled(bool enabled) {
     if (enabled_ == enabled) return;

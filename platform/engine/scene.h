@@ -116,6 +116,7 @@ private:
     bool started_ = false;
     bool destroyPending_ = false;
     bool destroyed_ = false;
+    bool frameless_ = false;   // its class has no OnFrame of its own: it leaves the frame loop
     std::uint64_t order_ = 0;  // place in the frame loop (creation order); 0: never in it
 };
 
