@@ -403,7 +403,7 @@ struct WindowedRun {
         }
         if (o.traceHash) PrintFrameHash(*engine);
         const int drawn = frame++;
-        if (drawn < firstDrawn) return true;
+        if (drawn < firstDrawn || !FrameIsShown()) return true;
         window->Render(*engine);
         if (o.screenshot && drawn + 1 == o.frames && !window->SaveScreenshot(*o.screenshot, error)) {
             std::cerr << "hoist: " << error << "\n";
