@@ -38,8 +38,7 @@ endfunction()
 
 hoist_web_library(SQLite::SQLite3 sqlite3.h libsqlite3.a)
 hoist_web_library(pugixml::pugixml pugixml.hpp libpugixml.a)
-hoist_web_library(PkgConfig::BULLET btBulletDynamicsCommon.h
-  libBulletSoftBody.a libBulletDynamics.a libBulletCollision.a libLinearMath.a)
+hoist_web_library(PkgConfig::BULLET btBulletDynamicsCommon.h libbullet.a)
 # SDL2's headers are included as <SDL2/SDL.h>: the include folder above SDL2/.
 hoist_web_library(hoist_web_media SDL.h libSDL2_ttf.a libSDL2_mixer.a libfreetype.a libpng16.a libz.a libSDL2.a)
 # <SDL2/SDL.h>, <SDL2/SDL_ttf.h>, <SDL2/SDL_mixer.h>, <png.h>: each prefix's include folder.
@@ -61,8 +60,10 @@ add_library(Threads::Threads INTERFACE IMPORTED GLOBAL)
 # Compiling: C++20 on this compiler's library (cmake/web-compat), coroutines through wasm tail
 # calls (a coroutine resuming another is a tail call), and no sibling-call optimisation, which
 # this compiler gets wrong in the physics raycast (its ray's origin arrived as its direction).
-# Exceptions are caught where the content readers catch them.
-set(HOIST_WEB_COMPILE_OPTIONS -mtail-call -fno-optimize-sibling-calls -fexceptions
+# Exceptions (the content readers catch them) are WebAssembly's own: emscripten's other kind
+# sends every call that may throw through JavaScript, which made the module a tenth larger and
+# its frames slower.
+set(HOIST_WEB_COMPILE_OPTIONS -mtail-call -fno-optimize-sibling-calls -fwasm-exceptions
   -Wno-deprecated-experimental-coroutine)
 add_compile_options(${HOIST_WEB_COMPILE_OPTIONS})
 include_directories(BEFORE ${CMAKE_SOURCE_DIR}/cmake/web-compat)
