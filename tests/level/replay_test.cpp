@@ -163,13 +163,6 @@ bool Recording() {
     return v && *v && std::string(v) != "0";
 }
 
-/// The browser build's module (out/web/hoist.js) when the test command has built it
-/// (HOIST_WEB_MODULE): every replay then also plays under Node, and must play the same there.
-std::string WebModule() {
-    const char* v = std::getenv("HOIST_WEB_MODULE");
-    return v ? v : "";
-}
-
 /// Plays the script with the desktop's `hoist`, or with the browser build's module under Node.
 Played Play(const Replay& replay, const std::string& tag, bool underNode = false) {
     const fs::path data = FreshProfile(tag, replay);
@@ -177,9 +170,7 @@ Played Play(const Replay& replay, const std::string& tag, bool underNode = false
     const std::string arguments = "--headless --trace-hash --scene " + replay.scene + " --frames " +
                                   std::to_string(frames) + " --input " + replay.file.string() + " --data-dir " +
                                   data.string();
-    auto result = underNode ? RunCommand("node " + WebModule() + " --assets " HOIST_SOURCE_DIR "/assets " + arguments +
-                                         " 2>&1")
-                            : RunHoist(arguments);
+    auto result = underNode ? RunWebModule(arguments) : RunHoist(arguments);
     // The state hash of every frame, one line each, in order.
     std::string hashes;
     std::istringstream lines(result.out);
