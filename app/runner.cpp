@@ -152,6 +152,8 @@ std::optional<int> ParseOptions(const std::vector<std::string>& args, Options& o
                 o.screenGiven = true;
             }
         } else {
+            // The browser build leaves the level designers' tools out.
+            if (a == "solve" || a == "validate") return Usage("this build has no " + a + " command; the desktop's has");
             return Usage("unknown option '" + a + "'");
         }
     }

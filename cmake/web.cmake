@@ -66,6 +66,10 @@ add_library(Threads::Threads INTERFACE IMPORTED GLOBAL)
 set(HOIST_WEB_COMPILE_OPTIONS -mtail-call -fno-optimize-sibling-calls -fwasm-exceptions
   -Wno-deprecated-experimental-coroutine)
 add_compile_options(${HOIST_WEB_COMPILE_OPTIONS})
+# -O2: its frames are as fast as -O3's (scripts/web-bench) and the module is 60 KB smaller to
+# download. (-Os made every frame seven times slower.)
+set(CMAKE_CXX_FLAGS_RELEASE "-O2 -DNDEBUG")
+set(CMAKE_C_FLAGS_RELEASE "-O2 -DNDEBUG")
 include_directories(BEFORE ${CMAKE_SOURCE_DIR}/cmake/web-compat)
 
 # The game's module: hoist.js (the runtime, and the command line under Node) and hoist.wasm.
@@ -94,9 +98,11 @@ function(hoist_web_executable target)
     # Where the desktop finds the font, so the renderer opens it the same way.
     set(font_args --preload ${HOIST_WEB_FONT}@/usr/share/fonts/truetype/wqy/wqy-microhei.ttc)
   endif()
+  # Left out: the designers' notes (*.md) and the sprites' drawings (*.svg), from which
+  # scripts/make-sprites makes the PNG files the game loads.
   add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/hoist.data ${CMAKE_BINARY_DIR}/hoist-data.js
     COMMAND python3 ${EMSCRIPTEN_ROOT_PATH}/tools/file_packager.py hoist.data
-      --preload ${CMAKE_SOURCE_DIR}/assets@/assets ${font_args} --exclude "*.md"
+      --preload ${CMAKE_SOURCE_DIR}/assets@/assets ${font_args} --exclude "*.md" "*.svg"
       --js-output=hoist-data.js --no-node
     DEPENDS ${assets} ${HOIST_WEB_FONT}
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
