@@ -46,6 +46,8 @@ constexpr const char* kUsage =
     "  --screen WxH            screen size in pixels (default 1080x1920)\n"
     "  --trace-hash            print the scene state hash after every frame\n"
     "  --trace-state           headless: print the level state after every frame\n"
+    "  --step-times            headless: after the exit line, print what the frames' steps took\n"
+    "                          (a JSON line on stderr: mean, median, 99th percentile, the first)\n"
     "  --window WxH            window size (default 540x960); without --headless\n"
     "  --screenshot FILE       window: after --frames N frames write a PNG of the window and exit\n"
     "                          (only the last frames before it are drawn)\n"
@@ -80,6 +82,7 @@ struct Options {
     std::optional<std::string> feed;
     bool recorded = false;  // --input is a recording: its header filled in the run
     bool traceState = false;
+    bool stepTimes = false;
 };
 
 int Usage(const std::string& problem) {
@@ -101,6 +104,8 @@ std::optional<int> ParseOptions(const std::vector<std::string>& args, Options& o
             o.traceHash = true;
         } else if (a == "--trace-state") {
             o.traceState = true;
+        } else if (a == "--step-times") {
+            o.stepTimes = true;
         } else if (a == "--help" || a == "-h") {
             std::cout << kUsage;
             return 0;
@@ -343,6 +348,22 @@ void PrintFrameHash(Engine& engine) {
               << std::endl;  // whole lines: the log writes to stderr in between
 }
 
+// What each frame's step took, for the benchmarks of the two builds (the same clock, the same
+// frames): printed as one JSON line on stderr, in microseconds.
+void PrintStepTimes(std::vector<double> us) {
+    if (us.empty()) return;
+    const double first = us.front();
+    // The first frame builds what the scene needs; the steady frames are the rest.
+    if (us.size() > 1) us.erase(us.begin());
+    double sum = 0;
+    for (double t : us) sum += t;
+    std::sort(us.begin(), us.end());
+    auto at = [&](double q) { return us[std::min(us.size() - 1, static_cast<std::size_t>(q * us.size()))]; };
+    nlohmann::json line = {{"steps", us.size()}, {"meanUs", sum / us.size()}, {"medianUs", at(0.5)},
+                           {"p99Us", at(0.99)}, {"firstUs", first}};
+    std::cerr << line.dump() << std::endl;
+}
+
 int RunHeadless(Options& o) {
     std::optional<InputScript> script;
     if (!LoadScript(o, script)) return 2;
@@ -350,16 +371,23 @@ int RunHeadless(Options& o) {
     if (!StartFirstScene(engine, o)) return 2;
     std::vector<std::string> scriptErrors;
     PlayScript(engine, script, scriptErrors);
+    std::vector<double> stepUs;
+    if (o.stepTimes) stepUs.reserve(static_cast<std::size_t>(o.frames));
     // The game may end the run itself (the exit panel's quit button).
     for (int frame = 0; frame < o.frames && scriptErrors.empty() && !engine.QuitRequested(); ++frame) {
+        const auto started = std::chrono::steady_clock::now();
         engine.Step(1.0f / 60.0f);
+        if (o.stepTimes)
+            stepUs.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - started).count());
         if (o.traceHash) PrintFrameHash(engine);
         if (o.traceState)
             std::cout << "{\"frame\":" << engine.time().frameCount << ",\"state\":"
                       << headless::ExitFields(engine).value("state", nlohmann::json("")).dump() << "}" << std::endl;
     }
     if (ReportScriptErrors(scriptErrors)) return 2;
-    return ExitStatus(engine, PrintExitLine(engine));
+    const int status = ExitStatus(engine, PrintExitLine(engine));
+    if (o.stepTimes) PrintStepTimes(std::move(stepUs));
+    return status;
 }
 
 // Frames a screenshot run draws before it takes the picture.
