@@ -65,7 +65,9 @@ class Browser {
       '--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--no-first-run', '--no-default-browser-check',
       '--disable-background-timer-throttling', '--disable-renderer-backgrounding', '--mute-audio', 'about:blank'];
     if (process.getuid && process.getuid() === 0) args.unshift('--no-sandbox');
-    this.proc = spawn(process.env.CHROMIUM || 'chromium', args, { stdio: ['ignore', 'ignore', 'pipe', 'pipe', 'pipe'] });
+    // In a process group of its own, so that closing it ends its helpers too (one still writing
+    // into the profile folder made removing it fail now and then).
+    this.proc = spawn(process.env.CHROMIUM || 'chromium', args, { stdio: ['ignore', 'ignore', 'pipe', 'pipe', 'pipe'], detached: true });
     this.proc.stderr.on('data', () => {});
     this.next = 1;
     this.waiting = new Map();
@@ -119,9 +121,13 @@ class Browser {
 
   async close() {
     const gone = new Promise((r) => this.proc.once('exit', r));
-    this.proc.kill('SIGKILL');
+    try {
+      process.kill(-this.proc.pid, 'SIGKILL');
+    } catch (e) {
+      this.proc.kill('SIGKILL');
+    }
     await gone;
-    fs.rmSync(this.profile, { recursive: true, force: true, maxRetries: 5 });
+    fs.rmSync(this.profile, { recursive: true, force: true, maxRetries: 10 });
   }
 }
 
