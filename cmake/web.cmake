@@ -62,9 +62,10 @@ add_library(Threads::Threads INTERFACE IMPORTED GLOBAL)
 # this compiler gets wrong in the physics raycast (its ray's origin arrived as its direction).
 # Exceptions (the content readers catch them) are WebAssembly's own: emscripten's other kind
 # sends every call that may throw through JavaScript, which made the module a tenth larger and
-# its frames slower. No SIMD128 (-msimd128): with it Scene_1's winning replay left the desktop's
-# state at frame 230, also with the rope solver's own SIMD128 path turned off, so something else
-# the compiler then vectorises rounds otherwise; the frames are within twice the desktop's without.
+# its frames slower. No SIMD128 (-msimd128): with it every replay left the desktop's state, from
+# frame 123 on (Scene_1's winning replay at 230), with the whole module built with it and the
+# rope solver's SIMD128 lanes turned off, and with only the solver built with it, lanes on; the
+# frames are within twice the desktop's without.
 set(HOIST_WEB_COMPILE_OPTIONS -mtail-call -fno-optimize-sibling-calls -fwasm-exceptions
   -Wno-deprecated-experimental-coroutine)
 add_compile_options(${HOIST_WEB_COMPILE_OPTIONS})
