@@ -50,6 +50,7 @@ const Loss kLosses[] = {
     {"Scene_9", "drop", FailReason::Marker},
     {"Scene_10", "shark", FailReason::Shark},
     {"Scene_10", "water", FailReason::Sea},
+    {"Scene_11", "tilt", FailReason::Tilt},
 };
 
 const fs::path kReplays = fs::path(HOIST_SOURCE_DIR) / "tests/replays";

@@ -3,6 +3,9 @@
 
 #include "profile/data_manager.h"
 
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
 #include <set>
 
 #include "ads/game_bridge.h"
@@ -336,6 +339,16 @@ protected:
                                               &levels.m_ToolDataDic, &levels.m_ToolIDDic};
         return *tables[selector];
     }
+    /// How many scenes of the build list are named `prefix` followed by a number ("Scene_", "Bonus_"):
+    /// every design there is titled and in the order tables.
+    static std::size_t DesignsInTheBuildList(const std::string& prefix) {
+        std::ifstream in(std::filesystem::path(HOIST_SOURCE_DIR) / "assets/project.json");
+        const nlohmann::json project = nlohmann::json::parse(in, nullptr, false);
+        std::size_t n = 0;
+        for (const auto& scene : project.value("scenes", nlohmann::json::array()))
+            if (scene.is_string() && scene.get<std::string>().rfind(prefix, 0) == 0) ++n;
+        return n;
+    }
     static bool HasNonAscii(const std::string& s) {
         for (unsigned char ch : s)
             if (ch >= 0x80) return true;
@@ -350,7 +363,7 @@ TEST_F(ShippedTablesTest, TitlesExistInBothLanguages) {
         int selector;
         std::size_t rows;
     };
-    static const Case kCases[] = {{1, 10}, {3, 2}, {5, 6}};  // levels, bonus levels, tools
+    const Case kCases[] = {{1, DesignsInTheBuildList("Scene_")}, {3, DesignsInTheBuildList("Bonus_")}, {5, 6}};  // levels, bonus levels, tools
     for (const Case& c : kCases) {
         auto en = Read(c.selector, false, 1);
         auto zh = Read(c.selector, true, 1);
@@ -371,7 +384,7 @@ TEST_F(ShippedTablesTest, OrderTablesInBothVariantsNameTitledDesigns) {
         int order, titles;
         std::size_t minRows, maxRows;
     };
-    static const Case kCases[] = {{2, 1, 1, 10}, {4, 3, 1, 2}, {6, 5, 8, 8}};
+    const Case kCases[] = {{2, 1, 1, DesignsInTheBuildList("Scene_")}, {4, 3, 1, DesignsInTheBuildList("Bonus_")}, {6, 5, 8, 8}};
     for (const Case& c : kCases)
         for (int ab : {0, 1}) {
             auto order = Read(c.order, false, ab);
