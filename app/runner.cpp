@@ -1,6 +1,7 @@
 #include "app/runner.h"
 
 #include "app/profile_command.h"
+#include "app/solve_command.h"
 #include "app/validate_command.h"
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include "platform/audio/audio.h"
 #include "platform/host/desktop_backends.h"
 #include "platform/engine/engine.h"
+#include "platform/host/frame_loop.h"
 #include "platform/host/headless.h"
 #include "platform/host/input_record.h"
 #include "platform/engine/input_script.h"
@@ -30,6 +32,7 @@ constexpr const char* kUsage =
     "usage: hoist [options]\n"
     "       hoist profile [--data-dir DIR] [--reset [--yes]]   show or clear the stored profile\n"
     "       hoist validate [--assets DIR]   check scenes, templates and tables against the level rules\n"
+    "       hoist solve SCENE [--tries N] [--seed N] [--out FILE]   search a level for wins (hoist solve --help)\n"
     "  --headless              run without a window at a fixed 1/60 s per frame\n"
     "  --scene NAME            start in this scene (default: the boot scene)\n"
     "  --frames N              headless: frames to run, then print the exit line\n"
@@ -360,14 +363,84 @@ int RunHeadless(Options& o) {
 // Frames a screenshot run draws before it takes the picture.
 constexpr int kScreenshotDrawnFrames = 3;
 
+// The window build's run: everything its frames use, on the heap, since in a browser the
+// page's animation frames call Frame() after RunWindowed has returned.
+struct WindowedRun {
+    Options o;
+    std::optional<InputScript> script;
+    std::optional<Feed> feed;
+    std::unique_ptr<Window> window;
+    std::unique_ptr<Engine> engine;
+    std::vector<std::string> scriptErrors;
+    std::unique_ptr<InputRecorder> recorder;
+    std::unique_ptr<SceneReloader> reloader;
+    bool fixedSteps = false;
+    int firstDrawn = 0;
+    int frame = 0;
+    std::optional<int> failed;  // an exit code from inside a frame
+
+    // One frame: events, the step, drawing. False when the run is over.
+    bool Frame() {
+        if (o.framesGiven && frame >= o.frames) return false;
+        if (engine->QuitRequested()) return false;
+        std::string error;
+        if (feed)
+            for (auto [it, end] = feed->equal_range(engine->time().frameCount + 1); it != end; ++it)
+                window->QueueEvent(it->second);
+        if (!window->PumpEvents(*engine)) return false;
+        if (reloader) LiveReload(*reloader, *window, *engine);
+        // Written before the frame runs: a crash inside it still leaves what led there.
+        if (recorder && !recorder->EndFrame()) {
+            log::Error(recorder->Error());
+            engine->input().onFeed = nullptr;
+            recorder.reset();
+        }
+        float dt = window->FrameSeconds();
+        engine->Step(fixedSteps || PageStepsFrames() ? 1.0f / 60.0f : dt);
+        if (ReportScriptErrors(scriptErrors)) {
+            failed = 2;
+            return false;
+        }
+        if (o.traceHash) PrintFrameHash(*engine);
+        const int drawn = frame++;
+        if (drawn < firstDrawn) return true;
+        window->Render(*engine);
+        if (o.screenshot && drawn + 1 == o.frames && !window->SaveScreenshot(*o.screenshot, error)) {
+            std::cerr << "hoist: " << error << "\n";
+            failed = 2;
+            return false;
+        }
+        window->Present();
+        return true;
+    }
+
+    int Finish() {
+        ExposeToPage(nullptr);
+        if (failed) return *failed;
+        if (recorder) {
+            recorder->Finish(engine->time().frameCount);
+            engine->input().onFeed = nullptr;
+        }
+        std::size_t unsaved = 0;
+        if (o.framesGiven) {
+            unsaved = PrintExitLine(*engine);
+        } else {
+            engine->prefs().Flush();
+            unsaved = engine->prefs().Unsaved();
+        }
+        return ExitStatus(*engine, unsaved);
+    }
+};
+
 // The window build: the same frames as headless, drawn after each step.
-int RunWindowed(Options& o) {
+int RunWindowed(Options& options) {
+    auto run = std::make_shared<WindowedRun>();
+    run->o = options;
+    Options& o = run->o;
     if (o.screenshot && (!o.framesGiven || o.frames < 1))
         return Usage("--screenshot needs --frames N (N from 1): the frame to take the picture after");
-    std::optional<InputScript> script;
-    if (!LoadScript(o, script)) return 2;
-    std::optional<Feed> feed;
-    if (o.feed && !(feed = LoadFeed(*o.feed))) return 2;
+    if (!LoadScript(o, run->script)) return 2;
+    if (o.feed && !(run->feed = LoadFeed(*o.feed))) return 2;
     std::string error;
     o.window.allowOffscreen = o.framesGiven;
     o.window.resizable = !o.record;  // a recording plays back at the one screen size its header gives  // a replay or screenshot may run without a display
@@ -377,76 +450,44 @@ int RunWindowed(Options& o) {
         o.window.width = o.engine.screenWidth;
         o.window.height = o.engine.screenHeight;
     }
-    auto window = Window::Open(o.window, error);
-    if (!window) {
+    run->window = Window::Open(o.window, error);
+    if (!run->window) {
         std::cerr << "hoist: " << error << "; run with --headless to play without a window\n";
         return 2;
     }
+    Window& window = *run->window;
     o.engine.headless = false;
-    o.engine.screenWidth = window->PixelWidth();
-    o.engine.screenHeight = window->PixelHeight();
-    Engine engine(o.engine);
-    log::Info("window " + std::to_string(window->PixelWidth()) + "x" + std::to_string(window->PixelHeight()) + ", " +
-              window->DriverName());
+    o.engine.screenWidth = window.PixelWidth();
+    o.engine.screenHeight = window.PixelHeight();
+    run->engine = std::make_unique<Engine>(o.engine);
+    Engine& engine = *run->engine;
+    log::Info("window " + std::to_string(window.PixelWidth()) + "x" + std::to_string(window.PixelHeight()) + ", " +
+              window.DriverName());
     if (std::string sound = InstallDesktopBackends(engine); !sound.empty()) log::Info("sound " + sound);
     // Only replays are inspected afterwards; a played session would record without end.
     if (!o.framesGiven) engine.Service<AudioService>().Recorder().SetRecording(false);
     if (!StartFirstScene(engine, o)) return 2;
-    std::vector<std::string> scriptErrors;
-    PlayScript(engine, script, scriptErrors);
-    std::unique_ptr<InputRecorder> recorder;
-    if (o.record && !(recorder = StartRecording(engine, o, *window))) return 2;
+    PlayScript(engine, run->script, run->scriptErrors);
+    if (o.record && !(run->recorder = StartRecording(engine, o, window))) return 2;
     // Scripts and recordings must play as the files stood when they began: no reload then.
-    std::unique_ptr<SceneReloader> reloader;
-    if (!script && !recorder) reloader = std::make_unique<SceneReloader>(engine);
+    if (!run->script && !run->recorder) run->reloader = std::make_unique<SceneReloader>(engine);
     // A run of a given number of frames is a replay, and a recording is to become one: fixed
     // steps, so either ends where headless does.
-    const bool fixedSteps = o.framesGiven || recorder;
+    run->fixedSteps = o.framesGiven || run->recorder;
     // A screenshot run fast-forwards: drawing changes nothing in the game, so only the last few
     // frames before the picture are drawn (software GL spends nearly all the time of such a run
     // on frames nobody sees).
-    const int firstDrawn = o.screenshot ? std::max(0, o.frames - kScreenshotDrawnFrames) : 0;
-    for (int frame = 0; (!o.framesGiven || frame < o.frames) && !engine.QuitRequested(); ++frame) {
-        if (feed)
-            for (auto [it, end] = feed->equal_range(engine.time().frameCount + 1); it != end; ++it)
-                window->QueueEvent(it->second);
-        if (!window->PumpEvents(engine)) break;
-        if (reloader) LiveReload(*reloader, *window, engine);
-        // Written before the frame runs: a crash inside it still leaves what led there.
-        if (recorder && !recorder->EndFrame()) {
-            log::Error(recorder->Error());
-            engine.input().onFeed = nullptr;
-            recorder.reset();
-        }
-        float dt = window->FrameSeconds();
-        engine.Step(fixedSteps ? 1.0f / 60.0f : dt);
-        if (ReportScriptErrors(scriptErrors)) return 2;
-        if (o.traceHash) PrintFrameHash(engine);
-        if (frame < firstDrawn) continue;
-        window->Render(engine);
-        if (o.screenshot && frame + 1 == o.frames && !window->SaveScreenshot(*o.screenshot, error)) {
-            std::cerr << "hoist: " << error << "\n";
-            return 2;
-        }
-        window->Present();
-    }
-    if (recorder) {
-        recorder->Finish(engine.time().frameCount);
-        engine.input().onFeed = nullptr;
-    }
-    std::size_t unsaved = 0;
-    if (o.framesGiven) {
-        unsaved = PrintExitLine(engine);
-    } else {
-        engine.prefs().Flush();
-        unsaved = engine.prefs().Unsaved();
-    }
-    return ExitStatus(engine, unsaved);
+    run->firstDrawn = o.screenshot ? std::max(0, o.frames - kScreenshotDrawnFrames) : 0;
+    ExposeToPage(&engine);
+    return RunFrameLoop([run] { return run->Frame(); }, [run] { return run->Finish(); });
 }
 
 }  // namespace
 
 int RunMain(const std::vector<std::string>& args) {
+    if (IsSolveCommand && IsSolveCommand(args))
+        return RunSolveCommand ? RunSolveCommand(args, std::cout, std::cerr)
+                               : (std::cerr << "hoist: this build has no solve command\n", 2);
     if (IsProfileCommand && IsProfileCommand(args))
         return RunProfileCommand ? RunProfileCommand(args, std::cin, std::cout, std::cerr)
                                  : (std::cerr << "hoist: this build has no profile command\n", 2);

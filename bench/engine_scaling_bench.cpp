@@ -8,10 +8,19 @@
 //   on its own (the run lasts 300 frames past the last event, as in the replay test);
 //   mean_us, p99_us and worst_us per frame (worst_frame: its frame number), x_realtime =
 //   16,667 us / mean; cpu_mean_us is the mean in thread CPU time, which leaves out the time
-//   other programs held the core on a shared machine.
+//   other programs held the core on a shared machine. frame1_us is the first frame alone.
+//   Heap allocations (bench/allocations.h): allocs_per_frame over the frames after the first,
+//   lever_allocs_per_frame over the lever phase (the level in OptionFloor: the desk raised and
+//   the player working the ropes), lever_frames how many frames that was, and
+//   lever_alloc_frames how many of them allocated at all.
 // BM_RopeVsBulletSoftRope: a 1,000 kg box hung at its corners from four 5 m ropes, ours (the
-//   whole engine frame) and the library's (btSoftBody ropes anchored to a btRigidBody, the
-//   cheapest of a few iteration/substep settings whose stretch stays <= 0.5 % in every frame).
+//   whole engine frame) and the library's (btSoftBody ropes anchored to a btRigidBody), compared
+//   at equal stretch both ways. The Time column is ours at the game's 20 substeps.
+//   - At our stretch: the library's cheapest iteration/substep setting whose worst frame
+//     stretches no more than ours does (bullet_tight_*; bullet_tight_reaches = 0 when none of
+//     the settings gets there, and the tightest is reported); ratio_at_our_stretch.
+//   - At the library's stretch: its cheapest setting within 0.5 % in every frame (bullet_*), and
+//     ours with the fewest substeps that still holds that (ours_relaxed_*); ratio_at_bullet_stretch.
 
 #include <benchmark/benchmark.h>
 
@@ -33,6 +42,8 @@
 #include "platform/physics/rope.h"
 #include "platform/physics/soft_rope_reference.h"
 #include "profile/game_data.h"
+#include "level/game_manager.h"
+#include "bench/allocations.h"
 
 namespace hoist {
 namespace {
@@ -69,6 +80,20 @@ std::unique_ptr<Engine> BareEngine(const std::string& tag) {
 
 // [SECTION] Ropes on bodies
 
+/// Settles the scene, then times one whole engine frame per iteration; "us_per_rope" is the
+/// frame divided by the `ropes` in it.
+void RopeFrames(benchmark::State& state, Engine& engine, int ropes) {
+    for (int i = 0; i < 120; ++i) engine.Step(kDt);  // settled
+    double seconds = 0;
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        engine.Step(kDt);
+        seconds += Since(start);
+    }
+    state.counters["ropes"] = engine.Service<RopeService>().RopeCount();
+    state.counters["us_per_rope"] = seconds * 1e6 / static_cast<double>(state.iterations()) / ropes;
+}
+
 void BM_EngineRopeScaling(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     auto engine = BareEngine("scaling");
@@ -87,17 +112,36 @@ void BM_EngineRopeScaling(benchmark::State& state) {
         rope->attachPoint = {0, 0.2f, 0};
         rope->def.restLength = 5;
     }
-    for (int i = 0; i < 120; ++i) engine->Step(kDt);  // settled
-    double seconds = 0;
-    for (auto _ : state) {
-        auto start = std::chrono::steady_clock::now();
-        engine->Step(kDt);
-        seconds += Since(start);
-    }
-    state.counters["ropes"] = engine->Service<RopeService>().RopeCount();
-    state.counters["us_per_rope"] = seconds * 1e6 / static_cast<double>(state.iterations()) / n;
+    RopeFrames(state, *engine, n);
 }
-BENCHMARK(BM_EngineRopeScaling)->Arg(1)->Arg(4)->Arg(16)->Arg(64)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EngineRopeScaling)->Arg(1)->Arg(4)->Arg(16)->Arg(64)->Arg(256)->Unit(benchmark::kMicrosecond);
+
+// The same with ropes sharing bodies, as a level's ropes share its load: N ropes on N / 4
+// boxes of 100 kg, each held at its four top corners (one group of four ropes per body).
+void BM_EngineRopeScalingShared(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    auto engine = BareEngine("scaling-shared");
+    for (int i = 0; i < n / 4; ++i) {
+        // Four metres apart on a square grid: no body ever meets another.
+        Vec3 at{4.0f * static_cast<float>(i % 8), 0, 4.0f * static_cast<float>(i / 8)};
+        GameObject* load = engine->CreateObject("Load" + std::to_string(i));
+        load->transform().SetPosition(at);
+        load->AddComponent<BoxCollider>()->size = {2, 0.5f, 1};
+        load->AddComponent<Rigidbody>()->mass = 100;
+        load->AddComponent<SimRopeBodyAdapter>();
+        for (float x : {-0.9f, 0.9f})
+            for (float z : {-0.4f, 0.4f}) {
+                GameObject* hang = engine->CreateObject("Rope");
+                hang->transform().SetPosition(at + Vec3{x, 5.25f, z});
+                auto* rope = hang->AddComponent<SimRope>();
+                rope->attachedTo = &load->transform();
+                rope->attachPoint = {x, 0.25f, z};
+                rope->def.restLength = 5;
+            }
+    }
+    RopeFrames(state, *engine, n);
+}
+BENCHMARK(BM_EngineRopeScalingShared)->Arg(4)->Arg(64)->Arg(256)->Unit(benchmark::kMicrosecond);
 
 // [SECTION] Level replays
 
@@ -127,6 +171,9 @@ void LevelReplay(benchmark::State& state, const ReplayFile& replay) {
     long long worstFrame = 0;    // frame number of the heaviest one
     double worst = -1;
     double cpu = 0;              // seconds of thread CPU over every frame
+    double firstFrame = 0;       // microseconds, summed over iterations
+    std::uint64_t allocs = 0, leverAllocs = 0;  // after frame 1; in the lever phase
+    long long leverFrames = 0, leverAllocFrames = 0;
     for (auto _ : state) {
         log::SetStderrEnabled(false);
         EngineOptions options;
@@ -146,10 +193,20 @@ void LevelReplay(benchmark::State& state, const ReplayFile& replay) {
         double total = 0;
         const double cpuStart = ThreadCpuSeconds();
         for (long long f = 0; f < replay.frames; ++f) {
+            const std::uint64_t allocsBefore = AllocationCount();
             auto start = std::chrono::steady_clock::now();
             engine.Step(kDt);
             const double s = Since(start);
+            const std::uint64_t made = AllocationCount() - allocsBefore;
             total += s;
+            if (f == 0) firstFrame += s * 1e6;
+            else allocs += made;
+            const GameManager* level = GameManager::Instance();
+            if (f > 0 && level && level->GameState() == GameManager::StateType::OptionFloor) {
+                ++leverFrames;
+                leverAllocs += made;
+                leverAllocFrames += made > 0;
+            }
             if (s * 1e6 > worst) worst = s * 1e6, worstFrame = f + 1;
             frames.push_back(s * 1e6);
         }
@@ -170,6 +227,13 @@ void LevelReplay(benchmark::State& state, const ReplayFile& replay) {
     state.counters["worst_frame"] = static_cast<double>(worstFrame);
     state.counters["x_realtime"] = 1e6 / 60.0 / mean;
     state.counters["frames"] = static_cast<double>(replay.frames);
+    const double iterations = static_cast<double>(state.iterations());
+    state.counters["frame1_us"] = firstFrame / iterations;
+    state.counters["allocs_per_frame"] = static_cast<double>(allocs) / (iterations * static_cast<double>(replay.frames - 1));
+    state.counters["lever_frames"] = static_cast<double>(leverFrames) / iterations;
+    state.counters["lever_alloc_frames"] = static_cast<double>(leverAllocFrames) / iterations;
+    state.counters["lever_allocs_per_frame"] =
+        leverFrames ? static_cast<double>(leverAllocs) / static_cast<double>(leverFrames) : 0.0;
 }
 
 /// One benchmark per level scene of the build list that has a winning replay.
@@ -198,8 +262,9 @@ struct StretchFigures {
     double microsPerFrame = 0, meanStretch = 0, worstStretch = 0;
 };
 
-StretchFigures OurTonneOnFourRopes(const SoftRopeScene& scene) {
+StretchFigures OurTonneOnFourRopes(const SoftRopeScene& scene, int substeps) {
     auto engine = BareEngine("rope-vs-soft");
+    engine->Service<RopeService>().substeps = substeps;
     GameObject* load = engine->CreateObject("Load");
     load->AddComponent<BoxCollider>()->size = {4, 1, 2};
     auto* body = load->AddComponent<Rigidbody>();
@@ -236,38 +301,72 @@ StretchFigures OurTonneOnFourRopes(const SoftRopeScene& scene) {
     return out;
 }
 
-void BM_RopeVsBulletSoftRope(benchmark::State& state) {
-    SoftRopeScene scene;
-    // The cheapest setting that holds 0.5 % in every frame, cheapest first by iterations × substeps.
+/// The library's cheapest setting, by iterations × substeps, whose worst frame of a 120-frame
+/// probe stretches no more than `limit`; the tightest of them when none does (`reached` false).
+SoftRopeSetting CheapestSoftRopeWithin(const SoftRopeScene& scene, double limit, bool& reached) {
     const SoftRopeSetting settings[] = {{4, 1},  {8, 1},  {4, 4},   {16, 1},  {8, 4},   {16, 4},  {4, 16},
                                         {32, 4}, {8, 16}, {16, 16}, {4, 64},  {32, 16}, {8, 64},  {16, 64},
                                         {64, 16}, {32, 64}, {64, 64}};
-    std::optional<SoftRopeSetting> chosen;
+    SoftRopeScene probe = scene;
+    probe.frames = 120;
+    SoftRopeSetting tightest = settings[0];
+    double tightestStretch = 1e9;
     for (SoftRopeSetting s : settings) {
-        SoftRopeScene probe = scene;
-        probe.frames = 120;
-        if (RunSoftRopeReference(s, probe).worstStretch <= 0.005) {
-            chosen = s;
-            break;
+        const double worst = RunSoftRopeReference(s, probe).worstStretch;
+        if (worst <= limit) {
+            reached = true;
+            return s;
         }
+        if (worst < tightestStretch) tightestStretch = worst, tightest = s;
     }
-    if (!chosen) chosen = settings[std::size(settings) - 1];
-    StretchFigures ours;
-    SoftRopeFigures theirs;
+    reached = false;
+    return tightest;
+}
+
+void BM_RopeVsBulletSoftRope(benchmark::State& state) {
+    SoftRopeScene scene;
+    constexpr int kGameSubsteps = 20;
+    const StretchFigures ourProbe = OurTonneOnFourRopes(scene, kGameSubsteps);
+    bool tightReached = false, looseReached = false;
+    const SoftRopeSetting tight = CheapestSoftRopeWithin(scene, ourProbe.worstStretch, tightReached);
+    const SoftRopeSetting loose = CheapestSoftRopeWithin(scene, 0.005, looseReached);
+
+    StretchFigures ours, relaxed;
+    SoftRopeFigures theirsTight, theirs;
+    int relaxedSubsteps = kGameSubsteps;
     for (auto _ : state) {
-        ours = OurTonneOnFourRopes(scene);
-        theirs = RunSoftRopeReference(*chosen, scene);
-        state.SetIterationTime((ours.microsPerFrame + theirs.microsPerFrame) * 1e-6);
+        ours = OurTonneOnFourRopes(scene, kGameSubsteps);
+        theirsTight = RunSoftRopeReference(tight, scene);
+        theirs = RunSoftRopeReference(loose, scene);
+        // Ours relaxed to the library's stretch: the fewest substeps that still hold it.
+        relaxed = ours;
+        relaxedSubsteps = kGameSubsteps;
+        for (int n : {10, 5, 4, 3, 2, 1}) {
+            StretchFigures f = OurTonneOnFourRopes(scene, n);
+            if (f.worstStretch > theirs.worstStretch) break;
+            relaxed = f;
+            relaxedSubsteps = n;
+        }
+        state.SetIterationTime(ours.microsPerFrame * 1e-6);
     }
     state.counters["ours_us"] = ours.microsPerFrame;
     state.counters["ours_stretch_mean_pct"] = ours.meanStretch * 100;
     state.counters["ours_stretch_worst_pct"] = ours.worstStretch * 100;
+    state.counters["bullet_tight_us"] = theirsTight.microsPerFrame;
+    state.counters["bullet_tight_stretch_worst_pct"] = theirsTight.worstStretch * 100;
+    state.counters["bullet_tight_iterations"] = tight.iterations;
+    state.counters["bullet_tight_substeps"] = tight.substeps;
+    state.counters["bullet_tight_reaches"] = tightReached ? 1 : 0;
+    state.counters["ratio_at_our_stretch"] = theirsTight.microsPerFrame / std::max(ours.microsPerFrame, 1e-9);
     state.counters["bullet_us"] = theirs.microsPerFrame;
     state.counters["bullet_stretch_mean_pct"] = theirs.meanStretch * 100;
     state.counters["bullet_stretch_worst_pct"] = theirs.worstStretch * 100;
-    state.counters["bullet_iterations"] = chosen->iterations;
-    state.counters["bullet_substeps"] = chosen->substeps;
-    state.counters["bullet_over_ours"] = theirs.microsPerFrame / std::max(ours.microsPerFrame, 1e-9);
+    state.counters["bullet_iterations"] = loose.iterations;
+    state.counters["bullet_substeps"] = loose.substeps;
+    state.counters["ours_relaxed_us"] = relaxed.microsPerFrame;
+    state.counters["ours_relaxed_substeps"] = relaxedSubsteps;
+    state.counters["ours_relaxed_stretch_worst_pct"] = relaxed.worstStretch * 100;
+    state.counters["ratio_at_bullet_stretch"] = theirs.microsPerFrame / std::max(relaxed.microsPerFrame, 1e-9);
 }
 BENCHMARK(BM_RopeVsBulletSoftRope)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(1);
 

@@ -135,5 +135,25 @@ void BM_PhysicsRaycast(benchmark::State& state) {
 }
 BENCHMARK(BM_PhysicsRaycast)->Unit(benchmark::kMicrosecond);
 
+// A whole engine frame of a world with 10,000 static colliders (a 100 x 100 field of posts) and
+// one body resting among them: what the world pays per step for colliders nothing moves (the
+// check that game code has not written their fields).
+void BM_PhysicsFrame10000StaticColliders(benchmark::State& state) {
+    World w;
+    for (int i = 0; i < 10000; ++i) {
+        GameObject* post = w.engine->CreateObject("Post" + std::to_string(i));
+        post->transform().SetPosition({3.0f * static_cast<float>(i % 100) - 150, 0.5f, 3.0f * static_cast<float>(i / 100) - 150});
+        post->AddComponent<BoxCollider>()->size = {0.5f, 1, 0.5f};
+    }
+    GameObject* crate = w.engine->CreateObject("Crate");
+    crate->transform().SetPosition({1.5f, 0.5f, 1.5f});
+    crate->AddComponent<BoxCollider>()->size = {0.9f, 0.9f, 0.9f};
+    crate->AddComponent<Rigidbody>();
+    for (int i = 0; i < 10; ++i) w.engine->Step(1.0f / 60.0f);
+    for (auto _ : state) w.engine->Step(1.0f / 60.0f);
+    state.counters["colliders"] = w.engine->Service<PhysicsService>().ColliderCount();
+}
+BENCHMARK(BM_PhysicsFrame10000StaticColliders)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 }  // namespace hoist

@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -107,23 +108,36 @@ bool OpenRig(benchmark::State& state, const char* name, const char* resourceFold
     return true;
 }
 
+/// CPU milliseconds of the whole process, every thread (the software rasteriser draws on
+/// threads of its own).
+double ProcessCpuMilliseconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
+}
+
 // Steps once and draws a first frame (what is loaded or uploaded once is then in place), then
-// times one frame per iteration; sets renderer_cpu_ms (mean) and draw_calls (the last frame's).
+// times one frame per iteration; sets renderer_cpu_ms (the main thread's CPU in the renderer,
+// mean), process_cpu_ms (the CPU of every thread of the process over the frame, drawing and
+// presenting: the rasteriser's own threads included) and draw_calls (the last frame's).
 void DrawFrames(benchmark::State& state, RenderRig& rig) {
     rig.engine->Step(1.0f / 60.0f);
     rig.window->Render(*rig.engine);
     rig.window->Present();
 
     RenderService& render = rig.engine->Service<RenderService>();
-    double cpu = 0;
+    double cpu = 0, process = 0;
     int drawCalls = 0;
     for (auto _ : state) {
+        const double started = ProcessCpuMilliseconds();
         rig.window->Render(*rig.engine);
         cpu += render.stats.cpuMilliseconds;
         drawCalls = render.stats.drawCalls;
         rig.window->Present();
+        process += ProcessCpuMilliseconds() - started;
     }
     state.counters["renderer_cpu_ms"] = cpu / static_cast<double>(state.iterations());
+    state.counters["process_cpu_ms"] = process / static_cast<double>(state.iterations());
     state.counters["draw_calls"] = drawCalls;
 }
 

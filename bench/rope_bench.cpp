@@ -51,6 +51,7 @@ struct TonneOnFourRopes {
     std::vector<RopeChain*> list;
     std::vector<RopeBodyLink*> bodies{&box};
     RopeStepSettings settings;
+    RopeSolver solver;  // keeps its working memory, as the game's does
 
     explicit TonneOnFourRopes(int substeps, int iterations = 1) {
         RopeDef def;
@@ -66,7 +67,7 @@ struct TonneOnFourRopes {
             ropes[i]->SetHang(kCorners[i] + Vec3{0, 5, 0});
             ropes[i]->AttachEndToBody(0, box.x + kCorners[i]);
         }
-        StepRopes(kDt, list, bodies, {}, settings);
+        solver.Step(kDt, list, bodies, {}, settings);
         box.v += Vec3{0, -9.81f, 0} * kDt;
         box.x += box.v * kDt;
     }

@@ -3,6 +3,7 @@
 #include "ads/ad_placements.h"
 #include "ads/native_ad_manger.h"
 #include "ads/sdk_event.h"
+#include "ads/toast_text.h"
 #include "flow/load_scene_manager.h"
 #include "platform/engine/engine.h"
 #include "platform/core/log.h"
@@ -140,7 +141,12 @@ void BuildPanel::OnClickBtn(int btnIndex) {
             if (isUseCoinUnlock) {
                 GameData* data = GameData::Instance();
                 const int price = coinNumUpgrade;
-                if (!data || price < 0 || data->CoinAllNum() < price) return;
+                if (!data || price < 0) return;
+                // The grey button says why it does nothing, as the skin shop's does.
+                if (data->CoinAllNum() < price) {
+                    if (NativeAdManger* ads = NativeAdManger::Instance()) ads->PopTip(kToastNotEnoughCoins);
+                    return;
+                }
                 StartUpgrade([data, price] { data->AddCoinAllNum(-price); });
                 return;
             }

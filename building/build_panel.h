@@ -4,7 +4,7 @@
 // starts.
 //
 // The upgrade costs coins (coin mode: the price beside a coin icon, the highlight build_white on
-// while the coins reach it) or, from the second upgrade on when the coins are short, a rewarded
+// while the coins reach it; a press on the grey button without them says "Not enough coins") or, from the second upgrade on when the coins are short, a rewarded
 // video "build_kwup" (video mode: the video icon once the video is ready, a loading indicator
 // until then). A video that is not ready gets the facade's toast; a watched one builds exactly one
 // part, however often its completion is reported. While a part is revealed the button group is

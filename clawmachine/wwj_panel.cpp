@@ -53,6 +53,7 @@ void WWJPanel::Describe(Fields<WWJPanel>& f) {
         .Field("trans_getCoinContainer", &WWJPanel::trans_getCoinContainer)
         .Field("trans_getSkinContainer", &WWJPanel::trans_getSkinContainer)
         .Field("trans_noThanksCoin", &WWJPanel::trans_noThanksCoin)
+        .Field("btn_back", &WWJPanel::btn_back)
         .Field("atals_skin", &WWJPanel::atals_skin)
         .Field("getCoinNum_max", &WWJPanel::getCoinNum_max)
         .Field("coinAllNumText", &WWJPanel::coinAllNumText)
@@ -115,6 +116,18 @@ void WWJPanel::OnFirstFrame() {
         else
             music->Pause();
     }
+}
+
+void WWJPanel::OnFrame() { ShowBackState(); }
+
+void WWJPanel::ShowBackState() {
+    Button* back = btn_back.get();
+    if (!back) return;
+    const bool live = CanLeave();
+    if (back->Interactable() == live) return;
+    back->SetInteractable(live);
+    // Greyed out while it takes no taps.
+    if (Image* image = back->gameObject().GetComponent<Image>()) image->SetColor({1, 1, 1, live ? 1.0f : 0.35f});
 }
 
 Co WWJPanel::WaitShowPanbel() {
@@ -220,6 +233,13 @@ void WWJPanel::OnClickBtn(int btnIndex) {
                                               panel.PlayDiamondFlyAni(2 * panel.currentGetCoinNum,
                                                                       panel.coinImage_BeCloned.get());
                                           });
+            break;
+        case 8:  // back to the level
+            if (!CanLeave()) {
+                log::Info("WWJPanel: a play or a prize is under way; the back button waits");
+                return;
+            }
+            ChangeScene();
             break;
         default:
             log::Warning("WWJPanel: unknown button " + std::to_string(btnIndex));
@@ -446,6 +466,7 @@ void WWJPanel::OnDestroyed() {
 // [SECTION] Leaving
 
 void WWJPanel::ChangeScene() {
+    leaving_ = true;
     if (LoadSceneManager* loader = LoadSceneManager::Instance())
         loader->LoadSceneDirect(loader->GetLevelId_SceneIndex());
     else

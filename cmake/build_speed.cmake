@@ -28,7 +28,7 @@ if(HOIST_UNITY)
       # g++ takes a source included into a batch for a header, and warns that a type of it uses
       # a type of the file's own (anonymous) namespace, which is only true of real headers.
       if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-        target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+        target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-Wno-subobject-linkage>)
       endif()
       get_target_property(sources ${target} SOURCES)
       foreach(source ${sources})

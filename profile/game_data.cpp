@@ -90,8 +90,16 @@ void GameData::OnCreated() {
         ReadSkinData();
     });
     currentIsInBonusState = Store().GetInt(StringManager::BonusState, 0) == 1;
+    // A run that ended with a won level's reward unpaid (killed, or the phone ended it in the
+    // background) pays it now; its result panel does not come back.
+    ReadOwedReward();
     m_LevelDataManager = &DataManager::m_LevelDataManager;
     engine().time().targetFrameRate = 60;
+}
+
+void GameData::OnDestroyed() {
+    // The end of the run: what is owed is paid before the store closes.
+    if (s_instance.get() == this) SettleOwedReward();
 }
 
 void GameData::OnFirstFrame() {
@@ -172,7 +180,43 @@ void GameData::ReadSkinData() {
     currentTailId = *tail;
 }
 
+void GameData::ReadOwedReward() {
+    rewardOwed = 0;
+    const std::string text = Store().GetString(StringManager::RewardOwed);
+    if (text.empty()) return;
+    std::vector<std::string> parts = Split(text, '/');
+    std::optional<int> coins, level, bonus;
+    if (parts.size() == 3) {
+        coins = ParseInt(parts[0]);
+        level = ParseInt(parts[1]);
+        bonus = ParseInt(parts[2]);
+    }
+    if (!coins || !level || !bonus || *coins < 0 || (*bonus != 0 && *bonus != 1)) {
+        BadRecord(StringManager::RewardOwed, text);
+        Store().DeleteKey(StringManager::RewardOwed);
+        return;
+    }
+    if (*coins == 0) {
+        Store().DeleteKey(StringManager::RewardOwed);
+        return;
+    }
+    rewardOwed = *coins;
+    rewardOwedLevel = *level;
+    rewardOwedBonus = *bonus == 1;
+    log::Info("a won level's reward was still owed: " + Decimal(rewardOwed) + " coins paid now");
+    SettleOwedReward();
+}
+
 // [SECTION] Writing the records
+
+void GameData::SaveOwedReward() {
+    if (rewardOwed <= 0) {
+        Store().DeleteKey(StringManager::RewardOwed);
+        return;
+    }
+    Store().SetString(StringManager::RewardOwed,
+                      Decimal(rewardOwed) + "/" + Decimal(rewardOwedLevel) + "/" + Decimal(rewardOwedBonus ? 1 : 0));
+}
 
 void GameData::SaveMainData() {
     Store().SetString(StringManager::GameMainData,
@@ -295,11 +339,44 @@ void GameData::ResetToNewProfile() {
         ReadSkinData();
     });
     currentIsInBonusState = Store().GetInt(StringManager::BonusState, 0) == 1;
+    rewardOwed = 0;  // the cleared store owes nothing
     cloth_lock_list.clear();
     TriggerGameDataChangeEvent(GameDataType::Diamond);
     TriggerGameDataChangeEvent(GameDataType::Level);
     TriggerGameDataChangeEvent(GameDataType::Music);
 }
+
+// [SECTION] The reward owed
+
+void GameData::OweReward(int coins, bool bonus) {
+    coins = std::max(0, coins);
+    Store().Batch([&] {
+        const bool sameResult = rewardOwed > 0 && rewardOwedLevel == levelId && rewardOwedBonus == bonus;
+        if (rewardOwed > 0 && !sameResult) {
+            log::Warning("the reward of an earlier result was still owed: " + Decimal(rewardOwed) + " coins paid now");
+            SettleOwedReward();
+        }
+        rewardOwed = coins;
+        rewardOwedLevel = levelId;
+        rewardOwedBonus = bonus;
+        SaveOwedReward();
+    });
+}
+
+int GameData::PayOwedReward(int share) {
+    const int moved = std::clamp(share, 0, rewardOwed);
+    if (moved == 0) return 0;
+    Store().Batch([&] {
+        rewardOwed -= moved;
+        SaveOwedReward();
+        // The bonus level is left with its last coin: a start after this plays the next level.
+        if (rewardOwed == 0 && rewardOwedBonus) SetCurrentIsInBonusState(false);
+        AddCoinAllNum(moved);
+    });
+    return moved;
+}
+
+void GameData::SettleOwedReward() { PayOwedReward(rewardOwed); }
 
 int GameData::AddStoredCount(std::string_view key, int delta) {
     Prefs& prefs = Store();

@@ -28,6 +28,7 @@
 #include "platform/core/curve.h"
 #include "platform/ui/ui_sprite.h"
 #include "platform/ui/ui_widgets.h"
+#include "ads/toast_text.h"
 #include "profile/game_data.h"
 #include "skins/skin_item.h"
 #include "ui/ad_click_guard.h"
@@ -78,7 +79,7 @@ public:
     /// Buys the previewed skin when it is not owned yet: with enough coins; short of coins the
     /// press is refused with the toast kCoinNotEnoughTip (shown in the game's language).
     void UplockCurrent();
-    static constexpr const char* kCoinNotEnoughTip = "金币不足";
+    static constexpr const char* kCoinNotEnoughTip = kToastNotEnoughCoins;
     /// Leaves the shop for the level the player came from (bonus level when in one).
     void HidePanelAndChangeLevelScene();
 

@@ -191,6 +191,8 @@ bool OverPanel::ShowToolPicture() {
 // [SECTION] Success face
 
 Co OverPanel::WaitPlaySuccessShowProgress() {
+    // The level is passed: its reward is owed from this frame on, in the write that passed it.
+    if (SpecialMultiCoin* block = special_multicon.get()) block->OweBaseReward();
     GameData* data = GameData::Instance();
     const int L = (data ? data->levelId : 1) - 1;
     currentTooInex = GetCurrUnlockSkinIndex(L);
@@ -375,21 +377,28 @@ void OverPanel::HandleEventCallBackEvent(CallBackType type, std::string /*info*/
                 return;
             }
             GameManager* gm = GameManager::Instance();
-            // The controller first (it refuses once the level number moved), then the level.
-            if (gm) gm->OnClickSkip();
-            if (gm) {
-                if (!gm->AdvanceLevelOnce()) log::Warning("skip: the level number had already advanced");
-            } else if (data) {
-                data->ChangeLevelID(1);
-            }
-            BtnScaleAniController(trans_reviveBtn.get(), false, 0);
-            if (data) {
-                if (data->currentIsInBonusState)
-                    SDK_Event::Report(MissionCode::VideoRewarded, data->bonusLevelId, MissionPlace::SkipFailedPanel_Bonus);
-                else
-                    SDK_Event::Report(MissionCode::VideoRewarded, data->levelId - 1, MissionPlace::SkipFailedPanel);
-            }
-            ShowSuccessFace();
+            // The level skipped and the reward its success face owes are one write.
+            auto skip = [&] {
+                // The controller first (it refuses once the level number moved), then the level.
+                if (gm) gm->OnClickSkip();
+                if (gm) {
+                    if (!gm->AdvanceLevelOnce()) log::Warning("skip: the level number had already advanced");
+                } else if (data) {
+                    data->ChangeLevelID(1);
+                }
+                BtnScaleAniController(trans_reviveBtn.get(), false, 0);
+                if (data) {
+                    if (data->currentIsInBonusState)
+                        SDK_Event::Report(MissionCode::VideoRewarded, data->bonusLevelId, MissionPlace::SkipFailedPanel_Bonus);
+                    else
+                        SDK_Event::Report(MissionCode::VideoRewarded, data->levelId - 1, MissionPlace::SkipFailedPanel);
+                }
+                ShowSuccessFace();
+            };
+            if (data)
+                data->Batch(skip);
+            else
+                skip();
             break;
         }
         case CallBackType::VedioGetSkin:

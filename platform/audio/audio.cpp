@@ -156,14 +156,15 @@ void AudioService::Deactivate(const AudioSource& source) {
 
 void AudioService::Frame() {
     const Time& time = engine_.time();
-    // A copy: a one-shot that ends leaves active_ while we walk it.
-    const std::vector<Ref<AudioSource>> sources = active_;
-    for (const auto& ref : sources) {
+    // A copy: a one-shot that ends leaves active_ while we walk it (into a list that keeps its memory).
+    advancing_.assign(active_.begin(), active_.end());
+    for (const auto& ref : advancing_) {
         AudioSource* s = ref.get();
         // Started during this frame: it begins at 0 s and runs from the next frame on.
         if (!s || !s->IsPlaying() || s->startFrame_ >= time.frameCount) continue;
         if (!s->Advance(static_cast<double>(time.unscaledDeltaTime) * s->Pitch())) s->Stop();
     }
+    advancing_.clear();
     std::erase_if(active_, [](const Ref<AudioSource>& r) { return !r; });
 }
 

@@ -178,6 +178,7 @@ private:
     std::map<std::string, AudioClipRef, std::less<>> clips_;
     float listenerVolume_ = 1;
     std::vector<Ref<AudioSource>> active_;  // playing or paused
+    std::vector<Ref<AudioSource>> advancing_;  // Frame's copy of active_, kept with its memory
     RecordingAudioBackend recorder_;
     std::unique_ptr<AudioBackend> device_;
 };

@@ -1,7 +1,7 @@
 #include "platform/audio/audio_sdl.h"
 
 // SDL's declarations give the types of the entry points (decltype); every call goes through
-// pointers found with dlsym, as in platform/gl/gl_api.cpp.
+// pointers found at run time (platform/core/library.h), as in platform/gl/gl_api.cpp.
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_mixer.h>
 #include <dlfcn.h>
@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/core/library.h"
 #include "platform/core/log.h"
 
 namespace hoist {
@@ -36,11 +37,7 @@ struct MixApi {
 #undef HOIST_AUDIO_MEMBER
 };
 
-void* OpenFirst(std::initializer_list<const char*> names) {
-    for (const char* name : names)
-        if (void* lib = dlopen(name, RTLD_NOW | RTLD_GLOBAL)) return lib;
-    return nullptr;
-}
+void* OpenFirst(std::initializer_list<const char*> names) { return OpenLibrary(names, RTLD_NOW | RTLD_GLOBAL); }
 
 const MixApi* Mix(std::string& error) {
     static MixApi api;
@@ -56,7 +53,7 @@ const MixApi* Mix(std::string& error) {
             failure = "SDL2_mixer is not installed (libSDL2_mixer-2.0.so.0; scripts/setup installs it)";
 #define HOIST_AUDIO_LOAD(lib, what, name)                                                          \
     if (failure.empty()) {                                                                         \
-        api.name = reinterpret_cast<decltype(api.name)>(dlsym(lib, #name));                        \
+        api.name = reinterpret_cast<decltype(api.name)>(LibrarySymbol(lib, #name));                        \
         if (!api.name) failure = std::string(what " lacks ") + #name + " (too old a version)";     \
     }
 #define HOIST_AUDIO_LOAD_SDL(name) HOIST_AUDIO_LOAD(sdl, "SDL2", name)
@@ -80,10 +77,10 @@ const MixApi* Mix(std::string& error) {
 extern "C" void QuietAlsa(const char*, int, const char*, int, const char*, ...) {}
 
 void SilenceAlsaChatter() {
-    void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_GLOBAL);
+    void* alsa = OpenLibrary({"libasound.so.2"}, RTLD_NOW | RTLD_GLOBAL);
     if (!alsa) return;
     using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
-    if (auto set = reinterpret_cast<int (*)(Handler)>(dlsym(alsa, "snd_lib_error_set_handler"))) set(&QuietAlsa);
+    if (auto set = reinterpret_cast<int (*)(Handler)>(LibrarySymbol(alsa, "snd_lib_error_set_handler"))) set(&QuietAlsa);
 }
 
 constexpr int kFrequency = 44100;

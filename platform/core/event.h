@@ -70,14 +70,22 @@ public:
     void Clear() {
         for (auto& e : entries_) e->removed = true;
         entries_.clear();
+        ++clears_;
     }
 
     /// Calls every handler subscribed when the dispatch starts, in subscription order.
     void Invoke(Args... args) {
-        auto snapshot = entries_;
+        // By index over the handlers there when the dispatch starts, without a copy of the list:
+        // nothing is pruned while a dispatch runs, so subscriptions made meanwhile are appended
+        // after them (and wait for the next dispatch), removals only mark their entry, and a
+        // Clear() ends the dispatch.
+        const std::size_t count = entries_.size();
+        const std::uint64_t clears = clears_;
         ++dispatchDepth_;
-        for (const auto& e : snapshot)
+        for (std::size_t i = 0; i < count && clears == clears_; ++i) {
+            const std::shared_ptr<Entry> e = entries_[i];  // lives on while its handler runs
             if (Callable(*e)) e->handler(args...);
+        }
         --dispatchDepth_;
         Prune();
     }
@@ -123,6 +131,7 @@ private:
     std::vector<std::shared_ptr<Entry>> entries_;
     Token nextToken_ = 0;
     int dispatchDepth_ = 0;
+    std::uint64_t clears_ = 0;  // Clear() calls, so that a dispatch sees one made by a handler
 };
 
 /// Writes the warning for an OwnedCallback whose owner died.

@@ -406,6 +406,7 @@ void Engine::HideForDestroy(GameObject& object) {
 }
 
 void Engine::NotifyDestroyed(GameObject& object) {
+    componentsDied_ = true;
     for (const auto& c : object.components_)
         if (!c->destroyed_) {
             c->destroyed_ = true;
@@ -442,6 +443,7 @@ void Engine::DestroyImmediate(Component* component) {
     Ref<Component> ref(component);
     StopSequences(*component, {}, true);
     component->destroyed_ = true;
+    componentsDied_ = true;
     SyncComponent(*component);
     if (ref && component->created_) {
         component->OnDestroyed();
@@ -529,6 +531,8 @@ void Engine::SwitchScene(int buildIndex) {
     for (const auto& e : sceneErrors_) log::Error(log::Outside(e));
     if (!sceneErrors_.empty()) return;
     ActivateSubtree(built);
+    // By index: a service's work may create another service.
+    for (std::size_t i = 0; i < serviceOrder_.size(); ++i) serviceOrder_[i]->SceneLoaded();
 }
 
 void Engine::ApplyPendingLoad() {
@@ -704,7 +708,11 @@ void Engine::FinishFrame() {
     pendingDestroyObjects_.clear();
     for (auto& o : objects)
         if (o) DestroyNow(*o);
-    std::erase_if(components_, [](const Ref<Component>& c) { return !c; });
+    // The list is only walked for dead entries when something was destroyed this frame.
+    if (componentsDied_) {
+        std::erase_if(components_, [](const Ref<Component>& c) { return !c; });
+        componentsDied_ = false;
+    }
     input_.EndFrame();
 }
 

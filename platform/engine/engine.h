@@ -3,7 +3,8 @@
 // run-wide services (time, input, device, random numbers, resources, preferences).
 //
 // One frame (Step):
-//   1. time advances; a scene load asked for last frame takes effect
+//   1. time advances; a scene load asked for last frame takes effect (the services hear of
+//      the new scene once it is built: SceneLoaded)
 //   2. the input script's events for this frame reach Input; services' BeginFrame (UI events)
 //   3. fixed steps: the engine's fixed-step clock takes this frame's scaled time; each whole
 //      Time::fixedDeltaTime in it is one step, which runs its phases in FixedPhase order:
@@ -81,6 +82,10 @@ public:
     virtual void EndOfFrame() {}
     /// The active scene is about to be torn down.
     virtual void SceneUnloading() {}
+    /// A new active scene has been built and its creation and showing hooks have run, before
+    /// its first frame: build what the scene's objects need (the physics world, the ropes) here,
+    /// so that the first frame costs no more than any other.
+    virtual void SceneLoaded() {}
 };
 
 /// An asynchronous scene load. Progress stops at 0.9 until activation is allowed.
@@ -280,6 +285,7 @@ private:
     std::shared_ptr<AsyncLoad> pendingAsync_;
 
     std::vector<Ref<Component>> components_;   // creation order, for OnFrame
+    bool componentsDied_ = false;              // a component was destroyed: components_ has dead entries
     std::vector<Ref<Component>> pendingFirst_;
     std::vector<std::unique_ptr<SequenceRecord>> sequences_;
     std::uint64_t nextSequenceId_ = 0;

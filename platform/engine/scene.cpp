@@ -19,10 +19,12 @@ void Component::SetEnabled(bool enabled) {
     engine().SyncComponent(*this);
 }
 
-bool Component::IsDestroyPending() const { return destroyPending_ || gameObject_->IsDestroyPending(); }
-
 const ComponentInfo* Component::Info() const {
-    if (!info_) info_ = ComponentRegistry::Get().Find(std::type_index(typeid(*this)));
+    // Asked once per component, hit or miss: the physics world asks for every component of an
+    // object it watches whenever that object moves, and a miss (Transform, RectTransform) would
+    // otherwise compare the type against every registered class each time.
+    if (!info_ && !infoLooked_) info_ = ComponentRegistry::Get().Find(std::type_index(typeid(*this)));
+    infoLooked_ = true;
     return info_;
 }
 
@@ -102,6 +104,12 @@ Quat Transform::Rotation() const {
 
 void Transform::SetRotation(Quat world) {
     localRotation_ = parent_ ? (parent_->Rotation().Inverse() * world).Normalized() : world.Normalized();
+    Changed();
+}
+
+void Transform::SetPositionAndRotation(Vec3 p, Quat q) {
+    localPosition_ = parent_ ? parent_->WorldMatrix().InverseApply(p) : p;
+    localRotation_ = parent_ ? (parent_->Rotation().Inverse() * q).Normalized() : q.Normalized();
     Changed();
 }
 

@@ -107,6 +107,7 @@ private:
 
     GameObject* gameObject_ = nullptr;
     mutable const ComponentInfo* info_ = nullptr;
+    mutable bool infoLooked_ = false;  // Info() asked the registry (a class never registered stays null)
     bool enabled_ = true;
     bool created_ = false;
     bool shown_ = false;
@@ -139,7 +140,8 @@ public:
     void SetRotation(Quat world);
     Vec3 EulerAngles() const { return Rotation().EulerAngles(); }
     void SetEulerAngles(Vec3 e) { SetRotation(Quat::Euler(e)); }
-    void SetPositionAndRotation(Vec3 p, Quat q) { SetPosition(p); SetRotation(q); }
+    /// Both at once: the same pose as SetPosition then SetRotation, told to watchers once.
+    void SetPositionAndRotation(Vec3 p, Quat q);
     /// Product of the scales up the hierarchy (exact for unrotated or uniform scales).
     Vec3 LossyScale() const;
 
@@ -330,6 +332,7 @@ T* GameObject::GetComponentInParent() const {
 }
 
 inline Transform& Component::transform() const { return gameObject_->transform(); }
+inline bool Component::IsDestroyPending() const { return destroyPending_ || gameObject_->IsDestroyPending(); }
 inline Engine& Component::engine() const { return gameObject_->engine(); }
 
 /// One scene: its name, build index and root objects in order.

@@ -411,8 +411,17 @@ std::vector<GameObject*> BuildSceneFile(Engine& engine, const std::filesystem::p
         errors.push_back(name + ": a scene file is {\"objects\": [...]}");
         return built;
     }
-    for (auto& [key, value] : doc->items())
-        if (key != "objects") errors.push_back(name + ": unknown top-level key '" + key + "'");
+    for (auto& [key, value] : doc->items()) {
+        if (key == "about") {
+            // What the level is, for the people who make it (hoist solve and the levels table
+            // print it); the game does not read it.
+            const bool texts = value.is_object() && std::all_of(value.begin(), value.end(),
+                                                                [](const Json& v) { return v.is_string(); });
+            if (!texts) errors.push_back(name + ": \"about\" is an object of texts, such as {\"place\": \"a quarry\", \"twist\": \"...\"}");
+        } else if (key != "objects") {
+            errors.push_back(name + ": unknown top-level key '" + key + "'");
+        }
+    }
     std::size_t before = errors.size();
     Builder builder(engine, name, errors, scene);
     try {

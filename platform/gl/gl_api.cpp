@@ -4,12 +4,6 @@
 
 namespace hoist::gl {
 
-void* OpenLibrary(std::initializer_list<const char*> names, int flags) {
-    for (const char* name : names)
-        if (void* lib = dlopen(name, flags)) return lib;
-    return nullptr;
-}
-
 namespace {
 
 // Looks `name` up in `lib` unless an earlier look-up failed: the first missing function is the
@@ -17,7 +11,7 @@ namespace {
 template <class Fn>
 void Find(void* lib, const char* library, const char* name, Fn& fn, std::string& failure) {
     if (!failure.empty()) return;
-    fn = reinterpret_cast<Fn>(dlsym(lib, name));
+    fn = reinterpret_cast<Fn>(LibrarySymbol(lib, name));
     if (!fn) failure = std::string(library) + " lacks " + name + " (too old a version)";
 }
 
@@ -68,15 +62,29 @@ const TtfApi* Ttf(std::string& error) {
     return &api;
 }
 
+namespace {
+
+// OpenGL ES and WebGL clear the depth buffer with a float only.
+PFNGLCLEARDEPTHFPROC clearDepthf = nullptr;
+void APIENTRY ClearDepthFromFloat(GLdouble depth) { clearDepthf(static_cast<GLfloat>(depth)); }
+
+}  // namespace
+
 bool LoadGl(const SdlApi& sdl, GlApi& gl, std::string& error) {
-#define HOIST_GL_LOAD(name, type)                                                  \
-    gl.name = reinterpret_cast<type>(sdl.SDL_GL_GetProcAddress(#name));            \
-    if (!gl.name) {                                                                \
-        error = std::string("the OpenGL driver lacks ") + #name;                   \
-        return false;                                                              \
-    }
+#define HOIST_GL_LOAD(name, type) gl.name = reinterpret_cast<type>(sdl.SDL_GL_GetProcAddress(#name));
     HOIST_GL_FUNCTIONS(HOIST_GL_LOAD)
 #undef HOIST_GL_LOAD
+    if (!gl.glClearDepth) {
+        clearDepthf = reinterpret_cast<PFNGLCLEARDEPTHFPROC>(sdl.SDL_GL_GetProcAddress("glClearDepthf"));
+        if (clearDepthf) gl.glClearDepth = &ClearDepthFromFloat;
+    }
+#define HOIST_GL_CHECK(name, type)                                  \
+    if (!gl.name) {                                                 \
+        error = std::string("the OpenGL driver lacks ") + #name;    \
+        return false;                                               \
+    }
+    HOIST_GL_FUNCTIONS(HOIST_GL_CHECK)
+#undef HOIST_GL_CHECK
     return true;
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 // Private to platform/gl: SDL2 and OpenGL entry points, found at run time.
 //
-// The game's executable does not link against SDL2 or libGL: SDL2 is opened with dlopen when
-// a window is asked for, and every GL function comes from SDL_GL_GetProcAddress. A headless
+// The game's executable does not link against SDL2 or libGL: SDL2 is opened at run time when
+// a window is asked for (platform/core/library.h), and every GL function comes from SDL_GL_GetProcAddress. A headless
 // run therefore needs neither library, and the build needs no link flags for them. The SDL
 // declarations are used only for their types (decltype), never called directly.
 
@@ -13,10 +13,9 @@
 #include <initializer_list>
 #include <string>
 
-namespace hoist::gl {
+#include "platform/core/library.h"
 
-/// The first of `names` that dlopen finds (with dlopen's `flags`), or null if none is there.
-void* OpenLibrary(std::initializer_list<const char*> names, int flags);
+namespace hoist::gl {
 
 // [SECTION] SDL
 #define HOIST_SDL_FUNCTIONS(X)                                                                      \

@@ -67,11 +67,11 @@ struct LibPng {
     static const LibPng* Get() {
         static LibPng api;
         static const bool ok = [] {
-            void* lib = dlopen("libpng16.so.16", RTLD_NOW);
+            void* lib = OpenLibrary({"libpng16.so.16"}, RTLD_NOW);
             if (!lib) return false;
-            api.begin = reinterpret_cast<decltype(api.begin)>(dlsym(lib, "png_image_begin_read_from_file"));
-            api.finish = reinterpret_cast<decltype(api.finish)>(dlsym(lib, "png_image_finish_read"));
-            api.free = reinterpret_cast<decltype(api.free)>(dlsym(lib, "png_image_free"));
+            api.begin = reinterpret_cast<decltype(api.begin)>(LibrarySymbol(lib, "png_image_begin_read_from_file"));
+            api.finish = reinterpret_cast<decltype(api.finish)>(LibrarySymbol(lib, "png_image_finish_read"));
+            api.free = reinterpret_cast<decltype(api.free)>(LibrarySymbol(lib, "png_image_free"));
             return api.begin && api.finish && api.free;
         }();
         return ok ? &api : nullptr;
@@ -145,11 +145,11 @@ bool UiDrawer::Init(bool es, std::string& error) {
     if (ttf_) {
         if (void* lib = OpenLibrary({"libSDL2_ttf-2.0.so.0", "libSDL2_ttf.so"}, RTLD_NOW | RTLD_NOLOAD)) {
             xttf_.TTF_RenderGlyph32_Blended =
-                reinterpret_cast<decltype(xttf_.TTF_RenderGlyph32_Blended)>(dlsym(lib, "TTF_RenderGlyph32_Blended"));
-            xttf_.TTF_GlyphMetrics32 = reinterpret_cast<decltype(xttf_.TTF_GlyphMetrics32)>(dlsym(lib, "TTF_GlyphMetrics32"));
+                reinterpret_cast<decltype(xttf_.TTF_RenderGlyph32_Blended)>(LibrarySymbol(lib, "TTF_RenderGlyph32_Blended"));
+            xttf_.TTF_GlyphMetrics32 = reinterpret_cast<decltype(xttf_.TTF_GlyphMetrics32)>(LibrarySymbol(lib, "TTF_GlyphMetrics32"));
             xttf_.TTF_GlyphIsProvided32 =
-                reinterpret_cast<decltype(xttf_.TTF_GlyphIsProvided32)>(dlsym(lib, "TTF_GlyphIsProvided32"));
-            xttf_.TTF_FontHeight = reinterpret_cast<decltype(xttf_.TTF_FontHeight)>(dlsym(lib, "TTF_FontHeight"));
+                reinterpret_cast<decltype(xttf_.TTF_GlyphIsProvided32)>(LibrarySymbol(lib, "TTF_GlyphIsProvided32"));
+            xttf_.TTF_FontHeight = reinterpret_cast<decltype(xttf_.TTF_FontHeight)>(LibrarySymbol(lib, "TTF_FontHeight"));
         }
     }
     if (!ttf_ || !xttf_.TTF_RenderGlyph32_Blended || !xttf_.TTF_GlyphMetrics32 || !xttf_.TTF_GlyphIsProvided32 ||

@@ -6,6 +6,10 @@
 #include <string_view>
 #include <set>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 #include "platform/engine/engine.h"
 #include "platform/gl/gl_api.h"
 #include "platform/gl/renderer.h"
@@ -60,6 +64,12 @@ Window::Window(std::unique_ptr<State> state) : state_(std::move(state)) {}
 Window::~Window() = default;
 
 bool Window::ShowError(const std::string& title, const std::string& text) {
+#ifdef __EMSCRIPTEN__
+    // The page shows it over the canvas (a browser's alert box would hold the page).
+    EM_ASM({ if (Module.showMessage) Module.showMessage(UTF8ToString($0)); }, text.c_str());
+    (void)title;
+    return true;
+#endif
     std::string error;
     const gl::SdlApi* sdl = gl::Sdl(error);
     return sdl && sdl->SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), text.c_str(), nullptr) == 0;
@@ -122,7 +132,9 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& asked, std::string& er
     }
     sdl->SDL_GL_MakeCurrent(s->window, s->context);
     if (!gl::LoadGl(*sdl, s->gl, error)) return nullptr;
+#ifndef __EMSCRIPTEN__  // in a browser the animation frames pace the game, and nothing else may
     if (sdl->SDL_GL_SetSwapInterval(options.vsync ? 1 : 0) != 0 && options.vsync) s->pace = true;
+#endif
     const GLubyte* version = s->gl.glGetString(GL_VERSION);
     const GLubyte* renderer = s->gl.glGetString(GL_RENDERER);
     s->driver = std::string(video) + ", " + std::string(version ? reinterpret_cast<const char*>(version) : "?") + " / " +

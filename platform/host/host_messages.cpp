@@ -1,6 +1,7 @@
 #include "platform/host/host_messages.h"
 
 #include <deque>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -108,10 +109,13 @@ void HostMessages::Pump() {
     HostMessagePump* pump = engine ? engine->FindService<HostMessagePump>() : nullptr;
     if (!pump) return;
     // Messages that arrive while handling wait for the next frame, so one frame's work is bounded.
-    std::deque<Message> batch;
+    // A frame with none takes no memory (an empty deque would).
+    std::vector<Message> batch;
     {
         std::lock_guard lock(g_queueMutex);
-        batch.swap(g_queue);
+        if (g_queue.empty()) return;
+        batch.assign(std::make_move_iterator(g_queue.begin()), std::make_move_iterator(g_queue.end()));
+        g_queue.clear();
     }
     for (const Message& m : batch) Dispatch(pump->routes_->byTarget, m);
 }

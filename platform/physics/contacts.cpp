@@ -37,13 +37,13 @@ bool World::HadPair(std::uint64_t key) const {
     return it != pairs.end() && it->key == key;
 }
 
-std::vector<World::Event> World::ScanContacts() {
-    std::vector<Pair> now;
-    struct Fresh {
-        std::uint64_t key;
-        ContactPoint forA, forB;  // seen from the lower and the higher serial
-    };
-    std::vector<Fresh> fresh;  // contact points of solid pairs that were not touching before
+void World::ScanContacts(std::vector<Event>& events) {
+    // The lists live with the world, so that a step whose contacts stay as they were takes no
+    // memory: `now` becomes `pairs` by a swap, and the old `pairs` is the next step's `now`.
+    std::vector<Pair>& now = pairsNow;
+    std::vector<Fresh>& fresh = freshContacts;  // contact points of solid pairs that were not touching before
+    now.clear();
+    fresh.clear();
     int manifolds = dispatcher->getNumManifolds();
     for (int i = 0; i < manifolds; ++i) {
         btPersistentManifold* m = dispatcher->getManifoldByIndexInternal(i);
@@ -65,24 +65,29 @@ std::vector<World::Event> World::ScanContacts() {
             if (pt.getDistance() > limit) continue;
             bool zeroFirst = r0->serial < r1->serial;
             if (now.empty() || now.back().key != key)
-                now.push_back({key, zeroFirst ? r0 : r1, zeroFirst ? r1 : r0, trigger});
+                now.push_back({key, zeroFirst ? r0 : r1, zeroFirst ? r1 : r0, trigger, static_cast<std::uint32_t>(now.size())});
             if (!trigger && !had) {
                 // m_normalWorldOnB points from body 1 to body 0.
                 ContactPoint seen0{FromBt(pt.getPositionWorldOnB()), FromBt(pt.m_normalWorldOnB),
                                    pt.getDistance(), c0, c1};
                 ContactPoint seen1{FromBt(pt.getPositionWorldOnA()), -FromBt(pt.m_normalWorldOnB),
                                    pt.getDistance(), c1, c0};
-                fresh.push_back({key, zeroFirst ? seen0 : seen1, zeroFirst ? seen1 : seen0});
+                fresh.push_back({key, zeroFirst ? seen0 : seen1, zeroFirst ? seen1 : seen0, static_cast<std::uint32_t>(fresh.size())});
             }
         }
     }
-    std::stable_sort(now.begin(), now.end(), [](const Pair& x, const Pair& y) { return x.key < y.key; });
+    // Stable by key (ties in the order found), without the buffer std::stable_sort would take.
+    auto byKeyThenOrder = [](const auto& x, const auto& y) { return x.key != y.key ? x.key < y.key : x.order < y.order; };
+    std::sort(now.begin(), now.end(), byKeyThenOrder);
     now.erase(std::unique(now.begin(), now.end(), [](const Pair& x, const Pair& y) { return x.key == y.key; }),
               now.end());
-    std::stable_sort(fresh.begin(), fresh.end(), [](const Fresh& x, const Fresh& y) { return x.key < y.key; });
+    std::sort(fresh.begin(), fresh.end(), byKeyThenOrder);
 
-    // Both lists are sorted by key: walk them together.
-    std::vector<Event> exits, enters;
+    // Both lists are sorted by key: walk them together. Exits first, then enters.
+    std::vector<Event>& exits = events;
+    std::vector<Event>& enters = entering;
+    exits.clear();
+    enters.clear();
     std::size_t i = 0, j = 0, f = 0;
     while (i < pairs.size() || j < now.size()) {
         if (j == now.size() || (i < pairs.size() && pairs[i].key < now[j].key)) {
@@ -102,9 +107,9 @@ std::vector<World::Event> World::ScanContacts() {
             ++i, ++j;
         }
     }
-    pairs = std::move(now);
+    pairs.swap(now);
     for (Event& e : enters) exits.push_back(std::move(e));
-    return exits;
+    enters.clear();
 }
 
 bool World::Shown(Collider* c) { return c && c->IsActiveAndEnabled() && !c->IsDestroyPending(); }
@@ -116,19 +121,26 @@ Rigidbody* World::BuiltBody(const Collider& c) const {
 template <class Hook>
 void World::Deliver(const Ref<Collider>& self, const Ref<Collider>& other, Hook hook) {
     if (!Shown(self.get()) || !Shown(other.get())) return;
-    std::vector<Ref<GameObject>> receivers{&self->gameObject()};
+    Ref<GameObject> receivers[2] = {&self->gameObject(), nullptr};
     if (Rigidbody* rb = BuiltBody(*self))
-        if (&rb->gameObject() != &self->gameObject()) receivers.emplace_back(&rb->gameObject());
+        if (&rb->gameObject() != &self->gameObject()) receivers[1] = &rb->gameObject();
+    // The components are taken as Refs before any hook runs (a hook may add or destroy some),
+    // into a buffer kept from call to call; a hook that steps the world meanwhile gets a fresh one.
+    std::vector<Ref<Component>> targets;
+    targets.swap(deliverTargets);
     for (const Ref<GameObject>& object : receivers) {
         if (!object) continue;
-        std::vector<Ref<Component>> targets;
+        targets.clear();
         for (const auto& comp : object->Components()) targets.emplace_back(comp.get());
         for (const Ref<Component>& target : targets) {
-            if (!Shown(self.get()) || !Shown(other.get())) return;
+            if (!Shown(self.get()) || !Shown(other.get())) break;
             Component* c = target.get();
             if (c && c->IsActiveAndEnabled() && !c->IsDestroyPending()) hook(*c);
         }
+        if (!Shown(self.get()) || !Shown(other.get())) break;
     }
+    targets.clear();
+    if (deliverTargets.capacity() < targets.capacity()) deliverTargets.swap(targets);
 }
 
 Collision World::MakeCollision(Collider& other, std::vector<ContactPoint> contacts) const {
@@ -174,8 +186,13 @@ void World::Dispatch(std::vector<Event>& events) {
 }
 
 void World::DeliverContacts() {
-    auto events = ScanContacts();
-    Dispatch(events);
+    // Taken out of the world while the hooks run, in case one steps the world again.
+    std::vector<Event> events;
+    events.swap(contactEvents);
+    ScanContacts(events);
+    if (!events.empty()) Dispatch(events);
+    events.clear();
+    if (contactEvents.capacity() < events.capacity()) contactEvents.swap(events);
 }
 
 }  // namespace hoist::physics_detail

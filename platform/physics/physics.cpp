@@ -95,6 +95,8 @@ void PhysicsService::FixedStep(FixedPhase phase, float fixedDeltaTime) {
     else if (phase == FixedPhase::Contacts) world_->DeliverContacts();
 }
 
+void PhysicsService::SceneLoaded() { world_->Sync(); }
+
 void PhysicsService::Step(float dt) {
     world_->StepWorld(dt);
     world_->DeliverContacts();
@@ -133,6 +135,7 @@ std::optional<RaycastHit> PhysicsService::Raycast(const CameraView& view, Vec2 s
 
 void PhysicsService::SyncTransforms() { world_->Sync(); }
 std::int64_t PhysicsService::StepCount() const { return world_->steps; }
+std::uint64_t PhysicsService::StructureVersion() const { return world_->structure; }
 int PhysicsService::BodyCount() const {
     int n = 0;
     for (auto& b : world_->bodies) n += b->body != nullptr;

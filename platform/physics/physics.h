@@ -88,6 +88,9 @@ public:
     /// The engine's fixed steps: the world steps in the physics phase, its contact callbacks
     /// run in the contacts phase (FixedPhase in engine.h).
     void FixedStep(FixedPhase phase, float fixedDeltaTime) override;
+    /// A scene has loaded: its bodies, colliders and joints are built now rather than at the
+    /// first step (the same sync the step would make).
+    void SceneLoaded() override;
     /// One step of `dt` seconds now with its contact callbacks, outside the engine's clock
     /// (tests and tools).
     void Step(float dt);
@@ -125,6 +128,10 @@ public:
 
     /// Fixed steps taken since the service started.
     std::int64_t StepCount() const;
+    /// Changes whenever a body or a fixed joint is shown, hidden or destroyed, or a joint starts
+    /// or stops holding: modules that keep what they found out about bodies and joints (the
+    /// ropes' body groups) look again when it changes.
+    std::uint64_t StructureVersion() const;
     /// What is in the world now (for tests and tools).
     int BodyCount() const;
     int ColliderCount() const;   ///< colliders in the world: static, trigger and body parts

@@ -159,6 +159,14 @@ void SimRopeBodyAdapter::Describe(Fields<SimRopeBodyAdapter>& f) {
     f.Field("kinematicForParticles", &SimRopeBodyAdapter::kinematicForParticles);
 }
 
+void SimRopeBodyAdapter::OnShown() {
+    if (auto* s = engine().FindService<RopeService>()) s->BodiesChanged();
+}
+
+void SimRopeBodyAdapter::OnDestroyed() {
+    if (auto* s = engine().FindService<RopeService>()) s->BodiesChanged();
+}
+
 void SimRopeColliderAdapter::Describe(Fields<SimRopeColliderAdapter>& f) {
     f.Field("friction", &SimRopeColliderAdapter::friction);
 }
@@ -279,11 +287,13 @@ RopeService::RopeService(Engine& engine) : engine_(engine) {
 RopeService::~RopeService() = default;
 
 void RopeService::Add(SimRope& rope) {
+    ++ropesVersion_;
     Ref<SimRope> ref(&rope);
     if (std::find(ropes_.begin(), ropes_.end(), ref) == ropes_.end()) ropes_.push_back(ref);
 }
 
 void RopeService::Remove(SimRope& rope) {
+    ++ropesVersion_;
     std::erase_if(ropes_, [&](const Ref<SimRope>& r) { return !r || r.get() == &rope; });
 }
 
@@ -299,6 +309,11 @@ void RopeService::RemoveCollider(SimRopeColliderAdapter& adapter) {
 
 void RopeService::FixedStep(FixedPhase phase, float fixedDeltaTime) {
     if (phase == FixedPhase::Ropes) StepAll(fixedDeltaTime);
+}
+
+void RopeService::SceneLoaded() {
+    for (const auto& ref : ropes_)
+        if (SimRope* rope = ref.get(); Shown(rope)) rope->EnsureChain();
 }
 
 void RopeService::GatherColliders() {
@@ -376,97 +391,163 @@ void RopeService::StepAll(float dt) {
     if (ropes_.empty()) return;
     auto& physics = engine_.Service<PhysicsService>();
     const Vec3 g = physics.Gravity();
+    const std::uint64_t physicsVersion = physics.StructureVersion();
+    if (!GroupsStillHold(physicsVersion)) GatherGroups(physicsVersion);
+    for (SimRope* rope : live_) rope->EnsureChain();
 
-    // Which ropes pull which bodies: a body and everything its own fixed joints hold, and
-    // groups that share a body merged.
-    std::vector<SimRope*> live;
-    std::vector<std::vector<Rigidbody*>> pulled;  // per live rope; empty = the end is not pulled
-    for (const auto& ref : ropes_) {
-        SimRope* rope = ref.get();
-        if (!Shown(rope)) continue;
-        rope->EnsureChain();
-        live.push_back(rope);
-        std::vector<Rigidbody*> group;
-        if (Transform* tool = rope->attachedTo.get()) {
-            auto* adapter = tool->gameObject().GetComponent<SimRopeBodyAdapter>();
-            Rigidbody* rb = nullptr;
-            for (Transform* t = tool; t && !rb; t = t->Parent()) {
-                auto* found = t->gameObject().GetComponent<Rigidbody>();
-                if (Shown(found)) rb = found;
-            }
-            if (Shown(adapter) && !adapter->kinematicForParticles && rb && !rb->isKinematic) {
-                group.push_back(rb);
-                for (size_t k = 0; k < group.size(); ++k) {
-                    for (FixedJoint* joint : group[k]->gameObject().GetComponents<FixedJoint>()) {
-                        if (!Shown(joint) || !joint->IsHolding()) continue;
-                        Rigidbody* other = joint->connectedBody.get();
-                        if (Shown(other) && std::find(group.begin(), group.end(), other) == group.end())
-                            group.push_back(other);
-                    }
-                }
-            }
-        }
-        pulled.push_back(std::move(group));
+    while (groups_.size() < groupBodies_.size()) groups_.push_back(std::make_unique<BodyGroup>());
+    links_.clear();
+    for (size_t gi = 0; gi < groupBodies_.size(); ++gi) {
+        BodyGroup& group = *groups_[gi];
+        group.bodies.assign(groupBodies_[gi].begin(), groupBodies_[gi].end());
+        const bool movable = !group.bodies.empty() && group.Prepare(g, dt);
+        links_.push_back(movable ? &group : nullptr);
     }
 
-    // Merge groups that share a body, keeping first-seen order.
-    std::vector<int> groupOf(live.size(), -1);
-    std::vector<std::vector<Rigidbody*>> merged;
-    for (size_t i = 0; i < live.size(); ++i) {
-        if (pulled[i].empty()) continue;
-        int target = -1;
-        for (size_t gi = 0; gi < merged.size(); ++gi)
-            for (Rigidbody* rb : pulled[i])
-                if (std::find(merged[gi].begin(), merged[gi].end(), rb) != merged[gi].end()) target = static_cast<int>(gi);
-        if (target < 0) {
-            target = static_cast<int>(merged.size());
-            merged.emplace_back();
-        }
-        for (Rigidbody* rb : pulled[i])
-            if (std::find(merged[target].begin(), merged[target].end(), rb) == merged[target].end())
-                merged[target].push_back(rb);
-        groupOf[i] = target;
-    }
-    // A rope can bridge two groups made earlier (rare: two loads joined through a third body).
-    for (size_t a = 0; a < merged.size(); ++a)
-        for (size_t b = a + 1; b < merged.size(); ++b) {
-            bool shared = std::any_of(merged[b].begin(), merged[b].end(), [&](Rigidbody* rb) {
-                return std::find(merged[a].begin(), merged[a].end(), rb) != merged[a].end();
-            });
-            if (!shared) continue;
-            for (Rigidbody* rb : merged[b])
-                if (std::find(merged[a].begin(), merged[a].end(), rb) == merged[a].end()) merged[a].push_back(rb);
-            merged[b].clear();
-            for (int& gi : groupOf)
-                if (gi == static_cast<int>(b)) gi = static_cast<int>(a);
-        }
-
-    while (groups_.size() < merged.size()) groups_.push_back(std::make_unique<BodyGroup>());
-    std::vector<RopeBodyLink*> links;
-    std::vector<bool> movable(merged.size());
-    for (size_t gi = 0; gi < merged.size(); ++gi) {
-        groups_[gi]->bodies = merged[gi];
-        movable[gi] = !merged[gi].empty() && groups_[gi]->Prepare(g, dt);
-        links.push_back(movable[gi] ? groups_[gi].get() : nullptr);
-    }
-
-    std::vector<RopeChain*> chains;
-    for (size_t i = 0; i < live.size(); ++i) {
-        SimRope* rope = live[i];
+    chains_.clear();
+    for (size_t i = 0; i < live_.size(); ++i) {
+        SimRope* rope = live_[i];
         RopeChain& chain = *rope->chain_;
         chain.SetHang(rope->HangPosition());
+        const int group = groupOf_[i];
         if (!rope->attachedTo) chain.FreeEnd();
-        else if (groupOf[i] >= 0 && movable[groupOf[i]]) chain.AttachEndToBody(groupOf[i], rope->AttachPosition());
+        else if (group >= 0 && links_[group]) chain.AttachEndToBody(group, rope->AttachPosition());
         else chain.PinEnd(rope->AttachPosition());
-        chains.push_back(&chain);
+        chains_.push_back(&chain);
     }
 
     GatherColliders();
     RopeStepSettings settings;
     settings.substeps = std::max(substeps, 1);
     settings.gravity = gravity;
-    StepRopes(dt, chains, links, colliders_, settings);
+    solver_.Step(dt, chains_, links_, colliders_, settings);
     ++steps_;
+}
+
+bool RopeService::GroupsStillHold(std::uint64_t physicsVersion) const {
+    // Everything GatherGroups read, compared with what it found: plain values and pointer
+    // compares, no component searches. Cached pointers are only followed while nothing they
+    // point at can have died: a destroyed body or joint changes the physics world's version, a
+    // destroyed adapter this service's.
+    if (!groupsGathered_ || physicsVersion != physicsVersionSeen_ || ropesVersion_ != ropesVersionSeen_) return false;
+    if (ropesSeen_.size() != ropes_.size()) return false;
+    std::size_t live = 0;
+    for (std::size_t i = 0; i < ropes_.size(); ++i) {
+        SimRope* rope = ropes_[i].get();
+        const bool shown = Shown(rope);
+        if (rope != ropesSeen_[i].rope || shown != ropesSeen_[i].shown) return false;
+        if (!shown) continue;
+        const RopeSeen& r = seen_[live++];
+        if (rope->attachedTo.get() != r.tool) return false;
+        if (!r.tool) continue;
+        if (r.adapter && (Shown(r.adapter) != r.adapterShown || r.adapter->kinematicForParticles != r.kinematicForParticles))
+            return false;
+        // The same way up from the tool to its body (or to the top of the scene).
+        const Transform* t = r.tool;
+        for (std::size_t k = r.chainBegin; k < r.chainEnd; ++k, t = t->Parent())
+            if (t != chainSeen_[k]) return false;
+        if (!r.body && t) return false;
+        if (r.body && (!Shown(r.body) || r.body->isKinematic != r.bodyKinematic)) return false;
+    }
+    for (const JointSeen& j : jointsSeen_) {
+        Rigidbody* other = j.joint->connectedBody.get();
+        if ((Shown(j.joint) && j.joint->IsHolding()) != j.holding || other != j.other || (other && Shown(other) != j.otherShown))
+            return false;
+    }
+    return true;
+}
+
+void RopeService::GatherGroups(std::uint64_t physicsVersion) {
+    // Which ropes pull which bodies: a body and everything its own fixed joints hold, and
+    // groups that share a body merged, keeping first-seen order. Gathered again only when
+    // something it depends on changed (GroupsStillHold); the lists keep their memory.
+    live_.clear();
+    groupOf_.clear();
+    for (auto& bodies : groupBodies_) bodies.clear();
+    ropesSeen_.clear();
+    seen_.clear();
+    chainSeen_.clear();
+    jointsSeen_.clear();
+    groupsGathered_ = true;
+    physicsVersionSeen_ = physicsVersion;
+    ropesVersionSeen_ = ropesVersion_;
+    std::size_t groups = 0;
+    std::vector<Rigidbody*>& group = pulled_;
+    for (const auto& ref : ropes_) {
+        SimRope* rope = ref.get();
+        ropesSeen_.push_back({rope, Shown(rope)});
+        if (!Shown(rope)) continue;
+        rope->EnsureChain();
+        live_.push_back(rope);
+        group.clear();
+        RopeSeen seen;
+        seen.tool = rope->attachedTo.get();
+        seen.chainBegin = seen.chainEnd = chainSeen_.size();
+        if (Transform* tool = seen.tool) {
+            auto* adapter = tool->gameObject().GetComponent<SimRopeBodyAdapter>();
+            Rigidbody* rb = nullptr;
+            for (Transform* t = tool; t && !rb; t = t->Parent()) {
+                chainSeen_.push_back(t);
+                auto* found = t->gameObject().GetComponent<Rigidbody>();
+                if (Shown(found)) rb = found;
+            }
+            seen.chainEnd = chainSeen_.size();
+            seen.adapter = adapter;
+            seen.adapterShown = Shown(adapter);
+            seen.kinematicForParticles = adapter && adapter->kinematicForParticles;
+            seen.body = rb;
+            seen.bodyKinematic = rb && rb->isKinematic;
+            if (Shown(adapter) && !adapter->kinematicForParticles && rb && !rb->isKinematic) {
+                group.push_back(rb);
+                for (size_t k = 0; k < group.size(); ++k) {
+                    for (const auto& comp : group[k]->gameObject().Components()) {
+                        auto* joint = dynamic_cast<FixedJoint*>(comp.get());
+                        if (!joint) continue;
+                        Rigidbody* other = joint->connectedBody.get();
+                        const bool holding = Shown(joint) && joint->IsHolding();
+                        jointsSeen_.push_back({joint, holding, other, Shown(other)});
+                        if (!holding) continue;
+                        if (Shown(other) && std::find(group.begin(), group.end(), other) == group.end())
+                            group.push_back(other);
+                    }
+                }
+            }
+        }
+        seen_.push_back(seen);
+        if (group.empty()) {
+            groupOf_.push_back(-1);
+            continue;
+        }
+        int target = -1;
+        for (size_t gi = 0; gi < groups; ++gi)
+            for (Rigidbody* rb : group)
+                if (std::find(groupBodies_[gi].begin(), groupBodies_[gi].end(), rb) != groupBodies_[gi].end())
+                    target = static_cast<int>(gi);
+        if (target < 0) {
+            target = static_cast<int>(groups++);
+            if (groupBodies_.size() < groups) groupBodies_.emplace_back();
+        }
+        auto& merged = groupBodies_[target];
+        for (Rigidbody* rb : group)
+            if (std::find(merged.begin(), merged.end(), rb) == merged.end()) merged.push_back(rb);
+        groupOf_.push_back(target);
+    }
+    // A rope can bridge two groups made earlier (rare: two loads joined through a third body).
+    for (size_t a = 0; a < groups; ++a)
+        for (size_t b = a + 1; b < groups; ++b) {
+            auto& first = groupBodies_[a];
+            auto& second = groupBodies_[b];
+            bool shared = std::any_of(second.begin(), second.end(), [&](Rigidbody* rb) {
+                return std::find(first.begin(), first.end(), rb) != first.end();
+            });
+            if (!shared) continue;
+            for (Rigidbody* rb : second)
+                if (std::find(first.begin(), first.end(), rb) == first.end()) first.push_back(rb);
+            second.clear();
+            for (int& gi : groupOf_)
+                if (gi == static_cast<int>(b)) gi = static_cast<int>(a);
+        }
+    groupBodies_.resize(groups);
 }
 
 }  // namespace hoist

@@ -20,7 +20,9 @@
 // substeps (20 by default). A rope pulling a body hands it the velocity change that makes the
 // body's next physics step end where the rope held it. Bodies
 // held together by FixedJoints (a tool on its load) are pulled as one, with their combined mass
-// and inertia, found by following each body's own joints to their connected bodies.
+// and inertia, found by following each body's own joints to their connected bodies. Which
+// ropes pull which bodies is worked out again only when a rope, a body, a joint or an adapter
+// changes (the physics world's StructureVersion, the fields read); a steady step takes no memory.
 //
 // End of the rope, decided at every step from the attached object:
 // - no SimRopeBodyAdapter shown on it, or kinematicForParticles on, or its Rigidbody kinematic
@@ -45,6 +47,7 @@
 
 namespace hoist {
 
+class FixedJoint;
 class Rigidbody;
 class RopeService;
 
@@ -115,6 +118,10 @@ public:
     bool kinematicForParticles = false;  ///< on: the rope end follows the body (held, tweened); off: the rope pulls it
 
     static void Describe(Fields<SimRopeBodyAdapter>& f);
+
+protected:
+    void OnShown() override;
+    void OnDestroyed() override;
 };
 
 /// On an object with a collider: ropes lie on it instead of passing through. Disabling the
@@ -144,6 +151,8 @@ public:
     Vec3 gravity = {0, -9.81f, 0};  ///< acceleration of the rope particles (units/s^2)
 
     void FixedStep(FixedPhase phase, float fixedDeltaTime) override;
+    /// A scene has loaded: every shown rope builds its chain now rather than at its first step.
+    void SceneLoaded() override;
     /// Solves every shown rope over one step of dt seconds now (tests and tools; the ropes phase
     /// of every fixed step does this).
     void StepAll(float dt);
@@ -154,6 +163,7 @@ public:
 
 private:
     friend class SimRope;
+    friend class SimRopeBodyAdapter;
     friend class SimRopeColliderAdapter;
     struct BodyGroup;
     void Add(SimRope& rope);
@@ -161,12 +171,50 @@ private:
     void AddCollider(SimRopeColliderAdapter& adapter);
     void RemoveCollider(SimRopeColliderAdapter& adapter);
     void GatherColliders();
+    /// Whether the groups gathered last still hold: nothing they were found from changed.
+    bool GroupsStillHold(std::uint64_t physicsVersion) const;
+    void GatherGroups(std::uint64_t physicsVersion);
+    /// An adapter came or went: the groups are gathered again at the next step.
+    void BodiesChanged() { ++ropesVersion_; }
 
     Engine& engine_;
     std::vector<Ref<SimRope>> ropes_;
     std::vector<Ref<SimRopeColliderAdapter>> colliderAdapters_;
     std::vector<RopeCollider> colliders_;
     std::vector<std::unique_ptr<BodyGroup>> groups_;  // reused from step to step
+    // A step's working lists, kept with their memory from step to step (GatherGroups).
+    std::vector<SimRope*> live_;                      // shown ropes
+    std::vector<int> groupOf_;                        // per live rope: its body group, or -1
+    std::vector<std::vector<Rigidbody*>> groupBodies_;
+    std::vector<Rigidbody*> pulled_;                  // one rope's bodies while they are gathered
+    std::vector<RopeBodyLink*> links_;                // per group: null when it cannot be pulled
+    std::vector<RopeChain*> chains_;
+    // What the groups were gathered from, to tell at each step whether they still hold.
+    struct RopeOrder {
+        SimRope* rope = nullptr;
+        bool shown = false;
+    };
+    struct RopeSeen {                            // per live rope
+        Transform* tool = nullptr;               // attachedTo
+        SimRopeBodyAdapter* adapter = nullptr;   // the tool's adapter, shown or not
+        bool adapterShown = false, kinematicForParticles = false;
+        Rigidbody* body = nullptr;               // the shown body at or above the tool
+        bool bodyKinematic = false;
+        std::size_t chainBegin = 0, chainEnd = 0;  // the tool and its parents up to the body, in chainSeen_
+    };
+    struct JointSeen {                           // every fixed joint on a pulled body
+        FixedJoint* joint = nullptr;
+        bool holding = false;
+        Rigidbody* other = nullptr;
+        bool otherShown = false;
+    };
+    std::vector<RopeOrder> ropesSeen_;
+    std::vector<RopeSeen> seen_;
+    std::vector<Transform*> chainSeen_;
+    std::vector<JointSeen> jointsSeen_;
+    bool groupsGathered_ = false;
+    std::uint64_t physicsVersionSeen_ = 0, ropesVersion_ = 0, ropesVersionSeen_ = 0;
+    RopeSolver solver_;
     std::int64_t steps_ = 0;
 };
 

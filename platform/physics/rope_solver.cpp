@@ -262,13 +262,14 @@ struct RopeStepper {
     static D3 BodyPoint(const RopeWork& r) { return r.body->x + Rotate(r.body->q, r.arm); }
 
     static void Step(float dtf, const std::vector<RopeChain*>& ropes, const std::vector<RopeBodyLink*>& links,
-                     const std::vector<RopeCollider>& colliders, const RopeStepSettings& settings) {
+                     const std::vector<RopeCollider>& colliders, const RopeStepSettings& settings,
+                     std::vector<BodyProxy>& bodies, std::vector<RopeWork>& work) {
         if (dtf <= 0) return;
         const double dt = dtf;
         const int substeps = std::max(settings.substeps, 1);
         const double h = dt / substeps;
 
-        std::vector<BodyProxy> bodies(links.size());
+        bodies.assign(links.size(), BodyProxy{});
         for (size_t i = 0; i < links.size(); ++i) {
             BodyProxy& b = bodies[i];
             b.link = links[i];
@@ -282,8 +283,7 @@ struct RopeStepper {
             b.dynamic = b.start.inverseMass > 0;
         }
 
-        std::vector<RopeWork> work;
-        work.reserve(ropes.size());
+        work.clear();
         for (RopeChain* rope : ropes) {
             if (!rope) continue;
             RopeWork r;
@@ -527,9 +527,23 @@ struct RopeStepper {
     }
 };
 
+struct RopeSolver::Scratch {
+    std::vector<BodyProxy> bodies;
+    std::vector<RopeStepper::RopeWork> work;
+};
+
+RopeSolver::RopeSolver() : scratch_(std::make_unique<Scratch>()) {}
+RopeSolver::~RopeSolver() = default;
+
+void RopeSolver::Step(float dt, const std::vector<RopeChain*>& ropes, const std::vector<RopeBodyLink*>& bodies,
+                      const std::vector<RopeCollider>& colliders, const RopeStepSettings& settings) {
+    RopeStepper::Step(dt, ropes, bodies, colliders, settings, scratch_->bodies, scratch_->work);
+}
+
 void StepRopes(float dt, const std::vector<RopeChain*>& ropes, const std::vector<RopeBodyLink*>& bodies,
                const std::vector<RopeCollider>& colliders, const RopeStepSettings& settings) {
-    RopeStepper::Step(dt, ropes, bodies, colliders, settings);
+    RopeSolver solver;
+    solver.Step(dt, ropes, bodies, colliders, settings);
 }
 
 }  // namespace hoist

@@ -23,6 +23,7 @@
 //
 // Sections: [SECTION] Bodies, [SECTION] Colliders, [SECTION] Rope chain, [SECTION] Stepping.
 
+#include <memory>
 #include <vector>
 
 #include "platform/core/math.h"
@@ -164,8 +165,26 @@ struct RopeStepSettings {
     Vec3 gravity = {0, -9.81f, 0};         ///< acceleration of the rope particles (units/s^2)
 };
 
-/// Advances every rope by dt seconds (> 0), in order. Ropes whose end is on a body refer to
-/// `bodies` by index; each body is read once at the start and told its velocity change at the end.
+/// Steps ropes, keeping its working memory from one step to the next (a step like the last
+/// one takes none). One per caller that steps ropes every frame (RopeService has one).
+class RopeSolver {
+public:
+    RopeSolver();
+    ~RopeSolver();
+    RopeSolver(const RopeSolver&) = delete;
+    RopeSolver& operator=(const RopeSolver&) = delete;
+
+    /// Advances every rope by dt seconds (> 0), in order. Ropes whose end is on a body refer to
+    /// `bodies` by index; each body is read once at the start and told its velocity change at the end.
+    void Step(float dt, const std::vector<RopeChain*>& ropes, const std::vector<RopeBodyLink*>& bodies,
+              const std::vector<RopeCollider>& colliders, const RopeStepSettings& settings = {});
+
+private:
+    struct Scratch;
+    std::unique_ptr<Scratch> scratch_;
+};
+
+/// RopeSolver::Step on a solver of its own (tests and tools).
 void StepRopes(float dt, const std::vector<RopeChain*>& ropes, const std::vector<RopeBodyLink*>& bodies,
                const std::vector<RopeCollider>& colliders, const RopeStepSettings& settings = {});
 

@@ -103,12 +103,33 @@ void World::ReadSettings(const Collider& c, ColliderKind kind, ColliderSettings&
 
 bool World::Same(Vec3 a, Vec3 b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
 
-bool World::SameSettings(const ColliderSettings& a, const ColliderSettings& b) {
-    if (a.isTrigger != b.isTrigger || !Same(a.center, b.center) || !Same(a.size, b.size) || a.radius != b.radius ||
-        a.height != b.height || a.direction != b.direction || a.mesh != b.mesh || a.points.size() != b.points.size())
-        return false;
-    for (std::size_t i = 0; i < a.points.size(); ++i)
-        if (!Same(a.points[i], b.points[i])) return false;
+bool World::SameSettings(const Collider& c, ColliderKind kind, const ColliderSettings& s) {
+    // In place, without a copy: this runs for every shown collider before every step.
+    if (c.isTrigger != s.isTrigger) return false;
+    switch (kind) {
+    case ColliderKind::Box: {
+        auto& box = static_cast<const BoxCollider&>(c);
+        return Same(box.center, s.center) && Same(box.size, s.size);
+    }
+    case ColliderKind::Sphere: {
+        auto& sphere = static_cast<const SphereCollider&>(c);
+        return Same(sphere.center, s.center) && sphere.radius == s.radius;
+    }
+    case ColliderKind::Capsule: {
+        auto& capsule = static_cast<const CapsuleCollider&>(c);
+        return Same(capsule.center, s.center) && capsule.radius == s.radius && capsule.height == s.height &&
+               static_cast<int>(capsule.direction) == s.direction;
+    }
+    case ColliderKind::Mesh: {
+        auto& mesh = static_cast<const MeshCollider&>(c);
+        if (mesh.mesh != s.mesh || mesh.points.size() != s.points.size()) return false;
+        for (std::size_t i = 0; i < s.points.size(); ++i)
+            if (!Same(mesh.points[i], s.points[i])) return false;
+        return true;
+    }
+    case ColliderKind::Other:
+        break;
+    }
     return true;
 }
 
@@ -135,7 +156,6 @@ void World::CheckFields() {
         pruneWatchedAt = 2 * watched.size() + 64;
     }
 
-    ColliderSettings now;
     for (auto& c : colliders) {
         if (c->dirty) continue;
         const Collider& col = *c->comp;
@@ -144,8 +164,7 @@ void World::CheckFields() {
             continue;
         }
         if (!c->shown) continue;
-        ReadSettings(col, c->kind, now);
-        if (!SameSettings(now, c->settings)) MarkDirty(*c);
+        if (!SameSettings(col, c->kind, c->settings)) MarkDirty(*c);
     }
     for (auto& b : bodies) {
         Rigidbody& rb = *b->comp;
@@ -162,13 +181,14 @@ void World::CheckFields() {
 bool World::Shown(const Component& c) { return c.IsActiveAndEnabled() && !c.IsDestroyPending(); }
 
 template <class Rec>
-std::vector<Rec*> World::TakeInOrder(std::vector<Rec*>& list) {
-    std::vector<Rec*> out;
-    out.swap(list);
+void World::TakeInOrder(std::vector<Rec*>& list, std::vector<Rec*>& into) {
+    // Swapped, so that records marked while these are synced wait on the list for the next
+    // sync, and both buffers keep their memory from step to step.
+    into.clear();
+    into.swap(list);
     // The order they joined the world, as a walk over every record would take them.
-    std::sort(out.begin(), out.end(), [](const Rec* a, const Rec* b) { return a->serial < b->serial; });
-    for (Rec* r : out) r->dirty = false;
-    return out;
+    std::sort(into.begin(), into.end(), [](const Rec* a, const Rec* b) { return a->serial < b->serial; });
+    for (Rec* r : into) r->dirty = false;
 }
 
 void World::SyncCollider(ColliderRec& rec) {
@@ -219,16 +239,39 @@ void World::SyncCollider(ColliderRec& rec) {
         Pose now = LoosePose(col, c->hullCentre);
         if (!now.Same(c->pose)) {
             c->pose = now;
+            btVector3 oldMin, oldMax;
+            c->object->getCollisionShape()->getAabb(c->object->getWorldTransform(), oldMin, oldMax);
             c->object->setWorldTransform(ToBt(now.p, now.q));
             world->updateSingleAabb(c->object.get());
-            if (mode == ColliderRec::Mode::Static) wakeAll = true;
+            // Only what it may have touched, where it was or where it is now, wakes: the
+            // control desk's levers and buttons move at every touch, far from every body.
+            if (mode == ColliderRec::Mode::Static) WakeBodiesNear(*c->object, oldMin, oldMax);
         }
     }
 }
 
+void World::WakeBodiesNear(const btCollisionObject& moved, btVector3 oldMin, btVector3 oldMax) {
+    struct Waker final : btBroadphaseAabbCallback {
+        bool process(const btBroadphaseProxy* proxy) override {
+            auto* object = static_cast<btCollisionObject*>(proxy->m_clientObject);
+            if (auto* body = btRigidBody::upcast(object); body && !body->isStaticOrKinematicObject()) body->activate(true);
+            return true;
+        }
+    } waker;
+    btVector3 newMin, newMax;
+    moved.getCollisionShape()->getAabb(moved.getWorldTransform(), newMin, newMax);
+    oldMin.setMin(newMin);
+    oldMax.setMax(newMax);
+    // Resting contacts start within the contact breaking distance of the surface.
+    const btVector3 reach(kWakeMargin, kWakeMargin, kWakeMargin);
+    world->getBroadphase()->aabbTest(oldMin - reach, oldMax + reach, waker);
+}
+
 void World::SyncBody(BodyRec& b) {
     Rigidbody& rb = *b.comp;
+    const bool wasShown = b.shown;
     b.shown = Shown(rb);
+    if (b.shown != wasShown) ++structure;
     if (!b.shown) {
         if (b.body) RemoveBodyObject(b);
         return;
@@ -247,10 +290,16 @@ void World::SyncBody(BodyRec& b) {
 
 void World::Sync() {
     CheckFields();
-    if (!dirtyColliders.empty())
-        for (ColliderRec* c : TakeInOrder(dirtyColliders)) SyncCollider(*c);
-    if (!dirtyBodies.empty())
-        for (BodyRec* b : TakeInOrder(dirtyBodies)) SyncBody(*b);
+    if (!dirtyColliders.empty()) {
+        TakeInOrder(dirtyColliders, syncingColliders);
+        for (ColliderRec* c : syncingColliders) SyncCollider(*c);
+        syncingColliders.clear();
+    }
+    if (!dirtyBodies.empty()) {
+        TakeInOrder(dirtyBodies, syncingBodies);
+        for (BodyRec* b : syncingBodies) SyncBody(*b);
+        syncingBodies.clear();
+    }
     if (checkParts) {
         // Parts whose body let them go without taking them back.
         checkParts = false;
@@ -327,6 +376,7 @@ void World::SyncJoints() {
         // Correct most of the drift each step: a heavy load on a light tool must not sag.
         for (int axis = 0; axis < 6; ++axis) fixed->setParam(BT_CONSTRAINT_STOP_ERP, 0.8f, axis);
         j->constraint = std::move(fixed);
+        ++structure;
         world->addConstraint(j->constraint.get(), !fj.enableCollision);
         j->a = a;
         j->b = b;

@@ -109,6 +109,7 @@ void World::TransformChanged(Transform& t) {
 }
 
 BodyRec& World::Register(Rigidbody& rb) {
+    ++structure;
     if (!rb.rec_) {
         auto rec = std::make_unique<BodyRec>();
         rec->comp = &rb;
@@ -141,6 +142,7 @@ ColliderRec& World::Register(Collider& c) {
 }
 
 JointRec& World::Register(FixedJoint& j) {
+    ++structure;
     if (!j.rec_) {
         auto rec = std::make_unique<JointRec>();
         rec->comp = &j;
@@ -157,6 +159,7 @@ void World::ForgetPairs(const ColliderRec& c) {
 
 void World::DropConstraint(JointRec& j) {
     if (!j.constraint) return;
+    ++structure;
     world->removeConstraint(j.constraint.get());
     j.constraint.reset();
     j.a = j.b = nullptr;
@@ -205,10 +208,12 @@ void World::RemoveBodyObject(BodyRec& b) {
 }
 
 void World::HideBody(Rigidbody& rb) {
+    ++structure;
     if (rb.rec_) RemoveBodyObject(*rb.rec_);
 }
 
 void World::DestroyBody(Rigidbody& rb) {
+    ++structure;
     if (!rb.rec_) return;
     RemoveBodyObject(*rb.rec_);
     BodyRec* rec = rb.rec_;
@@ -263,10 +268,12 @@ void World::ForgetColliderRecord(ColliderRec& rec) {
 }
 
 void World::HideJoint(FixedJoint& j) {
+    ++structure;
     if (j.rec_) DropConstraint(*j.rec_);
 }
 
 void World::DestroyJoint(FixedJoint& j) {
+    ++structure;
     if (!j.rec_) return;
     DropConstraint(*j.rec_);
     JointRec* rec = j.rec_;

@@ -34,6 +34,7 @@
 
 #include <btBulletDynamicsCommon.h>
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -71,6 +72,9 @@ inline constexpr float kMinMass = 1e-4f;
 // close and ends only when they part further, so a resting body does not flicker.
 inline constexpr float kTriggerEnter = 0.0f, kTriggerStay = 0.01f;
 inline constexpr float kSolidEnter = 0.01f, kSolidStay = 0.03f;
+// How far around a moved static collider bodies are woken (world units): beyond Bullet's
+// contact breaking distance, so a body resting on it always wakes.
+inline constexpr float kWakeMargin = 0.1f;
 
 // [SECTION] Records
 
@@ -79,7 +83,7 @@ enum class ShapeKind { None, Box, Sphere, Capsule, Cylinder, Cone, Hull };
 /// What a collider's Bullet shape is built from, in world-scaled units.
 struct ShapeKey {
     ShapeKind kind = ShapeKind::None;
-    std::vector<float> params;  // box: half extents; sphere: r; capsule: r, cylinder part, axis; ...
+    std::array<float, 3> params{};  // box: half extents; sphere: r; capsule: r, cylinder part, axis; ...
     std::vector<Vec3> points;   // hull
     bool operator==(const ShapeKey& o) const {
         if (kind != o.kind || params != o.params || points.size() != o.points.size()) return false;
@@ -238,12 +242,15 @@ public:
     // Change notices: the records to look at in the next sync, and the transforms we watch.
     std::vector<BodyRec*> dirtyBodies;
     std::vector<ColliderRec*> dirtyColliders;
+    std::vector<BodyRec*> syncingBodies;          // the dirty records a sync is working through
+    std::vector<ColliderRec*> syncingColliders;
     std::vector<Ref<Transform>> watched;
     std::size_t pruneWatchedAt = 64;
     BodyRec* writingBack = nullptr;  // the body whose pose WriteBack is setting
     bool checkParts = false;         // a body was rebuilt: look for parts it let go
 
     std::int64_t steps = 0;
+    std::uint64_t structure = 0;  // PhysicsService::StructureVersion()
     Vec3 gravity{0, -9.81f, 0};
     bool wakeAll = false;
     float stepSeconds = 1.0f / 60.0f;
@@ -255,8 +262,12 @@ public:
         ColliderRec* a = nullptr;  // the lower serial
         ColliderRec* b = nullptr;
         bool trigger = false;
+        std::uint32_t order = 0;   // found order within a step, for sorting stably by key
     };
     std::vector<Pair> pairs;
+    // Buffers of the contacts phase, kept from step to step (contacts.cpp).
+    std::vector<Pair> pairsNow;
+    std::vector<Ref<Component>> deliverTargets;
 
 
     // The registered classes of records' components: told apart by a pointer compare, as this
@@ -320,7 +331,8 @@ public:
     /// The collider's own fields now.
     static void ReadSettings(const Collider& c, ColliderKind kind, ColliderSettings& s);
     static bool Same(Vec3 a, Vec3 b);
-    static bool SameSettings(const ColliderSettings& a, const ColliderSettings& b);
+    /// Whether the collider's own fields still are what was last synced.
+    static bool SameSettings(const Collider& c, ColliderKind kind, const ColliderSettings& s);
     /// Whether the body's fields differ from what ApplySettings last gave the Bullet body.
     bool SettingsDiffer(const BodyRec& b) const;
     /// The flat check of what no notice reports: records whose component died, was hidden
@@ -328,9 +340,13 @@ public:
     /// transforms, no hierarchy.
     void CheckFields();
     static bool Shown(const Component& c);
+    /// Moves the records on `list` to `into`, in the order they joined the world.
     template <class Rec>
-    static std::vector<Rec*> TakeInOrder(std::vector<Rec*>& list);
+    static void TakeInOrder(std::vector<Rec*>& list, std::vector<Rec*>& into);
     void SyncCollider(ColliderRec& rec);
+    /// Wakes the dynamic bodies whose boxes meet what a static collider swept moving from
+    /// the box (oldMin, oldMax) to where it is now.
+    void WakeBodiesNear(const btCollisionObject& moved, btVector3 oldMin, btVector3 oldMax);
     void SyncBody(BodyRec& b);
     void Sync();
     /// Brings one body up to date before a per-body call (velocity, force): its settings and
@@ -348,7 +364,17 @@ public:
     };
     Collider* PartCollider(const Handle& h, int index, ColliderRec** rec) const;
     bool HadPair(std::uint64_t key) const;
-    std::vector<Event> ScanContacts();
+    /// Contact points of a solid pair that was not touching before, seen from either side.
+    struct Fresh {
+        std::uint64_t key;
+        ContactPoint forA, forB;  // seen from the lower and the higher serial
+        std::uint32_t order = 0;  // found order within the step
+    };
+    std::vector<Fresh> freshContacts;
+    std::vector<Event> contactEvents, entering;
+    /// The pairs touching after the step, compared with `pairs`: `events` gets the trigger
+    /// exits, then the enters (triggers and collisions), in key order.
+    void ScanContacts(std::vector<Event>& events);
     static bool Shown(Collider* c);
     Rigidbody* BuiltBody(const Collider& c) const;
     /// Calls `hook` on the shown components of the collider's object and of its body's object.

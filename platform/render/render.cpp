@@ -661,8 +661,9 @@ MaterialRef RenderService::LoadMaterial(std::string_view resourcePath, std::stri
 
 void RenderService::Frame() {
     float dt = engine_.time().deltaTime;
-    std::vector<Ref<ParticleSystem>> systems(particles_.begin(), particles_.end());
-    for (auto& ref : systems) {
+    // A copy (a system that ends may hide or destroy its object), into a list that keeps its memory.
+    simulating_.assign(particles_.begin(), particles_.end());
+    for (auto& ref : simulating_) {
         ParticleSystem* p = ref.get();
         if (!p) continue;
         bool wasAlive = p->IsAlive();
@@ -674,6 +675,7 @@ void RenderService::Frame() {
                 engine_.Destroy(&p->gameObject());
         }
     }
+    simulating_.clear();
 }
 
 void RenderService::Remove(Camera* c) { EraseOne(cameras_, c); }

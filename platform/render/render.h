@@ -424,6 +424,7 @@ private:
     std::vector<MeshRenderer*> renderers_;
     std::vector<Light*> lights_;
     std::vector<ParticleSystem*> particles_;
+    std::vector<Ref<ParticleSystem>> simulating_;  // Frame's copy of particles_, kept with its memory
     std::vector<TextMesh*> texts_;
     std::uint64_t particleSeeds_ = 0;
 };

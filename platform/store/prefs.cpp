@@ -19,6 +19,10 @@
 #include <system_error>
 #include <variant>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 #include "platform/core/log.h"
 
 // [SECTION] File format and durability
@@ -833,6 +837,14 @@ std::string DataDirProblem(const fs::path& dir) {
 
 std::unique_ptr<DataDirLock> DataDirLock::Acquire(const fs::path& dir, bool& inUse, std::string& error) {
     inUse = false;
+#ifdef __EMSCRIPTEN__
+    // A browser's file locks lock nothing: the page holds the profile's lock (Web Locks) for its
+    // tab, and says false here when another tab has it.
+    if (!EM_ASM_INT({ return Module.profileLockHeld === false ? 0 : 1; })) {
+        inUse = true;
+        return nullptr;
+    }
+#endif
     // The folder itself is locked, so that a read-only folder can be locked too and no lock file
     // is ever left behind.
     const int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

@@ -30,12 +30,11 @@ std::string Pixel(Vec2 p) {
 
 // Where an object sits in the loaded scenes, for ordering canvases: the scene, then the
 // sibling index at each level from the root down.
-std::vector<int> SceneOrderKey(Engine& engine, const GameObject& object) {
-    std::vector<int> key;
+void SceneOrderKey(Engine& engine, const GameObject& object, std::vector<int>& key) {
+    key.clear();
     for (const Transform* t = &object.transform(); t; t = t->Parent()) key.push_back(t->SiblingIndex());
     key.push_back(object.GetScene() == &engine.ActiveScene() ? 0 : 1);
     std::reverse(key.begin(), key.end());
-    return key;
 }
 
 }  // namespace
@@ -55,15 +54,27 @@ void UiService::RemoveCanvas(Canvas& canvas) {
     std::erase_if(canvases_, [&](const Ref<Canvas>& c) { return !c || c.get() == &canvas; });
 }
 
-std::vector<Canvas*> UiService::SortedCanvases() const {
-    std::vector<std::pair<std::pair<int, std::vector<int>>, Canvas*>> keyed;
-    for (const auto& c : canvases_)
-        if (c && c->IsActiveAndEnabled() && c->IsRootCanvas())
-            keyed.push_back({{c->sortingOrder, SceneOrderKey(engine_, c->gameObject())}, c.get()});
-    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    std::vector<Canvas*> out;
-    for (auto& [key, canvas] : keyed) out.push_back(canvas);
-    return out;
+void UiService::SortedCanvases(std::vector<Canvas*>& out) const {
+    // The keys are refilled in place, so their lists keep their memory from call to call.
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < canvases_.size(); ++i) {
+        Canvas* c = canvases_[i].get();
+        if (!c || !c->IsActiveAndEnabled() || !c->IsRootCanvas()) continue;
+        if (keyed_.size() <= n) keyed_.emplace_back();
+        KeyedCanvas& k = keyed_[n++];
+        k.sortingOrder = c->sortingOrder;
+        SceneOrderKey(engine_, c->gameObject(), k.place);
+        k.found = i;
+        k.canvas = c;
+    }
+    // Stable by (sorting order, place in the scenes): ties keep the order the canvases came in.
+    std::sort(keyed_.begin(), keyed_.begin() + static_cast<std::ptrdiff_t>(n), [](const KeyedCanvas& a, const KeyedCanvas& b) {
+        if (a.sortingOrder != b.sortingOrder) return a.sortingOrder < b.sortingOrder;
+        if (a.place != b.place) return a.place < b.place;
+        return a.found < b.found;
+    });
+    out.clear();
+    for (std::size_t i = 0; i < n; ++i) out.push_back(keyed_[i].canvas);
 }
 
 namespace {
@@ -167,9 +178,16 @@ bool QuadContains(const std::array<Vec3, 4>& c, Vec2 p) {
 
 std::vector<UiDrawItem> UiService::DrawList() const {
     std::vector<UiDrawItem> items;
+    FillDrawList(items);
+    return items;
+}
+
+void UiService::FillDrawList(std::vector<UiDrawItem>& items) const {
+    items.clear();
+    SortedCanvases(sorted_);
     // Group alphas, raycast blocking, rect sizes and world placements are carried down the
     // walk instead of being looked up per graphic.
-    for (Canvas* canvas : SortedCanvases()) {
+    for (Canvas* canvas : sorted_) {
         GameObject& root = canvas->gameObject();
         Transform* parent = root.transform().Parent();
         WalkState st;
@@ -179,7 +197,6 @@ std::vector<UiDrawItem> UiService::DrawList() const {
         st.blocks = parent ? CanvasGroup::BlocksRaycastsAt(parent->gameObject()) : true;
         Walk(root, st, items);
     }
-    return items;
 }
 
 std::vector<Graphic*> UiService::RaycastAll(Vec2 screen) const {
@@ -191,7 +208,8 @@ std::vector<Graphic*> UiService::RaycastAll(Vec2 screen) const {
 }
 
 Graphic* UiService::Raycast(Vec2 screen) const {
-    auto items = DrawList();
+    FillDrawList(hitItems_);
+    const auto& items = hitItems_;
     for (auto it = items.rbegin(); it != items.rend(); ++it)
         if (it->catchesPointer && QuadContains(it->corners, screen)) return it->graphic;
     return nullptr;
@@ -290,9 +308,11 @@ void UiService::BeginFrame() {
         pendingRelease_.reset();
         pendingPressSeen_ = false;
     }
-    std::vector<Ref<Canvas>> canvases = canvases_;
-    for (auto& c : canvases)
+    // A copy (a refresh may add or drop canvases), into a list that keeps its memory.
+    refreshing_.assign(canvases_.begin(), canvases_.end());
+    for (auto& c : refreshing_)
         if (c) c->Refresh();
+    refreshing_.clear();
     ProcessPointer();
     if (pendingRelease_) pendingPressSeen_ = true;
 }

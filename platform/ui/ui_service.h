@@ -117,15 +117,30 @@ private:
     PointerHit HitAt(Vec2 screen) const;
     PointerEvent MakeEvent(Vec2 position, const PointerHit& hit) const;
     void ProcessPointer();
-    std::vector<Canvas*> SortedCanvases() const;
+    /// The shown root canvases in drawing order, into `out` (which keeps its memory).
+    void SortedCanvases(std::vector<Canvas*>& out) const;
+    /// DrawList into `items`.
+    void FillDrawList(std::vector<UiDrawItem>& items) const;
 
     Engine& engine_;
     SpriteLibrary sprites_;
     std::vector<Ref<Canvas>> canvases_;
+    std::vector<Ref<Canvas>> refreshing_;  // BeginFrame's copy of canvases_, kept with its memory
     WorldRaycaster worldRaycaster_;
     Press press_;
     std::optional<Vec2> pendingRelease_;  // a scripted click's release
     bool pendingPressSeen_ = false;       // ...due once a frame has seen its press
+    // Working lists of the hit tests and the draw order, kept with their memory: a press or a
+    // drag asks for the draw list every frame.
+    struct KeyedCanvas {
+        int sortingOrder = 0;
+        std::vector<int> place;  // the scene (0 active, 1 kept), then the sibling index at each level down
+        std::size_t found = 0;   // its place in canvases_, for a stable order
+        Canvas* canvas = nullptr;
+    };
+    mutable std::vector<KeyedCanvas> keyed_;
+    mutable std::vector<Canvas*> sorted_;
+    mutable std::vector<UiDrawItem> hitItems_;
 };
 
 }  // namespace hoist

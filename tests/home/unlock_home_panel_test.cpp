@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "ads/ad_placements.h"
@@ -15,6 +17,7 @@
 #include "platform/core/log.h"
 #include "platform/host/publisher_sdk.h"
 #include "platform/ui/ui.h"
+#include "platform/host/host_messages.h"
 #include "profile/data_manager.h"
 #include "profile/game_data.h"
 #include "profile/global_date.h"
@@ -33,8 +36,10 @@ const char* const kAllStyles[] = {"HouseLock 00", "HouseLock 01", "HouseLock 02"
 class UnlockHomePanelTest : public test::GameSceneTest {
 protected:
     /// The game's assets on a store `seed` fills, in the first level, the popup shown.
-    void Offer(const std::function<void(Prefs&)>& seed = {}) {
-        MakeEngine();
+    void Offer(const std::function<void(Prefs&)>& seed = {}, std::uint64_t randomSeed = 1) {
+        EngineOptions options;
+        options.seed = randomSeed;
+        MakeEngine(options);
         if (seed) seed(engine->prefs());
         LoadNow("Scene_1");
         Frames(10);
@@ -99,6 +104,39 @@ TEST_F(UnlockHomePanelTest, AcceptingUnlocksSelectsAndOpensTheHomeOnTheStyle) {
     EXPECT_FALSE(engine->FindByPath("/HomeManager/Rug/Rug_0")->ActiveSelf());
     EXPECT_EQ(GlobalDate::homeSelect, -1);
     EXPECT_TRUE(HomePanel::CheckIsAllUnlockedHomeAndSetState());
+}
+
+// A player who never opened the home owns each item's default style (sofa, lamp and character
+// 0): the gift is never one of those, "Get it" makes the pictured style the player's and shows it
+// in the home, and the video's completion reported again gives nothing more.
+TEST_F(UnlockHomePanelTest, OnAFreshProfileGetItUnlocksTheStyleItPicturesOnce) {
+    std::set<std::string> offered;
+    for (std::uint64_t seed = 1; seed <= 12; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        Offer({}, seed);
+        ASSERT_NE(popup->data, nullptr);
+        const HouseStyleData& gift = *popup->data;
+        const HouseData& house = *DataManager::m_HouseDataManager.GetHouseData(gift.ID());
+        EXPECT_NE(gift.ID_Small(), house.DefaultSelectID()) << gift.KindsName() << " style " << gift.ID_Small() << " is owned";
+        const std::string picture = gift.KindsName() + "_" + std::to_string(gift.ID_Small());
+        offered.insert(picture);
+        EXPECT_EQ(engine->FindByPath(kPopup + "/Frame/Icon")->GetComponent<Image>()->GetSprite()->name, picture);
+        const std::string key = HouseDataManager::StyleLockKey(gift.ID(), gift.ID_Small());
+        EXPECT_EQ(Store().GetInt(key), 0);
+
+        Click(kPopup + "/Frame/UnlockBtn");
+        Frames(2);
+        EXPECT_EQ(Store().GetInt(key), 1) << "the pictured style is the player's";
+        EXPECT_EQ(Store().GetInt(StringManager::HouseCurrSelectKey(gift.ID())), gift.ID_Small());
+        HostMessages::Deliver("GameBridge", "VedioComplete", "0");
+        Frames(15);
+        EXPECT_EQ(Store().GetInt("Unlockfurniture"), 1) << "once";
+        ASSERT_EQ(engine->ActiveScene().Name(), "Game_1");
+        const std::string shown = "/HomeManager/" + gift.KindsName() + "/" + picture;
+        ASSERT_NE(engine->FindByPath(shown), nullptr) << shown;
+        EXPECT_TRUE(engine->FindByPath(shown)->ActiveSelf()) << "the home shows the new style";
+    }
+    EXPECT_GT(offered.size(), 2u) << "the gift is drawn among the styles not owned";
 }
 
 TEST_F(UnlockHomePanelTest, DecliningWritesNothing) {

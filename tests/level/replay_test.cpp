@@ -163,11 +163,23 @@ bool Recording() {
     return v && *v && std::string(v) != "0";
 }
 
-Played Play(const Replay& replay, const std::string& tag) {
+/// The browser build's module (out/web/hoist.js) when the test command has built it
+/// (HOIST_WEB_MODULE): every replay then also plays under Node, and must play the same there.
+std::string WebModule() {
+    const char* v = std::getenv("HOIST_WEB_MODULE");
+    return v ? v : "";
+}
+
+/// Plays the script with the desktop's `hoist`, or with the browser build's module under Node.
+Played Play(const Replay& replay, const std::string& tag, bool underNode = false) {
     const fs::path data = FreshProfile(tag, replay);
     const long long frames = replay.lastFrame + kFramesAfterLastEvent;
-    auto result = RunHoist("--headless --trace-hash --scene " + replay.scene + " --frames " + std::to_string(frames) +
-                           " --input " + replay.file.string() + " --data-dir " + data.string());
+    const std::string arguments = "--headless --trace-hash --scene " + replay.scene + " --frames " +
+                                  std::to_string(frames) + " --input " + replay.file.string() + " --data-dir " +
+                                  data.string();
+    auto result = underNode ? RunCommand("node " + WebModule() + " --assets " HOIST_SOURCE_DIR "/assets " + arguments +
+                                         " 2>&1")
+                            : RunHoist(arguments);
     // The state hash of every frame, one line each, in order.
     std::string hashes;
     std::istringstream lines(result.out);
@@ -225,6 +237,32 @@ TEST_P(ReplayTest, EndsInItsNamedStateTheSameWayTwice) {
     EXPECT_EQ(finalHash, recorded->final) << replay.file << ": the last frame's state differs from the recorded one";
     EXPECT_EQ(framesDigest, recorded->frames)
         << replay.file << ": the state differs at some frame from the recorded run (re-record only for an intended change)";
+}
+
+// The browser build (WebAssembly, its C library musl, another compiler) plays every script to
+// the same state at every frame as the desktop's: the recorded hashes, which the desktop's run
+// above must reproduce too.
+TEST_P(ReplayTest, PlaysTheSameInTheBrowserBuild) {
+    if (WebModule().empty()) GTEST_SKIP() << "no browser build to compare (the test command sets HOIST_WEB_MODULE)";
+    const Replay replay = ReadReplay(GetParam().file);
+    ASSERT_TRUE(replay.problem.empty()) << replay.file << ": " << replay.problem;
+    const auto recorded = ReadHashes(HashFile(replay));
+    ASSERT_TRUE(recorded.has_value()) << HashFile(replay) << ": no recorded hashes";
+    const Played web = Play(replay, "replay-web", true);
+    ASSERT_EQ(web.exitCode, 0) << web.out.substr(0, 2000);
+    const Json exit = Json::parse(web.exitLine, nullptr, false);
+    ASSERT_FALSE(exit.is_discarded()) << web.out.substr(0, 2000);
+    EXPECT_EQ(exit.value("state", ""), replay.expect) << web.exitLine;
+    EXPECT_EQ(std::count(web.frameHashes.begin(), web.frameHashes.end(), '\n'), frames(replay));
+    if (Digest(web.frameHashes) == recorded->frames && exit.value("hash", "") == recorded->final) return;
+    // Where the two builds part: the desktop's frames beside the browser build's.
+    const Played native = Play(replay, "replay-native");
+    std::istringstream a(native.frameHashes), b(web.frameHashes);
+    std::string desktop, browser;
+    while (std::getline(a, desktop) && std::getline(b, browser) && desktop == browser) {
+    }
+    ADD_FAILURE() << replay.file << ": the browser build's state differs from the desktop's; first at\n  desktop "
+                  << desktop << "\n  browser " << browser;
 }
 
 std::string ReplayName(const ::testing::TestParamInfo<Replay>& info) {

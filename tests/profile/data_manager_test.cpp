@@ -287,7 +287,7 @@ TEST_F(HouseDataManagerTest, StyleLockKeysAreHouseLockBlankThenBothIdsWithNoSepa
     EXPECT_EQ(HouseDataManager::GetStyleLockState(1, 2), 1);
 }
 
-TEST_F(HouseDataManagerTest, RandomHouseOffersOnlyLockedStylesAndSkipsIdGaps) {
+TEST_F(HouseDataManagerTest, RandomHouseOffersOnlyStylesNotOwnedAndSkipsIdGaps) {
     Houses({R"(ID="0" KindsName="Sofa" DefaultSelectID="0" ID_Small="0" UnlockType="1" Price="0")",
             R"(ID="0" KindsName="Sofa" DefaultSelectID="0" ID_Small="2" UnlockType="1" Price="10")",
             R"(ID="2" KindsName="Rug" DefaultSelectID="0" ID_Small="0" UnlockType="1" Price="20")",
@@ -304,8 +304,9 @@ TEST_F(HouseDataManagerTest, RandomHouseOffersOnlyLockedStylesAndSkipsIdGaps) {
         ASSERT_NE(style, nullptr);
         seen.insert({style->ID(), style->ID_Small()});
     }
-    EXPECT_EQ(seen, (std::set<std::pair<int, int>>{{0, 2}, {2, 0}, {2, 1}}));
-    for (const char* key : {"HouseLock 02", "HouseLock 20", "HouseLock 21"}) engine->prefs().SetInt(key, 1);
+    // The rug's default style is the player's from the start, as the home shows it: never offered.
+    EXPECT_EQ(seen, (std::set<std::pair<int, int>>{{0, 2}, {2, 1}}));
+    for (const char* key : {"HouseLock 02", "HouseLock 21"}) engine->prefs().SetInt(key, 1);
     EXPECT_EQ(houses.GetRandomHouse(), nullptr);
 }
 

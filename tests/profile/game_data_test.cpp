@@ -247,6 +247,76 @@ TEST_F(GameDataTest, MusicRecordFollowsTheVibrationSwitch) {
     EXPECT_EQ(Stored("Music"), "False/True/False");
 }
 
+// A won level's reward owed when the last run ended is paid as the game starts, once; a broken
+// record is kept aside and pays nothing.
+TEST_F(GameDataTest, ARewardStillOwedIsPaidAtStartUpOnce) {
+    struct Case {
+        const char* owed;
+        int bonusState;
+        int coins;          // after the start
+        int bonusAfter;
+        bool broken;
+    };
+    static const Case kCases[] = {
+        {"500/8/0", 0, 620, 0, false},
+        {"2500/8/0", 0, 2620, 0, false},
+        {"300/7/1", 1, 420, 0, false},  // a bonus level's: it is left as well
+        {"0/8/0", 0, 120, 0, false},
+        {"500/8", 0, 120, 0, true},
+        {"-5/8/0", 0, 120, 0, true},
+        {"500/8/2", 0, 120, 0, true},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.owed);
+        std::filesystem::remove_all(data);
+        Seed([&](Prefs& p) {
+            p.SetString("GameMainData_Velmora", "8/120/2");
+            p.SetInt("BonusState", c.bonusState);
+            p.SetString("RewardOwed", c.owed);
+        });
+        logs.Clear();
+        GameData& profile = Boot();
+        EXPECT_EQ(profile.CoinAllNum(), c.coins);
+        EXPECT_EQ(profile.RewardOwed(), 0);
+        EXPECT_EQ(Stored("GameMainData_Velmora"), "8/" + std::to_string(c.coins) + "/2");
+        EXPECT_EQ(Stored("RewardOwed"), "<absent>");
+        EXPECT_EQ(Store().GetInt("BonusState"), c.bonusAfter);
+        EXPECT_EQ(logs.Count("数据有误"), c.broken ? 1 : 0);
+        if (c.broken) {
+            EXPECT_EQ(Stored("RewardOwed.broken"), c.owed);
+        }
+        Boot();
+        EXPECT_EQ(GameData::Instance()->CoinAllNum(), c.coins) << "a second start pays nothing";
+    }
+}
+
+TEST_F(GameDataTest, AnOwedRewardMovesIntoTheCoinsShareByShare) {
+    Seed([](Prefs& p) { p.SetString("GameMainData_Velmora", "8/120/2"); });
+    GameData& profile = Boot();
+    profile.OweReward(500, false);
+    EXPECT_EQ(Stored("RewardOwed"), "500/8/0");
+    profile.OweReward(2500, false);  // the same result, multiplied
+    EXPECT_EQ(Stored("RewardOwed"), "2500/8/0");
+    EXPECT_EQ(profile.PayOwedReward(166), 166);
+    EXPECT_EQ(Stored("RewardOwed"), "2334/8/0");
+    EXPECT_EQ(Stored("GameMainData_Velmora"), "8/286/2");
+    EXPECT_EQ(profile.PayOwedReward(5000), 2334) << "never more than is owed";
+    EXPECT_EQ(profile.PayOwedReward(10), 0);
+    EXPECT_EQ(profile.CoinAllNum(), 2620);
+    EXPECT_EQ(Stored("RewardOwed"), "<absent>");
+
+    // A result owed and left unpaid is paid before the next one is owed.
+    profile.OweReward(500, false);
+    profile.ChangeLevelID(1);
+    profile.OweReward(500, false);
+    EXPECT_EQ(profile.CoinAllNum(), 3120);
+    EXPECT_EQ(Stored("RewardOwed"), "500/9/0");
+    // The end of the run pays what is left.
+    engine.reset();
+    Boot();
+    EXPECT_EQ(GameData::Instance()->CoinAllNum(), 3620);
+}
+
 TEST_F(GameDataTest, CoinsAndCountersSaturateAtTheInt32Maximum) {
     GameData& profile = Boot();
     profile.SetCoinAllNum(INT_MAX - 1);

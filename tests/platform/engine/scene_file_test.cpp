@@ -126,6 +126,8 @@ TEST_F(SceneFileTest, EachKindOfErrorIsOneLineNamingFileObjectAndField) {
          "template 'Prefab/None' is missing"},
         {"broken JSON", R"({"objects": [)", "Scenes/Boot.json: not valid JSON"},
         {"wrong top level", R"([1, 2])", "a scene file is"},
+        {"unknown top-level key", R"({"objets": [], "objects": []})", "Scenes/Boot.json: unknown top-level key 'objets'"},
+        {"about that is not texts", R"({"about": {"place": 3}, "objects": []})", "\"about\" is an object of texts"},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.what);

@@ -44,6 +44,7 @@ TEST_F(PublisherSdkTest, DefaultsAreReadyAllowedAndNoOwnExitDialog) {
     EXPECT_TRUE(sdk->IsReady("anything"));
     EXPECT_TRUE(sdk->CanOpenInterstitial("level_win", 3));
     EXPECT_FALSE(sdk->HasOwnExitDialog());
+    EXPECT_FALSE(sdk->HasOwnPages());
     EXPECT_EQ(sdk->ChannelName(), "csj");
 }
 
@@ -121,7 +122,7 @@ TEST_F(PublisherSdkTest, AScriptMakesPlacementsUnreadyAndTheNextAdEndWithItsCode
     Start();
     Script(R"({"frame": 2, "sdk": {"ready": {"pass_kwup": false}, "result": 1}})"
            "\n"
-           R"({"frame": 4, "sdk": {"ready": {"pass_kwup": true}, "interstitial": {"level_win": false}, "exitDialog": true, "channel": "huaweisd"}})");
+           R"({"frame": 4, "sdk": {"ready": {"pass_kwup": true}, "interstitial": {"level_win": false}, "exitDialog": true, "pages": true, "channel": "huaweisd"}})");
     PublisherSdk* sdk = PublisherSdk::Current();
     std::vector<int> codes;
     auto record = [&](int code, const AdParams&) { codes.push_back(code); };
@@ -138,6 +139,7 @@ TEST_F(PublisherSdkTest, AScriptMakesPlacementsUnreadyAndTheNextAdEndWithItsCode
     EXPECT_FALSE(sdk->CanOpenInterstitial("level_win", 1));
     EXPECT_TRUE(sdk->CanOpenInterstitial("level_fail", 1));
     EXPECT_TRUE(sdk->HasOwnExitDialog());
+    EXPECT_TRUE(sdk->HasOwnPages());
     EXPECT_EQ(sdk->ChannelName(), "huaweisd");
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/anim/tween.h"
+#include "platform/physics/rope.h"
 #include "tests/support/engine_fixture.h"
 
 namespace hoist {
@@ -209,6 +210,36 @@ TEST_F(PhysicsBody, SleepingBodyFallsWhenItsFloorGoes) {
     floor->GetComponent<BoxCollider>()->SetEnabled(false);
     Frames(20);
     EXPECT_LT(Y(box), 0.5f - 0.3f);
+}
+
+// A static collider moved by game code (a lever of the desk, a button) wakes the bodies it may
+// have touched, and only those: a crate far away sleeps on, one resting on the moved floor
+// wakes and follows it down.
+TEST_F(PhysicsBody, MovedStaticColliderWakesOnlyTheBodiesNearIt) {
+    GameObject* floor = Floor();
+    GameObject* near = Crate("Near", {0, 0.6f, 0});
+    GameObject* farFloor = Object("FarFloor", {100, -0.5f, 0});
+    Box(farFloor, {4, 1, 4});
+    GameObject* far = Crate("Far", {100, 0.6f, 0});
+    GameObject* lever = Object("Lever", {-100, 3, 0});
+    Box(lever, {0.2f, 1, 0.2f});
+    Frames(300);
+    ASSERT_TRUE(near->GetComponent<Rigidbody>()->IsSleeping());
+    ASSERT_TRUE(far->GetComponent<Rigidbody>()->IsSleeping());
+
+    for (int i = 0; i < 30; ++i) {
+        lever->transform().Rotate({0, 0, 3});
+        Frames(1);
+    }
+    EXPECT_TRUE(near->GetComponent<Rigidbody>()->IsSleeping()) << "a lever 100 units away woke it";
+    EXPECT_TRUE(far->GetComponent<Rigidbody>()->IsSleeping());
+
+    floor->transform().SetPosition({0, -0.8f, 0});
+    Frames(1);
+    EXPECT_FALSE(near->GetComponent<Rigidbody>()->IsSleeping()) << "its floor moved away under it";
+    EXPECT_TRUE(far->GetComponent<Rigidbody>()->IsSleeping());
+    Frames(60);
+    EXPECT_NEAR(Y(near), 0.2f, 0.03f);  // resting on the floor's new top, 0.3 lower
 }
 
 TEST_F(PhysicsBody, SceneChangeEmptiesTheWorld) {
@@ -979,6 +1010,24 @@ TEST_F(PhysicsScene, DesignerFieldsReadByName) {
     EXPECT_EQ(hook->GetComponent<CapsuleCollider>()->direction, CapsuleDirection::Z);
     EXPECT_FALSE(engine->FindByPath("/Rock")->GetComponent<MeshCollider>()->Enabled());
     EXPECT_EQ(engine->FindByPath("/Rock")->GetComponent<SphereCollider>()->radius, 2);
+}
+
+// The world is built once the scene has loaded, before its first frame, so that frame costs no
+// more than the next; a rope built then too.
+TEST_F(PhysicsScene, WorldAndRopesAreBuiltWhenTheSceneHasLoaded) {
+    Scene("Scene_1", R"({"objects": [
+      {"name": "Floor", "position": [0, -0.5, 0], "components": [{"type": "BoxCollider", "size": [10, 1, 10]}]},
+      {"name": "Car", "position": [0, 2, 0], "components": [
+        {"type": "Rigidbody", "mass": 10}, {"type": "BoxCollider"}, {"type": "FixedJoint", "connectedBody": "/Hook"}]},
+      {"name": "Hook", "position": [0, 3, 0], "components": [{"type": "Rigidbody"}, {"type": "SphereCollider"}]},
+      {"name": "Rope", "position": [0, 6, 0], "components": [
+        {"type": "SimRope", "attachedTo": "/Hook", "restLength": 3}]}]})");
+    ASSERT_TRUE(engine->LoadSceneNow(2)) << (engine->SceneErrors().empty() ? "" : engine->SceneErrors()[0]);
+    EXPECT_EQ(physics().StepCount(), 0);
+    EXPECT_EQ(physics().BodyCount(), 2);
+    EXPECT_EQ(physics().ColliderCount(), 3);
+    EXPECT_EQ(physics().JointCount(), 1);
+    EXPECT_GT(engine->FindByPath("/Rope")->GetComponent<SimRope>()->ParticleCount(), 2);
 }
 
 TEST_F(PhysicsScene, UnknownPrimitiveIsReportedOnceAndCollidesWithNothing) {

@@ -401,6 +401,34 @@ TEST_F(RopeRig, KinematicForParticlesChoosesWhoLeads) {
     }
 }
 
+// The ropes keep what they found out about the bodies they pull from step to step; a change to
+// the rig while it hangs is seen at the next step: a load joined to the tool, let go again, and
+// the rope switched to follow the tool.
+TEST_F(RopeRig, ChangesToTheRigWhileItHangsAreSeenAtTheNextStep) {
+    GameObject* tool = Tool({0, 2.5f, 0});
+    SimRope* rope = Rope({0, 4, 0}, tool, 1.5f);
+    Frames(120);
+    EXPECT_NEAR(rope->Tension(), kG, 0.05f * kG) << "the tool alone";
+
+    Rigidbody* load = Load(9, {0.5f, 0.5f, 0.5f}, {0, 2.1f, 0});
+    Frames(1);
+    auto* joint = tool->AddComponent<FixedJoint>();
+    joint->connectedBody = load;
+    Frames(240);
+    EXPECT_NEAR(rope->Tension(), 10 * kG, 0.05f * 10 * kG) << "the tool with the load joined to it";
+    EXPECT_LT(std::fabs(Stretch(*rope)), 0.005f);
+
+    joint->SetEnabled(false);
+    Frames(120);
+    EXPECT_NEAR(rope->Tension(), kG, 0.05f * kG) << "the load let go";
+    EXPECT_LT(Y(&load->gameObject()), 1) << "the load fell";
+
+    tool->GetComponent<SimRopeBodyAdapter>()->kinematicForParticles = true;
+    const float before = Y(tool);
+    Frames(30);
+    EXPECT_LT(Y(tool), before - 0.5f) << "the rope follows the tool and no longer holds it";
+}
+
 TEST_F(RopeRig, HeldToolDragsTheRopeEndByHand) {
     // A tool held by hand (kinematic body, particles following) is dragged away while the game
     // keeps the rope 0.3 longer than the distance: the rope end is at the tool at every frame,
