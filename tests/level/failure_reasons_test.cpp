@@ -51,6 +51,9 @@ const Loss kLosses[] = {
     {"Scene_10", "shark", FailReason::Shark},
     {"Scene_10", "water", FailReason::Sea},
     {"Scene_11", "tilt", FailReason::Tilt},
+    {"Scene_12", "tilt", FailReason::Tilt},
+    {"Scene_12", "wrong_long", FailReason::Trap},
+    {"Scene_12", "wrong_short", FailReason::Trap},
 };
 
 const fs::path kReplays = fs::path(HOIST_SOURCE_DIR) / "tests/replays";
