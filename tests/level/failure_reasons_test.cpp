@@ -54,6 +54,7 @@ const Loss kLosses[] = {
     {"Scene_12", "tilt", FailReason::Tilt},
     {"Scene_12", "wrong_long", FailReason::Trap},
     {"Scene_12", "wrong_short", FailReason::Trap},
+    {"Scene_14", "gorge", FailReason::Hazard},
 };
 
 const fs::path kReplays = fs::path(HOIST_SOURCE_DIR) / "tests/replays";
