@@ -55,6 +55,8 @@ const Loss kLosses[] = {
     {"Scene_12", "wrong_long", FailReason::Trap},
     {"Scene_12", "wrong_short", FailReason::Trap},
     {"Scene_14", "gorge", FailReason::Hazard},
+    {"Scene_16", "countdown", FailReason::Time},
+    {"Scene_16", "quicksand", FailReason::Hazard},
 };
 
 const fs::path kReplays = fs::path(HOIST_SOURCE_DIR) / "tests/replays";
