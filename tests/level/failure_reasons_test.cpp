@@ -54,6 +54,7 @@ const Loss kLosses[] = {
     {"Scene_12", "tilt", FailReason::Tilt},
     {"Scene_12", "wrong_long", FailReason::Trap},
     {"Scene_12", "wrong_short", FailReason::Trap},
+    {"Scene_13", "tilt", FailReason::Tilt},
     {"Scene_14", "gorge", FailReason::Hazard},
     {"Scene_16", "countdown", FailReason::Time},
     {"Scene_16", "quicksand", FailReason::Hazard},
