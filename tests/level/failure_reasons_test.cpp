@@ -56,6 +56,7 @@ const Loss kLosses[] = {
     {"Scene_12", "wrong_short", FailReason::Trap},
     {"Scene_13", "tilt", FailReason::Tilt},
     {"Scene_14", "gorge", FailReason::Hazard},
+    {"Scene_15", "drop", FailReason::Marker},
     {"Scene_16", "countdown", FailReason::Time},
     {"Scene_16", "quicksand", FailReason::Hazard},
 };
