@@ -59,6 +59,7 @@ const Loss kLosses[] = {
     {"Scene_15", "drop", FailReason::Marker},
     {"Scene_16", "countdown", FailReason::Time},
     {"Scene_16", "quicksand", FailReason::Hazard},
+    {"Scene_17", "short", FailReason::Marker},
 };
 
 const fs::path kReplays = fs::path(HOIST_SOURCE_DIR) / "tests/replays";
