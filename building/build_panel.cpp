@@ -129,12 +129,12 @@ Co BuildPanel::WaitCircleCheckAds() {
 
 void BuildPanel::OnClickBtn(int btnIndex) {
     AudioManager::PlayButtonClick();
-    switch (btnIndex) {
-        case 1:
+    switch (static_cast<BuildButton>(btnIndex)) {
+        case BuildButton::Back:
             SDK_Event::Report(MissionCode::ScreenLeft, RunningLevel(), MissionPlace::Home);
             Back();
             break;
-        case 2: {
+        case BuildButton::Upgrade: {
             BuildManager* manager = BuildManager::Instance();
             // One upgrade at a time: presses (and grants) during a reveal do nothing.
             if (!manager || manager->IsUpgrading() || videoPending_) return;

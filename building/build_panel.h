@@ -10,8 +10,8 @@
 // part, however often its completion is reported. While a part is revealed the button group is
 // shrunk away and presses do nothing. With every part built the button group is hidden.
 //
-// Buttons, bound in the layout to OnClickBtn(index): 1 back to the current level (bonus level
-// when in one), 2 upgrade. Any other index only plays the click sound.
+// Buttons, bound in the layout to OnClickBtn with their BuildButton number: back to the current
+// level (bonus level when in one), upgrade. Any other number only plays the click sound.
 //
 // Layout:
 //   {"type": "BuildPanel", "build_white": "/UIRoot/BuildPanel/Buttons/BuildWhite",
@@ -30,6 +30,9 @@
 #include "ui/ui_manager.h"
 
 namespace hoist {
+
+/// BuildPanel's buttons: the number each button passes to OnClickBtn in the scene files.
+enum class BuildButton { Back = 1, Upgrade = 2 };
 
 class BuildPanel : public UIBase {
 public:

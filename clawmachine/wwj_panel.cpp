@@ -171,8 +171,8 @@ void WWJPanel::ShowPayButton(float delay) {
 void WWJPanel::OnClickBtn(int btnIndex) {
     AudioManager::PlayButtonClick();
     WWJManager* machine = WWJManager::Instance();
-    switch (btnIndex) {
-        case 1: {  // pay
+    switch (static_cast<WWJButton>(btnIndex)) {
+        case WWJButton::Pay: {
             // A play needs one left, and no play or prize under way.
             if (num_canPay <= 0 || playing_ || prizeOpen_) {
                 log::Info("WWJPanel: no play to spend now");
@@ -188,21 +188,21 @@ void WWJPanel::OnClickBtn(int btnIndex) {
             PlaySound(SoundEffects::PayCoin);
             break;
         }
-        case 2:  // two more plays for a video
+        case WWJButton::TwoMorePlays:
             if (isAleasyGetNewCoin) return;
             NativeAdManger::RequestReward(OnClickAdTime, *this, AdPlacement::ClawPlays, CallBackType::VedioWWJGetPayNum,
                                           [](WWJPanel& panel) { panel.GrantTwoPlays(); });
             break;
-        case 3:  // decline the offer
+        case WWJButton::DeclineOffer:
             MyTool::ModifySkinRanIndex();
             ChangeScene();
             break;
-        case 4:  // collect the coins
+        case WWJButton::CollectCoins:
             if (!prizeOpen_) return;
             prizeOpen_ = false;
             PlayDiamondFlyAni(currentGetCoinNum, coinImage_BeCloned.get());
             break;
-        case 5: {  // collect the skin (no video)
+        case WWJButton::CollectSkin: {  // no video
             if (!prizeOpen_) return;
             GameBridge* bridge = GameBridge::Instance();
             if (bridge) bridge->SetVedioBackType(CallBackType::VedioWWJGetSkin);
@@ -211,7 +211,7 @@ void WWJPanel::OnClickBtn(int btnIndex) {
             ReportMission(MissionCode::VideoAsked, MissionPlace::WWJ_getSkin);
             break;
         }
-        case 6:  // give the skin up
+        case WWJButton::GiveUpSkin:
             if (!prizeOpen_) return;
             prizeOpen_ = false;
             MyTool::ModifySkinRanIndex();
@@ -222,7 +222,7 @@ void WWJPanel::OnClickBtn(int btnIndex) {
             else
                 ShowPayButton();
             break;
-        case 7:  // double the coins for a video
+        case WWJButton::DoubleCoins:
             if (!prizeOpen_) return;
             NativeAdManger::RequestReward(OnClickAdTime, *this, AdPlacement::ClawDoubleCoins, CallBackType::None,
                                           [](WWJPanel& panel) {
@@ -234,7 +234,7 @@ void WWJPanel::OnClickBtn(int btnIndex) {
                                                                       panel.coinImage_BeCloned.get());
                                           });
             break;
-        case 8:  // back to the level
+        case WWJButton::Back:
             if (!CanLeave()) {
                 log::Info("WWJPanel: a play or a prize is under way; the back button waits");
                 return;

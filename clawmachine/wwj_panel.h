@@ -5,13 +5,10 @@
 // one play; a play is spent with the pay button and always ends in one prize (a miss costs
 // nothing).
 //
-// Buttons (OnClickBtn):
-//   1 pay (spend a play)           2 two more plays (video)     3 decline that offer, leave
-//   4 collect the coins            5 collect the skin            6 give the skin up
-//   7 double the coins (video)     8 back to the level (leaves the plays that are left)
-// Every click plays ClickBtnUI first. The video buttons share one ad click guard. The back
-// button is live only while nothing is under way: during a play, with a prize on show or coins
-// still flying it is greyed out and takes no taps.
+// Buttons: OnClickBtn with the button's WWJButton number (below). Every click plays
+// ClickBtnUI first. The video buttons share one ad click guard. The back button is live only
+// while nothing is under way: during a play, with a prize on show or coins still flying it is
+// greyed out and takes no taps.
 //
 // Layout (fields named below): coinBgTrans children 0..2 show 0..2 plays; the reward window
 // holds trans_getCoinContainer (0 ball picture, 1 amount plate with the amount text as its
@@ -35,6 +32,18 @@
 #include "ui/ui_manager.h"
 
 namespace hoist {
+
+/// WWJPanel's buttons: the number each button passes to OnClickBtn in the scene files.
+enum class WWJButton {
+    Pay = 1,             ///< spend a play
+    TwoMorePlays = 2,    ///< for a video
+    DeclineOffer = 3,    ///< decline the two more plays and leave
+    CollectCoins = 4,
+    CollectSkin = 5,
+    GiveUpSkin = 6,
+    DoubleCoins = 7,     ///< for a video
+    Back = 8,            ///< back to the level, leaving the plays that are left
+};
 
 class WWJPanel : public UIBase {
 public:

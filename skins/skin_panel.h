@@ -4,9 +4,9 @@
 // (SkinChangeManager); an owned skin is equipped by picking it, a locked one is bought with
 // coins. The back button returns to the level the player came from.
 //
-// Buttons, bound in the layout to OnClickBtn(index): 1 back, 2 buy the previewed skin,
-// 3 coins for a video ("shop_kwup", guarded against clicks closer than 1.5 s). Any other index
-// only plays the click sound. The items' buttons are bound to OnClickSkinItem by the panel.
+// Buttons, bound in the layout to OnClickBtn with their SkinButton number: back, buy the
+// previewed skin, coins for a video ("shop_kwup", guarded against clicks closer than 1.5 s).
+// Any other number only plays the click sound. The items' buttons are bound to OnClickSkinItem by the panel.
 //
 // The layout holds the first item; the panel clones it under the same parent for the other
 // skins, placing item i at the first item's anchored position plus column (i % itemColumns) and
@@ -35,6 +35,9 @@
 #include "ui/ui_manager.h"
 
 namespace hoist {
+
+/// SkinPanel's buttons: the number each button passes to OnClickBtn in the scene files.
+enum class SkinButton { Back = 1, Buy = 2, CoinsForVideo = 3 };
 
 class SkinPanel : public UIBase {
 public:

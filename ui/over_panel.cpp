@@ -328,24 +328,26 @@ void OverPanel::OnClickBtn(int btnIndex) {
     AudioManager::PlayButtonClick();
     log::Error("btnIndex:" + std::to_string(btnIndex));
     GameData* data = GameData::Instance();
-    switch (btnIndex) {
-        case 1:
-        case 4: {
-            const CallBackType kind = btnIndex == 1 ? CallBackType::VedioSkipFailedPanel : CallBackType::VedioGetSkin;
-            NativeAdManger::RequestReward(OnClickAdTime, *this, btnIndex == 1 ? AdPlacement::SkipLevel : AdPlacement::NewSkin,
+    const auto button = static_cast<OverButton>(btnIndex);
+    switch (button) {
+        case OverButton::SkipByVideo:
+        case OverButton::GetSkinByVideo: {
+            const bool skip = button == OverButton::SkipByVideo;
+            const CallBackType kind = skip ? CallBackType::VedioSkipFailedPanel : CallBackType::VedioGetSkin;
+            NativeAdManger::RequestReward(OnClickAdTime, *this, skip ? AdPlacement::SkipLevel : AdPlacement::NewSkin,
                                           kind, [kind](OverPanel& panel) { panel.HandleEventCallBackEvent(kind, ""); });
             break;
         }
-        case 3:
+        case OverButton::NoThanks:
             if (NativeAdManger* ads = Ads()) ads->OpenPlaqueAd(AdPlacement::LevelFail, nullptr, true);
             if (data) data->CurentStartFromFailedPanel = true;
             HidePanelAndChangeLevelScene();
             break;
-        case 5:
+        case OverButton::RefuseSkin:
             PlayNewSkinStartOrStop(false);
             HandleClickGetSkinNothanksAndAfterGetSkin();
             break;
-        case 6:
+        case OverButton::CoinVideo:
             if (!isCanPlayVedio) break;
             if (GameBridge* bridge = GameBridge::Instance()) bridge->SetVedioBackType(CallBackType::VedioGetCoinSuccess);
             SDK_Event::Report(MissionCode::VideoAsked, (data ? data->levelId : 1) - 1, MissionPlace::MuitiCoin);

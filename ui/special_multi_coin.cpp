@@ -169,7 +169,8 @@ void SpecialMultiCoin::ReportMission(int kind) {
 
 void SpecialMultiCoin::OnClickBtn(int btnIndex) {
     AudioManager::PlayButtonClick();
-    if (btnIndex == 1) {
+    const auto button = static_cast<MultiCoinButton>(btnIndex);
+    if (button == MultiCoinButton::WatchVideo) {
         if (!isCanCollectCoin) return;
         // A click without a press of its own (a designer's call) holds the pointer now.
         const bool askedBefore = videoAsked_;
@@ -188,7 +189,7 @@ void SpecialMultiCoin::OnClickBtn(int btnIndex) {
             videoAsked_ = true;
         else if (heldAtPress_ && !askedBefore)
             LetPointerSwing();
-    } else if (btnIndex == 2) {
+    } else if (button == MultiCoinButton::TakeBaseReward) {
         if (!isCanCollectCoin) return;
         if (!OnClickAdTime.TryClickWithin(kBaseRewardClickWindow)) return;
         if (GlobalDate::gameChannel != Channel::OPPO)

@@ -22,7 +22,8 @@
 // from it. A run that ends before the last coin lands pays the rest on its way out, or the next
 // start does, and the offer does not come back.
 //
-// Buttons (OnClickBtn): 1 watch the video for the multiplier, 2 take the base reward. Both
+// Buttons (OnClickBtn with their MultiCoinButton number): watch the video for the multiplier,
+// take the base reward. Both
 // share one click stamp: the watch button refuses a click within GlobalDate::onclickAdTime of the
 // last accepted one, the base-reward button within a fixed 2 s; a refused click shows the toast
 // "操作过于频繁".
@@ -48,6 +49,9 @@ namespace hoist {
 
 class Animator;
 class OverPanel;
+
+/// The multi-coin block's buttons: the number each button passes to OnClickBtn in the scene files.
+enum class MultiCoinButton { WatchVideo = 1, TakeBaseReward = 2 };
 
 class SpecialMultiCoin : public Component, public LevelPacing {
 public:
@@ -88,7 +92,7 @@ public:
     /// Brings the block in: pointer, scale and watch button grow over 0.2 s; the base-reward group
     /// 2.2 s later.
     void StartShowPanel();
-    /// 1 watch the video, 2 take the base reward; every click plays ClickBtnUI first.
+    /// MultiCoinButton::WatchVideo or TakeBaseReward; every click plays ClickBtnUI first.
     void OnClickBtn(int btnIndex);
     /// Bridge callbacks while shown (and the video reward's own call): 0 or 4 pays the multiplied
     /// reward once per showing; VedioClosed lets the pointer swing on while nothing was taken.

@@ -38,14 +38,14 @@ constexpr float kOutsideReveal = 3.0f, kInsideReveal = 4.2f;
 class BuildSceneTest : public test::GameSceneTest {
 protected:
     /// The game's assets on an empty in-memory store holding `coins` and `built` parts, started
-    /// in the building; `before` runs between the load and the first frame.
-    void Open(int coins, int built, const std::function<void()>& before = {}) {
+    /// in the building and run for `frames` frames; `before` runs between the load and the first.
+    void Open(int coins, int built, const std::function<void()>& before = {}, int frames = 10) {
         MakeEngine();
         engine->prefs().SetString("GameMainData_Velmora", "3/" + std::to_string(coins) + "/1");
         if (built >= 0) engine->prefs().SetInt("LevelUpgrade", built);
         LoadNow("Game_3");
         if (before) before();
-        Frames(10);
+        Frames(frames);
         manager = BuildManager::Instance();
         panel = Obj(kPanel).GetComponent<BuildPanel>();
         ASSERT_TRUE(manager && panel);
@@ -157,7 +157,7 @@ TEST_F(BuildSceneTest, AVideoUpgradeAsksForTheVideoFirstAndBuildsOnePartPerGrant
     EXPECT_EQ(LastReport(), kVideoReport);
     // Late or repeated reports of the same video, and presses during the reveal, build nothing.
     GameBridge::CallBackEvent.Invoke(CallBackType::VedioBuildBtn, "");
-    panel->OnClickBtn(2);
+    panel->OnClickBtn(static_cast<int>(BuildButton::Upgrade));
     Frames(3);
     Seconds(kOutsideReveal);
     EXPECT_EQ(Shown(), 2);
@@ -260,11 +260,14 @@ TEST_F(BuildSceneTest, StoredProgressIsShownAtOnceAndHeldToThePartCount) {
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
         logs.Clear();
-        Open(0, c.stored);
-        EXPECT_EQ(Shown(), c.shown);
+        Open(0, c.stored, {}, 1);
+        EXPECT_EQ(Shown(), c.shown) << "on the first frame";
+        EXPECT_EQ(manager->currentLevelNum, c.shown);
+        EXPECT_EQ(logs.Contains("LevelUpgrade"), c.warned);
+        Frames(30);
+        EXPECT_EQ(Shown(), c.shown) << "half a second later";
         EXPECT_EQ(manager->currentLevelNum, c.shown);
         EXPECT_EQ(Active(kGroup), c.shown < kPartCount);
-        EXPECT_EQ(logs.Contains("LevelUpgrade"), c.warned);
     }
 }
 

@@ -3,6 +3,9 @@
 // paid into the profile, the videos for doubled coins and two more plays (granted once), the
 // skin prize (caught by aiming at the gift box), a miss that costs nothing, and the ways back to
 // the level. Played through the UI by object path and through the input layer at screen points.
+//
+// Sections: [SECTION] The scene, [SECTION] Playing, [SECTION] Leaving, [SECTION] Videos,
+//           [SECTION] The skin prize.
 
 #include <gtest/gtest.h>
 
@@ -559,6 +562,22 @@ TEST_F(ClawMachineTest, DoublingThePerfectBallPaysFourThousandOnce) {
     EXPECT_EQ(panel->CoinsInFlight(), 0);
 }
 
+TEST_F(ClawMachineTest, CoinsCollectedWhileTheDoublingVideoRunsArePaidOnce) {
+    Open(100);
+    ClearHeap();
+    Place("Ball_Perfect", UnderClaw(0.18f));
+    PlayToPrize();
+    ASSERT_TRUE(Shown(kDouble));
+    // In one frame: the doubling video asked for, then the plain collect before it ends.
+    panel->OnClickBtn(7);
+    panel->OnClickBtn(4);
+    Frames(3);
+    EXPECT_EQ(Sdk().Count("Open", "double_kwup"), 1);
+    HostMessages::Deliver("GameBridge", "VedioComplete", "0");
+    WaitCoins();
+    EXPECT_EQ(Coins(), 100 + 2000) << "the plain prize only: the video's double comes too late";
+}
+
 TEST_F(ClawMachineTest, TwoMorePlaysForAVideoAreGrantedOncePerVisit) {
     Open(100);
     ClearHeap();
@@ -605,11 +624,14 @@ TEST_F(ClawMachineTest, WithoutTheOfferVideoTheMachineIsLeftAfterTheCoins) {
     ClearHeap();
     Place("Ball_Yellow", UnderClaw(0.18f));
     PlayToPrize();
+    const int prize = panel->currentGetCoinNum;
+    ASSERT_TRUE(prize == 400 || prize == 600 || prize == 800) << prize;
     Click(kCollectCoins);
     WaitCoins();
     Frames(3);
     EXPECT_EQ(engine->ActiveScene().Name(), "Scene_5") << "the profile's level 5";
-    EXPECT_EQ(GameData::Instance()->coinAllNum > 100, true);
+    EXPECT_EQ(GameData::Instance()->coinAllNum, 100 + prize) << "the coins of the one prize, and no more";
+    EXPECT_EQ(Store().GetString("GameMainData_Velmora"), "5/" + std::to_string(100 + prize) + "/1");
 }
 
 TEST_F(ClawMachineTest, DecliningTheOfferMovesTheSkinOnAndLeaves) {

@@ -1,5 +1,8 @@
 // The content tables: document choice, lazy loading, first row wins, broken rows, the level
 // position rule, house grouping and the "HouseLock " keys; and the tables the game ships.
+//
+// Sections: [SECTION] LevelDataManager, [SECTION] SkinDataManager, [SECTION] HouseDataManager,
+//           [SECTION] The shipped tables.
 
 #include "profile/data_manager.h"
 

@@ -11,6 +11,9 @@
 // chosen file-system write of the store itself (just before or just after one write of a
 // transaction: in the middle of saving), the child forked a few frames before a frame that
 // writes. A first run in memory finds those frames and what the profile holds after every frame.
+//
+// Sections: [SECTION] The winning run, [SECTION] Killing the child in the middle of a write,
+//           [SECTION] The kills.
 
 #include <gtest/gtest.h>
 

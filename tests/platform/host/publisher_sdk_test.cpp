@@ -86,6 +86,14 @@ TEST_F(PublisherSdkTest, RecordsEveryCallWithItsKindInOrder) {
     sdk->SendEventLabel("Unlockskin", "3");
     sdk->LevelFinished("5", "");
     sdk->ShowPrivacyPolicy();
+    sdk->ShowUserAgreement();
+    sdk->ShowMoreGames();
+    sdk->HasOwnExitDialog();
+    sdk->OpenExitDialog();
+    sdk->ChannelName();
+    sdk->SendEvent("plain");
+    sdk->LevelStarted("6");
+    sdk->LevelFailed("6", "tilt");
 
     struct Expect {
         const char* op;
@@ -97,7 +105,11 @@ TEST_F(PublisherSdkTest, RecordsEveryCallWithItsKindInOrder) {
         {"ShowWhenReady", "load_msg", "native"}, {"CanOpenInterstitial", "exit_game", "interstitial"},
         {"Close", "mini_video", "push"},         {"SendEvent", "ad_video_ready", ""},
         {"SendEvent", "Unlockskin", ""},         {"LevelFinished", "5", ""},
-        {"ShowPrivacyPolicy", "", ""},
+        {"ShowPrivacyPolicy", "", ""},           {"ShowUserAgreement", "", ""},
+        {"ShowMoreGames", "", ""},               {"HasOwnExitDialog", "", ""},
+        {"OpenExitDialog", "", ""},              {"ChannelName", "", ""},
+        {"SendEvent", "plain", ""},              {"LevelStarted", "6", ""},
+        {"LevelFailed", "6", ""},
     };
     const auto& calls = State().Calls();
     ASSERT_EQ(calls.size(), std::size(kExpected));
@@ -114,7 +126,10 @@ TEST_F(PublisherSdkTest, RecordsEveryCallWithItsKindInOrder) {
     EXPECT_EQ(calls[5].attributes, (EventAttributes{{"ad_pos", "buff_kwup"}}));
     EXPECT_EQ(calls[6].attributes, (EventAttributes{{"label", "3"}}));
     EXPECT_EQ(calls[7].attributes, (EventAttributes{{"reason", ""}}));
-    EXPECT_EQ(State().Count("SendEvent"), 2);
+    EXPECT_TRUE(calls[14].attributes.empty());
+    EXPECT_TRUE(calls[15].attributes.empty());
+    EXPECT_EQ(calls[16].attributes, (EventAttributes{{"reason", "tilt"}}));
+    EXPECT_EQ(State().Count("SendEvent"), 3);
     EXPECT_EQ(State().Count("SendEvent", "Unlockskin"), 1);
 }
 
