@@ -50,6 +50,16 @@ const Loss kLosses[] = {
     {"Scene_9", "drop", FailReason::Marker},
     {"Scene_10", "shark", FailReason::Shark},
     {"Scene_10", "water", FailReason::Sea},
+    {"Scene_11", "tilt", FailReason::Tilt},
+    {"Scene_12", "tilt", FailReason::Tilt},
+    {"Scene_12", "wrong_long", FailReason::Trap},
+    {"Scene_12", "wrong_short", FailReason::Trap},
+    {"Scene_13", "tilt", FailReason::Tilt},
+    {"Scene_14", "gorge", FailReason::Hazard},
+    {"Scene_15", "drop", FailReason::Marker},
+    {"Scene_16", "countdown", FailReason::Time},
+    {"Scene_16", "quicksand", FailReason::Hazard},
+    {"Scene_17", "short", FailReason::Marker},
 };
 
 const fs::path kReplays = fs::path(HOIST_SOURCE_DIR) / "tests/replays";
