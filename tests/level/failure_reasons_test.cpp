@@ -50,6 +50,8 @@ const Loss kLosses[] = {
     {"Scene_9", "drop", FailReason::Marker},
     {"Scene_10", "shark", FailReason::Shark},
     {"Scene_10", "water", FailReason::Sea},
+    {"Scene_18", "tilt", FailReason::Tilt},
+    {"Scene_18", "countdown", FailReason::Time},
 };
 
 const fs::path kReplays = fs::path(HOIST_SOURCE_DIR) / "tests/replays";
