@@ -173,6 +173,9 @@ void World::FollowTransform(BodyRec& b) {
         // Bullet derives the pushing speed from the previous (interpolation) pose.
         b.body->setWorldTransform(com);
         if (b.body->getMotionState()) b.body->getMotionState()->setWorldTransform(com);
+        // What is jointed to a carrier that moved follows it: a body asleep on its joint would
+        // stay where it was while the carrier (a crane's load, its parent moving it) went on.
+        if (b.hasReadback && !now.Same(b.readback)) WakeJointedTo(b);
     } else if (!b.hasReadback || !now.Same(b.readback)) {
         b.body->setWorldTransform(com);
         b.body->setInterpolationWorldTransform(com);
@@ -180,6 +183,15 @@ void World::FollowTransform(BodyRec& b) {
     }
     b.readback = now;
     b.hasReadback = true;
+}
+
+void World::WakeJointedTo(const BodyRec& carrier) {
+    for (const auto& j : joints) {
+        if (!j->constraint) continue;
+        for (BodyRec* other : {j->a, j->b})
+            if (other && other != &carrier && other->body && !other->kinematic && (j->a == &carrier || j->b == &carrier))
+                other->body->activate(true);
+    }
 }
 
 void World::WriteBack() {

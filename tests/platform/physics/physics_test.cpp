@@ -242,6 +242,28 @@ TEST_F(PhysicsBody, MovedStaticColliderWakesOnlyTheBodiesNearIt) {
     EXPECT_NEAR(Y(near), 0.2f, 0.03f);  // resting on the floor's new top, 0.3 lower
 }
 
+// A body jointed to a kinematic carrier goes along when the carrier moves, also after it fell
+// asleep while the carrier stood still: a cup on a glider a crane carries stays on the glider.
+TEST_F(PhysicsBody, SleepingBodyJointedToAMovingCarrierGoesAlong) {
+    GameObject* boom = Object("Boom", {0, 5, 0});
+    GameObject* carrier = Object("Carrier", {0, 3, 0}, &boom->transform());
+    Box(carrier, {2, 0.2f, 1});
+    Body(carrier, 10, true);
+    GameObject* cup = Crate("Cup", {0.8f, 3.6f, 0});
+    cup->AddComponent<FixedJoint>()->connectedBody = carrier->GetComponent<Rigidbody>();
+    Frames(300);
+    ASSERT_TRUE(cup->GetComponent<Rigidbody>()->IsSleeping());
+    const Vec3 offset = cup->transform().Position() - carrier->transform().Position();
+    for (int i = 0; i < 120; ++i) {
+        boom->transform().SetPosition(boom->transform().Position() + Vec3{0.05f, 0, 0});  // 3 units in 2 s
+        Frames(1);
+    }
+    Frames(30);
+    const Vec3 now = cup->transform().Position() - carrier->transform().Position();
+    EXPECT_NEAR(now.x, offset.x, 0.05f) << "the cup stayed behind its carrier";
+    EXPECT_NEAR(now.y, offset.y, 0.05f);
+}
+
 TEST_F(PhysicsBody, SceneChangeEmptiesTheWorld) {
     Scene("Scene_1", R"({"objects": [
       {"name": "Floor", "components": [{"type": "BoxCollider", "size": [10, 1, 10]}]},
