@@ -52,6 +52,7 @@ const Loss kLosses[] = {
     {"Scene_10", "water", FailReason::Sea},
     {"Scene_18", "tilt", FailReason::Tilt},
     {"Scene_18", "countdown", FailReason::Time},
+    {"Scene_19", "gust", FailReason::Marker},
 };
 
 const fs::path kReplays = fs::path(HOIST_SOURCE_DIR) / "tests/replays";
