@@ -305,12 +305,16 @@ int HouseDataManager::GetStyleLockState(int id, int id_samll) {
     return Engine::Get().prefs().GetInt(StyleLockKey(id, id_samll), 0);
 }
 
+bool HouseDataManager::IsStyleOwned(const HouseData& house, int id_samll) {
+    return id_samll == house.DefaultSelectID() || GetStyleLockState(house.ID(), id_samll) != 0;
+}
+
 const HouseStyleData* HouseDataManager::GetRandomHouse() {
     // Walk the houses and styles that exist, so a gap in the ids is skipped rather than read.
     std::vector<const HouseStyleData*> locked;
     for (const auto& [houseId, house] : m_HouseDataDic)
         for (const auto& [styleId, style] : house.m_HouseStyleDataDic)
-            if (GetStyleLockState(houseId, styleId) == 0) locked.push_back(&style);
+            if (!IsStyleOwned(house, styleId)) locked.push_back(&style);
     if (locked.empty()) return nullptr;
     Random& random = Engine::Get().random();
     std::vector<std::pair<std::array<std::uint64_t, 2>, const HouseStyleData*>> keyed;

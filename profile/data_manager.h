@@ -145,8 +145,11 @@ public:
     static std::string StyleLockKey(int id, int id_samll);
     /// The stored unlock flag of a style (1 = unlocked); 0 when absent.
     static int GetStyleLockState(int id, int id_samll);
+    /// True when the player owns the style: its unlock flag is 1, or it is its house item's
+    /// default style (shown and owned from the start, before the home was ever opened).
+    static bool IsStyleOwned(const HouseData& house, int id_samll);
     /// A style picked at random with equal chances among every style of the loaded house table
-    /// whose unlock flag is 0; null when there is none. Does not load the table.
+    /// the player does not own (IsStyleOwned); null when there is none. Does not load the table.
     const HouseStyleData* GetRandomHouse();
 };
 

@@ -31,7 +31,7 @@
 
 // Sections: [SECTION] What the rules see, [SECTION] Helpers, [SECTION] Project-wide rules,
 //           [SECTION] Common checklist, [SECTION] Option floor, [SECTION] Rope levels,
-//           [SECTION] Optional components, [SECTION] Rule table.
+//           [SECTION] Crane and Plane levels, [SECTION] Optional components, [SECTION] Rule table.
 
 namespace hoist::validate {
 namespace {
@@ -934,6 +934,7 @@ bool IsLevelSceneName(const std::string& sceneName) {
 
 void CheckScene(const BuiltScene& scene, std::vector<Finding>& out) {
     CheckTagSpelling(scene.file, scene.roots, out);
+    CheckRopeBounds(scene.file, scene.roots, out);
     Level level{scene};
     for (GameObject* root : scene.roots) Collect(*root, level.objects);
     for (GameObject* o : level.objects) {
@@ -963,6 +964,15 @@ void CheckTagSpelling(const std::string& file, const std::vector<GameObject*>& r
             if (tag != known && Squash(tag) == Squash(known))
                 sink.Report(o->Path(), "tag", "\"" + tag + "\" is not \"" + known + "\": tags compare exactly");
     }
+}
+
+void CheckRopeBounds(const std::string& file, const std::vector<GameObject*>& roots, std::vector<Finding>& out) {
+    RuleOut sink(out, 56, Severity::Error, file);
+    std::vector<GameObject*> objects;
+    for (GameObject* root : roots) Collect(*root, objects);
+    for (const GameObject* o : objects)
+        for (const SimRope* rope : o->GetComponents<SimRope>())
+            if (std::string problem = rope->LengthProblem(); !problem.empty()) sink.Report(o->Path(), "SimRope", problem);
 }
 
 }  // namespace hoist::validate

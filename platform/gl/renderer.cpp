@@ -1,3 +1,5 @@
+// Sections: [SECTION] Shaders, [SECTION] UI canvases.
+
 #include "platform/gl/renderer.h"
 
 #include "platform/gl/gl_util.h"

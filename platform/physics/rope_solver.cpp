@@ -1,3 +1,6 @@
+// Sections: [SECTION] Double-precision helpers, [SECTION] Bodies within a step,
+//           [SECTION] Colliders, [SECTION] Rope chain, [SECTION] Stepping.
+
 #include "platform/physics/rope_solver.h"
 
 #include <algorithm>
@@ -164,9 +167,19 @@ RopeMat3 RopeMat3::Rotated(Quat r, const RopeMat3& m) {
 
 // [SECTION] Rope chain
 
+namespace {
+// A length in [0, kMaxLength]; NaN counts as 0.
+float BoundedLength(float length) {
+    return length >= 0 ? std::min(length, RopeChain::kMaxLength) : 0.0f;
+}
+}  // namespace
+
 RopeChain::RopeChain(const RopeDef& def, Vec3 hang, Vec3 end) : def_(def) {
-    def_.spacing = std::max(def_.spacing, 1e-3f);
-    def_.restLength = std::max(def_.restLength, 0.0f);
+    // Content decides these numbers: the chain's memory and its cost per step stay bounded
+    // whatever a scene file says.
+    def_.restLength = BoundedLength(def_.restLength);
+    if (!(def_.spacing >= kMinSpacing)) def_.spacing = kMinSpacing;
+    def_.spacing = std::max(def_.spacing, def_.restLength / (kMaxParticles - 2));
     targetLength_ = def_.restLength;
     particleInvMass_ = 1.0f / std::max(def_.massPerLength * def_.spacing, 1e-6f);
     const double s = def_.spacing, length = def_.restLength;
@@ -204,7 +217,7 @@ void RopeChain::FreeEnd() {
     body_ = -1;
 }
 
-void RopeChain::SetRestLength(float length) { targetLength_ = std::max(length, 0.0f); }
+void RopeChain::SetRestLength(float length) { targetLength_ = BoundedLength(length); }
 
 float RopeChain::SimulatedRestLength() const {
     return static_cast<float>(topRest_ + (static_cast<double>(x_.size()) - 2) * def_.spacing);
@@ -221,7 +234,7 @@ void RopeChain::Retopologise(double length) {
     topRest_ = length - (static_cast<double>(x_.size()) - 2) * s;
     // The band [0.5, 1.5] x spacing gives hysteresis: a rope worked back and forth around one
     // length does not add and drop the same particle every substep.
-    while (topRest_ > 1.5 * s) {
+    while (topRest_ > 1.5 * s && x_.size() < static_cast<size_t>(kMaxParticles)) {
         InsertBelowTop();
         topRest_ -= s;
     }

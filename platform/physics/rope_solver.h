@@ -105,6 +105,13 @@ class RopeChain {
 public:
     enum class EndMode { Free, Pinned, Body };
 
+    /// The longest rope (units) and the most particles a chain holds. A longer rest length is cut
+    /// to kMaxLength; a spacing that would need more particles for the rest length it is built
+    /// with is widened to fit; past kMaxParticles a rope that grows stretches its top segment.
+    static constexpr float kMaxLength = 1000;
+    static constexpr int kMaxParticles = 4096;
+    static constexpr float kMinSpacing = 1e-3f;
+
     /// A straight rope from `hang` to `end`; a rest length longer than that distance leaves it slack.
     RopeChain(const RopeDef& def, Vec3 hang, Vec3 end);
 
@@ -118,8 +125,8 @@ public:
     void FreeEnd();
     EndMode End() const { return endMode_; }
 
-    /// Sets the length the rope is heading to (units, clamped at 0); reached by the end of the
-    /// next step (or at maxLengthSpeed).
+    /// Sets the length the rope is heading to (units, clamped to [0, kMaxLength]); reached by the
+    /// end of the next step (or at maxLengthSpeed).
     void SetRestLength(float length);
     /// The length the rope is heading to (the last one set).
     float RestLength() const { return targetLength_; }

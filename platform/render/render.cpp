@@ -1,3 +1,7 @@
+// Sections: [SECTION] Matrices, [SECTION] Field codecs, [SECTION] Materials, [SECTION] Camera,
+//           [SECTION] Mesh renderer, [SECTION] Light, [SECTION] Particle system,
+//           [SECTION] Text mesh, [SECTION] Render service.
+
 #include "platform/render/render.h"
 
 #include <algorithm>

@@ -1,5 +1,10 @@
 // Rigid bodies, colliders, joints, contacts and ray casts, checked against hand physics
 // (free fall, momentum, resting heights from the shapes' sizes) rather than the code.
+//
+// Sections: [SECTION] Bodies, [SECTION] Triggers, [SECTION] Collisions,
+//           [SECTION] Callbacks that change the world, [SECTION] Joints,
+//           [SECTION] Compound bodies, [SECTION] Ray casts, [SECTION] Changes between steps,
+//           [SECTION] Time and determinism, [SECTION] Scene files.
 
 #include "platform/physics/physics.h"
 
