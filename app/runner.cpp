@@ -49,13 +49,15 @@ constexpr const char* kUsage =
     "  --channel NAME          distribution channel the stand-in ad SDK reports (default csj)\n"
     "  --data-dir DIR          where the profile is stored\n"
     "  --assets DIR            the assets folder (default: beside the executable)\n"
-    "  --screen WxH            screen size in pixels (default 1080x1920)\n"
+    "  --screen WxH            the phone screen in pixels (default 1080x1920); input scripts,\n"
+    "                          recordings and the layout are in its pixels, a window shows it scaled\n"
+    "                          (a played window without it, no script or recording: its own size)\n"
     "  --trace-hash            print the state hashes (both, play, presentation) after every frame\n"
     "  --trace-fields N[-M]    print every field of the state after frames N to M (default N)\n"
     "  --trace-changes         print the fields of the state that changed after every frame\n"
     "  --trace-state           headless: print the level state after every frame\n"
-    "  --window WxH            window size; without --headless (default 540x960, and with\n"
-    "                          --frames the --screen size)\n"
+    "  --window WxH            window size (default: the screen's shape, 960 high; with --frames\n"
+    "                          the screen's own size); without --headless\n"
     "  --screenshot FILE       window: after --frames N frames write a PNG of the window and exit\n"
     "                          (only the last frames before it are drawn)\n"
     "  --record FILE           window: write what the player does as an input script (steps 1/60 s)\n"
@@ -270,13 +272,13 @@ std::optional<Feed> LoadFeed(const std::string& file) {
 
 // --record: the recorder, its header from the run as it starts, listening to every event the
 // window hands to Input. Null with the reason printed if the file cannot be written.
-std::unique_ptr<InputRecorder> StartRecording(Engine& engine, const Options& o, const Window& window) {
+std::unique_ptr<InputRecorder> StartRecording(Engine& engine, const Options& o) {
     RecordingHeader header;
     header.scene = engine.ActiveScene().Name();
     header.seed = o.engine.seed;
     header.language = engine.device().language;
-    header.screenWidth = window.PixelWidth();
-    header.screenHeight = window.PixelHeight();
+    header.screenWidth = engine.device().screenWidth;
+    header.screenHeight = engine.device().screenHeight;
     std::string error;
     auto recorder = InputRecorder::Open(*o.record, header, error);
     if (!recorder) {
@@ -440,7 +442,7 @@ struct WindowedRun {
         std::string error;
         if (feed)
             for (auto [it, end] = feed->equal_range(engine->time().frameCount + 1); it != end; ++it)
-                window->QueueEvent(it->second);
+                window->QueueEvent(engine->device(), it->second);
         if (!window->PumpEvents(*engine)) return false;
         if (reloader) LiveReload(*reloader, *window, *engine);
         // Written before the frame runs: a crash inside it still leaves what led there.
@@ -489,13 +491,16 @@ int RunWindowed(Options& options) {
     if (!LoadScript(o, run->script)) return 2;
     if (o.feed && !(run->feed = LoadFeed(*o.feed))) return 2;
     std::string error;
-    o.window.allowOffscreen = o.framesGiven;
-    o.window.resizable = !o.record;  // a recording plays back at the one screen size its header gives  // a replay or screenshot may run without a display
-    // Scripts and raw-pixel rules (the aim offset, the lever's degrees per pixel) are in screen
-    // pixels, so a replay plays on a window of the headless screen size unless told otherwise.
-    if (o.framesGiven && !o.windowGiven) {
-        o.window.width = o.engine.screenWidth;
-        o.window.height = o.engine.screenHeight;
+    o.window.allowOffscreen = o.framesGiven;  // a replay or screenshot may run without a display
+    o.window.screenFromWindow = !o.screenGiven && !o.input && !o.record && !o.feed && !o.framesGiven;
+    // Otherwise the window shows the screen scaled (scripts, recordings and the layout stay in
+    // screen pixels whatever its size): by default a window of the screen's shape, the
+    // screen's own size for a replay or a screenshot.
+    if (!o.windowGiven) {
+        const int kPlayedHeight = 960;
+        o.window.width = o.framesGiven ? o.engine.screenWidth
+                                       : std::max(1, o.engine.screenWidth * kPlayedHeight / std::max(o.engine.screenHeight, 1));
+        o.window.height = o.framesGiven ? o.engine.screenHeight : kPlayedHeight;
     }
     run->window = Window::Open(o.window, error);
     if (!run->window) {
@@ -504,18 +509,23 @@ int RunWindowed(Options& options) {
     }
     Window& window = *run->window;
     o.engine.headless = false;
-    o.engine.screenWidth = window.PixelWidth();
-    o.engine.screenHeight = window.PixelHeight();
+    // A played session plays on the window's own shape (a phone's browser page, a resized
+    // desktop window); replays, recordings and a given --screen keep their screen.
+    if (o.window.screenFromWindow) {
+        o.engine.screenWidth = window.PixelWidth();
+        o.engine.screenHeight = window.PixelHeight();
+    }
     run->engine = std::make_unique<Engine>(o.engine);
     Engine& engine = *run->engine;
-    log::Info("window " + std::to_string(window.PixelWidth()) + "x" + std::to_string(window.PixelHeight()) + ", " +
-              window.DriverName());
+    log::Info("window " + std::to_string(window.PixelWidth()) + "x" + std::to_string(window.PixelHeight()) +
+              " showing a " + std::to_string(o.engine.screenWidth) + "x" + std::to_string(o.engine.screenHeight) +
+              " screen, " + window.DriverName());
     if (std::string sound = InstallDesktopBackends(engine); !sound.empty()) log::Info("sound " + sound);
     // Only replays are inspected afterwards; a played session would record without end.
     if (!o.framesGiven) engine.Service<AudioService>().Recorder().SetRecording(false);
     if (!StartFirstScene(engine, o)) return 2;
     PlayScript(engine, run->script, run->scriptErrors);
-    if (o.record && !(run->recorder = StartRecording(engine, o, window))) return 2;
+    if (o.record && !(run->recorder = StartRecording(engine, o))) return 2;
     // Scripts and recordings must play as the files stood when they began: no reload then.
     if (!run->script && !run->recorder) run->reloader = std::make_unique<SceneReloader>(engine);
     // A run of a given number of frames is a replay, and a recording is to become one: fixed

@@ -19,7 +19,10 @@ std::string PathOf(const Component* c) { return c ? c->gameObject().Path() : "";
 // "point:tool point:tool", in point order.
 std::string PairsText(const std::map<int, int>& pairs) {
     std::string out;
-    for (auto [point, tool] : pairs) out += (out.empty() ? "" : " ") + std::to_string(point) + ":" + std::to_string(tool);
+    for (auto [point, tool] : pairs) {
+        if (!out.empty()) out += ' ';
+        out += std::to_string(point) + ":" + std::to_string(tool);
+    }
     return out;
 }
 
@@ -86,7 +89,10 @@ const bool kSuckerPosStateFields = AddStateFields<SuckerPos>(StatePart::Play);
 const bool kHelpMagnetFuncStateFields =
     AddStateFields<HelpMagnetFunc>(StatePart::Play, [](const HelpMagnetFunc& magnet, StateFields& out) {
         std::string caught;
-        for (const auto& item : magnet.garbageList) caught += (caught.empty() ? "" : " ") + PathOf(item.get());
+        for (const auto& item : magnet.garbageList) {
+            if (!caught.empty()) caught += ' ';
+            caught += PathOf(item.get());
+        }
         out.Add("garbageList", caught);
         out.Add("isCanColloison", magnet.isCanColloison);
     });

@@ -28,8 +28,8 @@ bool UseChinese() {
 
 std::string TitleDocument(const char* base) { return std::string(base) + (UseChinese() ? "_zh" : ""); }
 
-std::string OrderDocument(const char* base) {
-    return std::string(base) + (PlayerConfigManager::CurrentSorderIndex() != 0 ? "_New" : "");
+std::string OrderDocument(const char* base, int sorderIndex = PlayerConfigManager::CurrentSorderIndex()) {
+    return std::string(base) + (sorderIndex != 0 ? "_New" : "");
 }
 
 // [SECTION] Reading rows
@@ -189,6 +189,23 @@ const LevelData* LevelDataManager::GetToolIDData(int id) {
                   [&] { LoadLevelTable(m_ToolIDDic, OrderDocument("ToolIDData"), "ToolIDDatas", "ToolIDData"); });
 }
 
+void LevelDataManager::LoadTitleTables() {
+    if (m_LevelDataDic.empty()) LoadLevelTable(m_LevelDataDic, TitleDocument("LevelData"), "LevelDatas", "LevelData");
+    if (m_LevelDataDic_Bonus.empty())
+        LoadLevelTable(m_LevelDataDic_Bonus, TitleDocument("BonusLevelData"), "BonusLevelDatas", "BonusLevelData");
+    if (m_ToolDataDic.empty()) LoadLevelTable(m_ToolDataDic, TitleDocument("ToolData"), "ToolDatas", "ToolData");
+}
+
+void LevelDataManager::LoadOrderTables(int sorderIndex) {
+    if (m_LevelIDDic.empty())
+        LoadLevelTable(m_LevelIDDic, OrderDocument("LevelIDData", sorderIndex), "LevelIDDatas", "LevelIDData");
+    if (m_LevelIDDic_Bonus.empty())
+        LoadLevelTable(m_LevelIDDic_Bonus, OrderDocument("BonusLevelIDData", sorderIndex), "BonusLevelIDDatas",
+                       "BonusLevelIDData");
+    if (m_ToolIDDic.empty())
+        LoadLevelTable(m_ToolIDDic, OrderDocument("ToolIDData", sorderIndex), "ToolIDDatas", "ToolIDData");
+}
+
 int LevelDataManager::LevelPosition(int runningNumber, int rowCount) {
     if (rowCount <= 0) return runningNumber;
     // 64-bit so that a running number of INT32_MIN cannot overflow; C++ '%' truncates like the rule.
@@ -261,6 +278,30 @@ const SkinData* SkinDataManager::GetTailData(int id) {
     return Lookup(m_TailDataDic, id,
                   [&] { LoadSkinTable(m_TailDataDic, "GarageData", "GarageDatas", "GarageData"); });
 }
+
+void SkinDataManager::LoadTables() {
+    if (m_SkinDataDic.empty()) LoadSkinTable(m_SkinDataDic, "SkinData", "SkinDatas", "SkinData");
+    if (m_TailDataDic.empty()) LoadSkinTable(m_TailDataDic, "GarageData", "GarageDatas", "GarageData");
+}
+
+// [SECTION] Holder
+
+namespace {
+
+class TablePreload final : public EngineService {
+public:
+    explicit TablePreload(Engine&) {}
+    void SceneLoaded() override {
+        DataManager::m_LevelDataManager.LoadTitleTables();
+        DataManager::m_SkinDataManager.LoadTables();
+        if (std::optional<int> index = PlayerConfigManager::SorderIndexToCome())
+            DataManager::m_LevelDataManager.LoadOrderTables(*index);
+    }
+};
+
+}  // namespace
+
+void DataManager::PreloadWhenScenesLoad(Engine& engine) { engine.Service<TablePreload>(); }
 
 // [SECTION] HouseDataManager
 

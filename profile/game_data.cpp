@@ -120,6 +120,7 @@ void GameData::OnCreated() {
     // background) pays it now; its result panel does not come back.
     ReadOwedReward();
     m_LevelDataManager = &DataManager::m_LevelDataManager;
+    DataManager::PreloadWhenScenesLoad(engine());
     engine().time().targetFrameRate = 60;
 }
 

@@ -577,7 +577,6 @@ void UiDrawer::Flush(int width, int height, RenderStats& stats) {
             gl_.glGenerateMipmap(GL_TEXTURE_2D);
             p.dirty = false;
         }
-    gl_.glViewport(0, 0, width, height);
     gl_.glDisable(GL_DEPTH_TEST);
     gl_.glDisable(GL_CULL_FACE);
     gl_.glDepthMask(GL_FALSE);

@@ -173,9 +173,13 @@ void World::FollowTransform(BodyRec& b) {
         // Bullet derives the pushing speed from the previous (interpolation) pose.
         b.body->setWorldTransform(com);
         if (b.body->getMotionState()) b.body->getMotionState()->setWorldTransform(com);
-        // What is jointed to a carrier that moved follows it: a body asleep on its joint would
-        // stay where it was while the carrier (a crane's load, its parent moving it) went on.
-        if (b.hasReadback && !now.Same(b.readback)) WakeJointedTo(b);
+        // A body held to it by a joint sleeps on its own island: moved, it must follow (a cup
+        // on a glider the crane carries), so the move wakes it.
+        if (b.hasReadback && !now.Same(b.readback))
+            for (const auto& j : joints) {
+                BodyRec* other = j->a == &b ? j->b : j->b == &b ? j->a : nullptr;
+                if (j->constraint && other && other->body && !other->kinematic) other->body->activate(true);
+            }
     } else if (!b.hasReadback || !now.Same(b.readback)) {
         b.body->setWorldTransform(com);
         b.body->setInterpolationWorldTransform(com);
@@ -183,15 +187,6 @@ void World::FollowTransform(BodyRec& b) {
     }
     b.readback = now;
     b.hasReadback = true;
-}
-
-void World::WakeJointedTo(const BodyRec& carrier) {
-    for (const auto& j : joints) {
-        if (!j->constraint) continue;
-        for (BodyRec* other : {j->a, j->b})
-            if (other && other != &carrier && other->body && !other->kinematic && (j->a == &carrier || j->b == &carrier))
-                other->body->activate(true);
-    }
 }
 
 void World::WriteBack() {

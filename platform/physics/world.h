@@ -320,8 +320,6 @@ public:
     /// Kinematic bodies take their transform's pose; dynamic ones are teleported when game
     /// code moved the transform since the last write-back.
     void FollowTransform(BodyRec& b);
-    /// Wakes the dynamic bodies held by a joint to `carrier` (a kinematic body that moved).
-    void WakeJointedTo(const BodyRec& carrier);
     void WriteBack();
 
     // -- sync (sync.cpp) --------------------------------------------------------------------

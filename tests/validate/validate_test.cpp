@@ -503,6 +503,24 @@ const ShippedCase kBrokenShipped[] = {
     {"RagdollArmHeldByTheClamp", "Scene_5", 55,
      [](Json& s) { Component(s, "/Guest/Look/Hips/Chest/Arm_L", "RagdollJoint")["connectedBody"] = "/Clamp"; },
      "/Clamp is not a part of the ragdoll /Guest"},
+    {"BoomWithoutItsSleeve", "Scene_3", 57,
+     [](Json& s) {
+         Json& turret = Object(s, "/Crane/Turret")["children"];
+         for (std::size_t i = 0; i < turret.size(); ++i)
+             if (turret[i]["name"] == "Sleeve") turret.erase(i);
+     },
+     "/Crane/Turret/Arm_1: DiaoCarControl.trans_stage_1: its mesh /Crane/Turret/Arm_1/Look slides in no part of the turret"},
+    {"BoomTipSectionComesOutOfTheBoom", "Scene_8", 57,
+     [](Json& s) {
+         Json& look = Object(s, "/Crane/Turret/Arm_1/Arm_2/Arm_3/Look");
+         look["position"] = {0, 0, -1.9};
+         look["scale"] = {0.3, 0.3, 3.0};
+     },
+     "/Crane/Turret/Arm_1/Arm_2/Arm_3: DiaoCarControl.trans_stage_3: its mesh /Crane/Turret/Arm_1/Arm_2/Arm_3/Look "
+     "overlaps /Crane/Turret/Arm_1/Arm_2/Look by only -0.2 units"},
+    {"BoomSectionWiderThanTheOneItSlidesIn", "Scene_10", 57,
+     [](Json& s) { Object(s, "/Crane/Turret/Arm_1/Arm_2/Look")["scale"][0] = 0.6; },
+     "/Crane/Turret/Arm_1/Arm_2/Look is not inside /Crane/Turret/Arm_1/Look across the slide"},
 };
 
 // The rope test level turned into a crane level lacks its crane layout (and, reported under
