@@ -845,7 +845,7 @@ void RuleWindAndMovingTargets(const Level& level, RuleOut& out) {
         if (!marker || !why.empty()) continue;
         for (const Transform* p = marker; p; p = p->Parent())
             if (const Animator* a = p->gameObject().GetComponent<Animator>(); a && a->Enabled())
-                why = PathOf(a) + " moves the marker " + PathOf(marker);
+                why = "the animator on " + PathOf(a) + " moves the marker " + PathOf(marker);
     }
     if (!why.empty())
         out.Report(PathOf(level.gm), "GameManager.isNeedJudgeTargetAlways",

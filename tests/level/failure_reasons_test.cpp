@@ -53,6 +53,8 @@ const Loss kLosses[] = {
     {"Scene_18", "tilt", FailReason::Tilt},
     {"Scene_18", "countdown", FailReason::Time},
     {"Scene_19", "gust", FailReason::Marker},
+    {"Scene_20", "sea", FailReason::Sea},
+    {"Scene_20", "drop", FailReason::Marker},
 };
 
 const fs::path kReplays = fs::path(HOIST_SOURCE_DIR) / "tests/replays";

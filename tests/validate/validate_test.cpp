@@ -500,6 +500,8 @@ const ShippedCase kBrokenShipped[] = {
      "/Wind: Wind.direction"},
     {"WindsockOfNoLength", "Scene_19", 58,
      [](Json& s) { Component(s, "/World/Windsock/Pivot", "WindSway")["length"] = 0; }, "/World/Windsock/Pivot: WindSway.length"},
+    {"DriftingMarkerJudgedOnlyWhileSteered", "Scene_20", 58, [](Json& s) { Manager(s).erase("isNeedJudgeTargetAlways"); },
+     "GameManager.isNeedJudgeTargetAlways: must be set: the animator on /Barge moves the marker /Barge/Tar_1"},
     {"RagdollArmHeldByTheClamp", "Scene_5", 55,
      [](Json& s) { Component(s, "/Guest/Look/Hips/Chest/Arm_L", "RagdollJoint")["connectedBody"] = "/Clamp"; },
      "/Clamp is not a part of the ragdoll /Guest"},
