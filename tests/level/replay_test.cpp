@@ -17,7 +17,7 @@
 // purpose keeps every outcome and records the hashes again, in a commit of its own, saying
 // what moved and why:
 //
-//   HOIST_RECORD_REPLAY_HASHES=1 ctest --test-dir out/dev -R Replays
+//   HOIST_RECORD_REPLAY_HASHES=1 ctest --test-dir out/test -R Replays
 //
 // (or `bash scripts/record-replay-hashes`), which writes every .hash file from this build's
 // runs instead of comparing against them.
