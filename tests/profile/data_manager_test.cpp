@@ -350,20 +350,24 @@ protected:
 };
 
 TEST_F(ShippedTablesTest, TitlesExistInBothLanguages) {
+    // Titles are keyed by the design's number (Scene_N is titled by row N), so the ids need not
+    // run without gaps: the first ten designs, then the newer ones by their numbers.
     struct Case {
         int selector;
-        std::size_t rows;
+        std::size_t minRows, maxRows;
     };
-    static const Case kCases[] = {{1, 10}, {3, 2}, {5, 6}};  // levels, bonus levels, tools
+    static const Case kCases[] = {{1, 10, 30}, {3, 2, 4}, {5, 6, 6}};  // levels, bonus levels, tools
     for (const Case& c : kCases) {
         auto en = Read(c.selector, false, 1);
         auto zh = Read(c.selector, true, 1);
-        ASSERT_EQ(en.size(), c.rows) << c.selector;
-        ASSERT_EQ(zh.size(), c.rows) << c.selector;
-        for (int id = 1; id <= static_cast<int>(c.rows); ++id) {
-            ASSERT_TRUE(en.count(id) && zh.count(id)) << c.selector << " id " << id;
-            EXPECT_FALSE(en.at(id).LevelStr().empty());
-            EXPECT_FALSE(HasNonAscii(en.at(id).LevelStr())) << en.at(id).LevelStr();
+        ASSERT_GE(en.size(), c.minRows) << c.selector;
+        ASSERT_LE(en.size(), c.maxRows) << c.selector;
+        ASSERT_EQ(zh.size(), en.size()) << c.selector;
+        for (int id = 1; id <= static_cast<int>(c.minRows); ++id) ASSERT_TRUE(en.count(id)) << c.selector << " id " << id;
+        for (const auto& [id, row] : en) {
+            ASSERT_TRUE(zh.count(id)) << c.selector << " id " << id;
+            EXPECT_FALSE(row.LevelStr().empty());
+            EXPECT_FALSE(HasNonAscii(row.LevelStr())) << row.LevelStr();
             EXPECT_TRUE(HasNonAscii(zh.at(id).LevelStr())) << zh.at(id).LevelStr();
         }
     }
@@ -375,7 +379,7 @@ TEST_F(ShippedTablesTest, OrderTablesInBothVariantsNameTitledDesigns) {
         int order, titles;
         std::size_t minRows, maxRows;
     };
-    static const Case kCases[] = {{2, 1, 1, 10}, {4, 3, 1, 2}, {6, 5, 8, 8}};
+    static const Case kCases[] = {{2, 1, 1, 30}, {4, 3, 1, 4}, {6, 5, 8, 8}};
     for (const Case& c : kCases)
         for (int ab : {0, 1}) {
             auto order = Read(c.order, false, ab);
