@@ -55,6 +55,7 @@ const Loss kLosses[] = {
     {"Scene_19", "gust", FailReason::Marker},
     {"Scene_20", "sea", FailReason::Sea},
     {"Scene_20", "drop", FailReason::Marker},
+    {"Scene_21", "tilt", FailReason::Tilt},
 };
 
 const fs::path kReplays = fs::path(HOIST_SOURCE_DIR) / "tests/replays";
