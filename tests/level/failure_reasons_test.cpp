@@ -56,6 +56,7 @@ const Loss kLosses[] = {
     {"Scene_20", "sea", FailReason::Sea},
     {"Scene_20", "drop", FailReason::Marker},
     {"Scene_21", "tilt", FailReason::Tilt},
+    {"Scene_22", "water", FailReason::Water},
 };
 
 const fs::path kReplays = fs::path(HOIST_SOURCE_DIR) / "tests/replays";
