@@ -57,6 +57,8 @@ const Loss kLosses[] = {
     {"Scene_20", "drop", FailReason::Marker},
     {"Scene_21", "tilt", FailReason::Tilt},
     {"Scene_22", "water", FailReason::Water},
+    {"Scene_23", "tilt", FailReason::Tilt},
+    {"Scene_23", "countdown", FailReason::Time},
 };
 
 const fs::path kReplays = fs::path(HOIST_SOURCE_DIR) / "tests/replays";
