@@ -19,15 +19,11 @@ namespace {
 using Json = nlohmann::json;
 using P = LevelParts;
 
-Json Obj(const std::string& name, Json pos, Json components = Json::array(), Json children = Json::array()) {
-    return P::Obj(name, std::move(pos), std::move(components), std::move(children));
-}
-
 /// A steady wind along +x of `strength`, gusts off unless set later.
 Json WindAlongX(float strength, Json more = Json::object()) {
     Json wind = {{"type", "Wind"}, {"direction", {1, 0, 0}}, {"strength", strength}, {"riseSeconds", 0}};
     wind.update(more);
-    return Obj("Wind", {0, 0, 0}, Json::array({wind}));
+    return P::Obj("Wind", {0, 0, 0}, Json::array({wind}));
 }
 
 class WindTest : public LevelSceneTest {
@@ -83,7 +79,7 @@ TEST_F(WindTest, TheWindRisesTheFirstTimeTheLevelReachesItsState) {
 
 TEST_F(WindTest, AListedBodyGainsSpeedAtTheWindsPushAndAKinematicOneIsLeftAlone) {
     auto body = [](const std::string& name, float x, bool kinematic) {
-        return Obj(name, {x, 5, 0},
+        return P::Obj(name, {x, 5, 0},
                    {{{"type", "Rigidbody"}, {"mass", 3}, {"useGravity", false}, {"isKinematic", kinematic}},
                     {{"type", "SphereCollider"}, {"radius", 0.3}}});
     };
@@ -99,8 +95,8 @@ TEST_F(WindTest, ASwaySettlesDownwindWhereTheWindBalancesGravity) {
     // One pivot on its own, one on a parent turned a quarter round: both hang downwind in world x.
     auto pendulum = [](const std::string& name, float x, float yaw) {
         Json sway = {{"type", "WindSway"}, {"wind", "/Wind"}, {"length", 2}, {"response", 1.5}, {"damping", 3}};
-        Json pivot = Obj("Pivot", {0, 0, 0}, Json::array({sway}), {Obj("Bob", {0, -2, 0})});
-        Json holder = Obj(name, {x, 6, 0}, Json::array(), {pivot});
+        Json pivot = P::Obj("Pivot", {0, 0, 0}, Json::array({sway}), {P::Obj("Bob", {0, -2, 0})});
+        Json holder = P::Obj(name, {x, 6, 0}, Json::array(), {pivot});
         holder["rotation"] = {0, yaw, 0};
         return holder;
     };
@@ -124,7 +120,7 @@ TEST_F(WindTest, ASwaySettlesDownwindWhereTheWindBalancesGravity) {
 
 TEST_F(WindTest, AGustSwingsASwayOutAndItSwingsBackInTheLull) {
     Json sway = {{"type", "WindSway"}, {"wind", "/Wind"}, {"length", 2.5}, {"damping", 1}};
-    Load({Obj("Pivot", {0, 6, 0}, Json::array({sway}), {Obj("Bob", {0, -2.5, 0})}),
+    Load({P::Obj("Pivot", {0, 6, 0}, Json::array({sway}), {P::Obj("Bob", {0, -2.5, 0})}),
           WindAlongX(0.5f, {{"gustStrength", 4}, {"gustPeriod", 6}, {"gustSeconds", 2}, {"gustDelay", 1}})});
     Frames(1);
     Seconds(1);  // the breeze only
@@ -141,8 +137,8 @@ TEST_F(WindTest, ASwayThatHoldsOutsideTheLeversKeepsItsTiltWhileTheLevelMovesThe
     Json sway = {{"type", "WindSway"}, {"wind", "/Wind"}, {"length", 2}, {"isNeedHoldOutsideLevers", true}};
     Json sock = {{"type", "WindSway"}, {"wind", "/Wind"}, {"length", 0.5}};
     Load({P::Profile(), P::Controller("Level", {{"type", "GameManager"}, {"levelType", "XiPan"}}),
-          Obj("Pivot", {0, 6, 0}, Json::array({sway}), {Obj("Bob", {0, -2, 0})}),
-          Obj("Sock", {5, 3, 0}, Json::array({sock})), WindAlongX(1, {{"gustStrength", 3}, {"gustDelay", 0}})});
+          P::Obj("Pivot", {0, 6, 0}, Json::array({sway}), {P::Obj("Bob", {0, -2, 0})}),
+          P::Obj("Sock", {5, 3, 0}, Json::array({sock})), WindAlongX(1, {{"gustStrength", 3}, {"gustDelay", 0}})});
     Frames(1);
     Gm().SetGameState(State::OptionFloor);
     Seconds(1);
@@ -158,7 +154,7 @@ TEST_F(WindTest, ASwayThatHoldsOutsideTheLeversKeepsItsTiltWhileTheLevelMovesThe
 }
 
 TEST_F(WindTest, TheGustEffectIsUpExactlyWhileAGustBlows) {
-    Json effect = Obj("Streaks", {0, 0, 0});
+    Json effect = P::Obj("Streaks", {0, 0, 0});
     Load({effect, WindAlongX(0, {{"gustStrength", 3}, {"gustPeriod", 4}, {"gustSeconds", 2}, {"gustDelay", 1},
                                  {"showDuringGust", "/Streaks"}})});
     Frames(1);

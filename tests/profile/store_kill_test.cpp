@@ -52,7 +52,7 @@ namespace fs = std::filesystem;
 
 constexpr unsigned kSeed = 20261226;
 constexpr int kKills = 200;
-constexpr const char* kStartRecord = "11/100/1";  // level 11 (Scene_1), 100 coins, bonus level 1
+constexpr const char* kStartRecord = "6/100/1";  // level 6 (Scene_6: the first ten designs keep their places), 100 coins, bonus level 1
 // After this long the killed stretch has surely run past its moment (the child then waits).
 constexpr int kStretchFrames = 150;
 
@@ -72,7 +72,7 @@ std::optional<InputScript> Replay(const std::string& scene, std::vector<std::str
 }
 
 /// Boot -> Loading -> Bonus_1 (the stored profile is in the bonus state), Bonus_1's winning
-/// moves, the reward panel's coins, Scene_1 (level 11) won, the result panel's coins, and a few
+/// moves, the reward panel's coins, Scene_6 (level 6) won, the result panel's coins, and a few
 /// frames of the scene after it. Inputs reach the game as a player's would: the replays' touches
 /// from each scene's first frame, and a click on a panel's take-the-coins button once it has grown.
 class WinningRun {
@@ -80,7 +80,7 @@ public:
     explicit WinningRun(Engine& engine) : engine_(engine) {
         std::vector<std::string> errors;
         bonus_ = Replay("Bonus_1", errors);
-        level_ = Replay("Scene_1", errors);
+        level_ = Replay("Scene_6", errors);
         for (const std::string& e : errors) problem_ += e + "\n";
         engine_.beforeFrame = [this](Engine& e) { Drive(e); };
     }
@@ -104,11 +104,11 @@ private:
             sceneStart_ = e.time().frameCount - 1;
         }
         const std::int64_t frame = e.time().frameCount - sceneStart_;
-        const InputScript* script = scene == "Bonus_1" ? &*bonus_ : scene == "Scene_1" ? &*level_ : nullptr;
+        const InputScript* script = scene == "Bonus_1" ? &*bonus_ : scene == "Scene_6" ? &*level_ : nullptr;
         if (script)
             for (const std::string& error : script->ApplyFrame(e, frame)) problem_ += error + "\n";
         if (scene == "Bonus_1") TakeCoins(e, "/UIRoot/AwardPanel/MultiCoin/NoVideoBtn", tookBonusCoins_);
-        if (scene == "Scene_1") TakeCoins(e, "/UIRoot/OverPanel/Success/MultiCoin/NoVideoBtn", tookLevelCoins_);
+        if (scene == "Scene_6") TakeCoins(e, "/UIRoot/OverPanel/Success/MultiCoin/NoVideoBtn", tookLevelCoins_);
     }
     void TakeCoins(Engine& e, const char* button, bool& took) {
         GameObject* b = e.FindByPath(button);
@@ -328,10 +328,10 @@ TEST_F(StoreKillTest, TwoHundredKillsAcrossAWinningRunLoseNothingAndNeverGoBack)
     scenes = run->Scenes();
     ASSERT_GE(scenes.size(), 5u);
     EXPECT_EQ(std::vector<std::string>(scenes.begin(), scenes.begin() + 4),
-              (std::vector<std::string>{"Boot", "Loading", "Bonus_1", "Scene_1"}));
+              (std::vector<std::string>{"Boot", "Loading", "Bonus_1", "Scene_6"}));
     const std::vector<long> last = MainRecord(after.back());
     ASSERT_EQ(last.size(), 3u);
-    EXPECT_EQ(last[0], 12) << "Scene_1 won: level 12";
+    EXPECT_EQ(last[0], 7) << "Scene_6 won: level 7";
     EXPECT_GE(last[1], 100 + 500 + 500) << "both rewards paid";
     std::vector<int> writing;  // frames whose step writes the profile
     for (std::size_t f = 1; f < after.size(); ++f)
