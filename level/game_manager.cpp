@@ -82,6 +82,7 @@ void GameManager::Describe(Fields<GameManager>& f) {
         .Field("playerControl", &GameManager::playerControl)
         .Field("playerControl_1", &GameManager::playerControl_1)
         .Field("isNeedCheckInWater", &GameManager::isNeedCheckInWater)
+        .Field("isNeedJudgeTargetAlways", &GameManager::isNeedJudgeTargetAlways)
         .Field("offset_step_1", &GameManager::offset_step_1)
         .Field("offset_step_2", &GameManager::offset_step_2)
         .Field("isNeedChangeLengthWhenEnterStep2", &GameManager::isNeedChangeLengthWhenEnterStep2)
@@ -295,7 +296,10 @@ void GameManager::OnFrame() {
     if (isNeedUpdateRopeLengthByOptionSelect) UpdateRopeByLever();
     if (isGoOnFailedOption) UpdateWrongRopeWatch();
     if (isStartSuccessOrFailCheck) JudgeIsBanlanceSuccess();
-    if (isUpdateHandRotateOrLength) UpdateCraneSteering();
+    if (isUpdateHandRotateOrLength)
+        UpdateCraneSteering();
+    else if (isNeedJudgeTargetAlways)
+        UpdateCraneJudgeIdle();
     if (isNeedUpateRopeLengthBaseKuangziJiazi) UpdateCraneRopeFollowsLoad();
 }
 

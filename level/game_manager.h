@@ -123,6 +123,10 @@ public:
     Ref<PlayerControl> playerControl;              ///< the character carried by the frame or clamp
     Ref<PlayerControl> playerControl_1;            ///< an optional second character
     bool isNeedCheckInWater = false;               ///< step 2 counts as on target while the load is outside every "Death" zone
+    /// The marker is judged every frame of the lever phase, the lever held or not: for a load
+    /// that moves by itself (a Wind swings it) or a marker that does (it rides a boat), so its
+    /// light always says where the load is now. Without it the crane is judged only while steered.
+    bool isNeedJudgeTargetAlways = false;
     float offset_step_1 = 1;                       ///< step-1 tolerance: mean x/z gap to the marker (units)
     float offset_step_2 = 1;                       ///< step-2 tolerance (units)
     bool isNeedChangeLengthWhenEnterStep2 = false; ///< move the load vertically by changeLength_enterStep2 after step 1
@@ -364,6 +368,9 @@ private:
     /// A put-down's wait of `seconds`: the sequence ends there if the outcome is decided by then.
     WaitSecondsUnless WaitUnlessDecided(double seconds) const;
     void UpdateCraneSteering();
+    /// The marker judged with the lever let go (isNeedJudgeTargetAlways): in the lever phase of a
+    /// crane step, before the outcome.
+    void UpdateCraneJudgeIdle();
     void UpdateCraneRopeFollowsLoad();
     void CheckCraneLists() const;
     Co WaitPlayStep_1_process();

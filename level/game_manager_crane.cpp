@@ -52,6 +52,13 @@ void GameManager::UpdateCraneSteering() {
     CalSuccessProcess_KuangziJiaZi();
 }
 
+void GameManager::UpdateCraneJudgeIdle() {
+    if (GameState() != StateType::OptionFloor || IsOutcomeDecided()) return;
+    // Plane levels steer only in step 2; before it there is no marker to judge.
+    if (!isKuangziOrGouZi && !(isPlane && isInState_Step_2)) return;
+    CalSuccessProcess_KuangziJiaZi();
+}
+
 void GameManager::UpdateCraneRopeFollowsLoad() {
     if (!currentRopeCursor || !carTransForm || ropeLength_initList.empty()) return;
     currentRopeCursor->ChangeLength(ropeLength_initList[0] + Vec3::Distance(carTransForm->Position(), pos_car_init));

@@ -12,6 +12,7 @@
 #include "level/level_triggers.h"
 #include "level/option_floor.h"
 #include "level/rope_rig.h"
+#include "level/wind.h"
 #include "validate/rule_output.h"
 #include "profile/scene_names.h"
 #include "props/director_control.h"
@@ -790,6 +791,67 @@ void RuleRagdolls(const Level& level, RuleOut& out) {
     }
 }
 
+// V58: wind, and loads or markers that move by themselves.
+/// `t` is `above` or below it.
+bool AtOrBelow(const Transform& t, const Transform& above) {
+    for (const Transform* p = &t; p; p = p->Parent())
+        if (p == &above) return true;
+    return false;
+}
+
+void RuleWindAndMovingTargets(const Level& level, RuleOut& out) {
+    const std::vector<Wind*> winds = AllOf<Wind>(level);
+    const std::vector<WindSway*> sways = AllOf<WindSway>(level);
+    for (const Wind* wind : winds) {
+        const std::string at = PathOf(wind);
+        if (wind->direction.x == 0 && wind->direction.z == 0)
+            out.Report(at, "Wind.direction", "has no part along the ground (x or z): it would blow nowhere");
+        if (wind->strength < 0 || wind->gustStrength < 0)
+            out.Report(at, "Wind.strength", "strength and gustStrength are pushes, 0 or more");
+        if (wind->gustPeriod <= 0)
+            out.Report(at, "Wind.gustPeriod", "must be above 0 (seconds from one gust to the next)");
+        else if (wind->gustSeconds < 0 || wind->gustSeconds > wind->gustPeriod)
+            out.Report(at, "Wind.gustSeconds", "must lie between 0 and gustPeriod");
+        if (wind->gustDelay < 0 || wind->riseSeconds < 0)
+            out.Report(at, "Wind.gustDelay", "gustDelay and riseSeconds are seconds, 0 or more");
+        bool moves = false;
+        for (const Ref<Rigidbody>& body : wind->bodies) moves = moves || body;
+        for (const WindSway* sway : sways) moves = moves || sway->wind.get() == wind;
+        if (!moves)
+            out.Warn(at, "Wind.bodies", "the wind moves nothing: list the bodies it pushes, or name it in a WindSway");
+    }
+    for (const WindSway* sway : sways) {
+        const std::string at = PathOf(sway);
+        if (!sway->wind) out.Report(at, "WindSway.wind", "not set: the wind that swings it");
+        if (sway->length <= 0) out.Report(at, "WindSway.length", "must be above 0 (pivot to what hangs under it)");
+        if (sway->response < 0 || sway->damping < 0)
+            out.Report(at, "WindSway.response", "response and damping are 0 or more");
+        if (sway->maxAngle <= 0 || sway->maxAngle > 85)
+            out.Report(at, "WindSway.maxAngle", "must lie above 0 and at most 85 degrees");
+    }
+    // A crane load that moves with the lever let go, or a marker that moves under it, is judged
+    // every frame: the marker's light must say where the load is now, not where the lever left it.
+    if (!level.gm || !level.CraneLayout() || level.gm->isNeedJudgeTargetAlways) return;
+    const Transform* load = level.gm->car_rigi ? &level.gm->car_rigi->transform() : nullptr;
+    std::string why;
+    if (load) {
+        for (const WindSway* sway : sways)
+            if (sway->wind && AtOrBelow(*load, sway->transform())) why = PathOf(sway) + " swings the load in the wind";
+        for (const Wind* wind : winds)
+            for (const Ref<Rigidbody>& body : wind->bodies)
+                if (body && &body->transform() == load) why = PathOf(wind) + " pushes the load";
+    }
+    for (const Transform* marker : {level.gm->tarPos_1.get(), level.gm->tarPos_2.get()}) {
+        if (!marker || !why.empty()) continue;
+        for (const Transform* p = marker; p; p = p->Parent())
+            if (const Animator* a = p->gameObject().GetComponent<Animator>(); a && a->Enabled())
+                why = "the animator on " + PathOf(a) + " moves the marker " + PathOf(marker);
+    }
+    if (!why.empty())
+        out.Report(PathOf(level.gm), "GameManager.isNeedJudgeTargetAlways",
+                   "must be set: " + why + ", so the marker is judged with the lever let go too");
+}
+
 // [SECTION] Rule table
 
 // V57: the boom telescopes. Each section is drawn by its largest mesh (on the section's own
@@ -946,6 +1008,7 @@ const SceneRule kSceneRules[] = {
     {54, Severity::Error, RuleExplosion},
     {55, Severity::Error, RuleRagdolls},
     {57, Severity::Error, RuleBoom},
+    {58, Severity::Error, RuleWindAndMovingTargets},
 };
 
 // Tags the game code compares against ("MainCamera" is the engine's).

@@ -254,6 +254,34 @@ TEST_F(CraneLevelTest, MarkerLightsInsideTheToleranceAndGoesDarkOutside) {
     EXPECT_FALSE(gm.isCurrProgressSuccess);
 }
 
+// A load that moves by itself (the wind swings it) or a marker that does: with the marker judged
+// always, its light follows the load with the lever let go, and a put-down is judged by it.
+TEST_F(CraneLevelTest, WithTheMarkerJudgedAlwaysItsLightFollowsTheLoadWithTheLeverLetGo) {
+    CraneScene level;
+    level.gameManager["isNeedJudgeTargetAlways"] = true;
+    GameManager& gm = Load(level);
+    JudgeAt({0, 3, 0});
+    EXPECT_FALSE(gm.isCurrProgressSuccess);
+    Body("/Kuang").isKinematic = true;
+    T("/Kuang").SetPosition({5, 3, 0.5f});  // over Tar_1, nobody at the lever
+    Frames(2);
+    EXPECT_TRUE(gm.isCurrProgressSuccess);
+    EXPECT_EQ(cues.back(), Cue::EnterBtnState);
+    T("/Kuang").SetPosition({2, 3, 0});
+    Frames(2);
+    EXPECT_FALSE(gm.isCurrProgressSuccess) << "drifted off: the light goes out with nobody steering";
+    EXPECT_EQ(cues.back(), Cue::OutBtnState);
+    // Not judged outside the lever phase: a put-down's own moves change nothing.
+    T("/Kuang").SetPosition({5, 3, 0});
+    Frames(2);
+    ASSERT_TRUE(gm.isCurrProgressSuccess);
+    gm.OnClickBtn();
+    Frames(1);
+    T("/Kuang").SetPosition({0, 3, 0});
+    Frames(1);
+    EXPECT_TRUE(gm.isCurrProgressSuccess);
+}
+
 TEST_F(CraneLevelTest, StartInsideTheToleranceCountsAsReachedWithoutDividingByZero) {
     GameManager& gm = Load({}, false);
     T("/Kuang").SetPosition({5, 3, 0.5f});

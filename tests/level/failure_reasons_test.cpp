@@ -60,6 +60,15 @@ const Loss kLosses[] = {
     {"Scene_16", "countdown", FailReason::Time},
     {"Scene_16", "quicksand", FailReason::Hazard},
     {"Scene_17", "short", FailReason::Marker},
+    {"Scene_18", "tilt", FailReason::Tilt},
+    {"Scene_18", "countdown", FailReason::Time},
+    {"Scene_19", "gust", FailReason::Marker},
+    {"Scene_20", "sea", FailReason::Sea},
+    {"Scene_20", "drop", FailReason::Marker},
+    {"Scene_21", "tilt", FailReason::Tilt},
+    {"Scene_22", "water", FailReason::Water},
+    {"Scene_23", "tilt", FailReason::Tilt},
+    {"Scene_23", "countdown", FailReason::Time},
 };
 
 const fs::path kReplays = fs::path(HOIST_SOURCE_DIR) / "tests/replays";

@@ -9,8 +9,8 @@
 //   - the physics: it moves with a dynamic body at rest (something under it holds it);
 //   - a rope from a held object (the rope's hang point) or a fixed joint to a held body;
 //   - the list of exceptions below: effects that end, and what hangs from out of the picture.
-// What a running animator moves (a cheering bystander, a circling shark) is let off: the
-// animation lifts it off the ground and puts it back. A character (PlayerControl) is judged by
+// What a running animator moves (a cheering bystander, a circling shark, a character on a
+// drifting boat) is let off: the animation lifts it off the ground and puts it back. A character (PlayerControl) is judged by
 // its feet, its own origin: they stand on the ground or on a held mesh, or it rides the load.
 // Not judged: the control desk (drawn by its own camera) and what a camera carries, and the
 // marks of the level's guides (the goal, the height marker, the crane markers): the
@@ -172,6 +172,21 @@ protected:
         for (const auto& root : engine->ActiveScene().Roots()) {
             for (PlayerControl* character : root->GetComponentsInChildren<PlayerControl>()) {
                 if (!character->IsActiveAndEnabled()) continue;
+                // Carried by a running animator (a watchman on a barge that drifts), it is let
+                // off with the meshes that animator moves, when its feet are on one of them.
+                const Transform* carrier = nullptr;
+                for (const Transform* t = character->transform().Parent(); t && !carrier; t = t->Parent())
+                    if (const Animator* animator = t->gameObject().GetComponent<Animator>(); animator && animator->IsActiveAndEnabled())
+                        carrier = t;
+                if (carrier) {
+                    Bounds feet;
+                    feet.Add(character->transform().Position());
+                    bool onIt = false;
+                    for (const MeshRenderer* r : carrier->gameObject().GetComponentsInChildren<MeshRenderer>())
+                        onIt = onIt || (r->IsActiveAndEnabled() && r->mesh && !Under(r->transform(), character->transform()) &&
+                                        WorldBounds(*r).Near(feet, kTouch));
+                    if (onIt) continue;
+                }
                 // Standing, by its feet; let go as a body (it may lie), by its meshes.
                 const auto* body = character->gameObject().GetComponent<Rigidbody>();
                 Piece p{&character->transform(), {}, false, true};
