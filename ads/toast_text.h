@@ -8,6 +8,9 @@
 
 namespace hoist {
 
+/// The toast of a purchase refused for want of coins (the skin shop, the building site).
+inline constexpr const char* kToastNotEnoughCoins = "金币不足";
+
 /// The toasts with their English lines.
 inline constexpr std::pair<std::string_view, std::string_view> kToastTexts[] = {
     {"操作过于频繁", "Too many taps, try again in a moment"},

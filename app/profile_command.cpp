@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/core/log.h"
 #include "platform/store/prefs.h"
 
 namespace hoist {
@@ -61,12 +62,12 @@ int RunProfileCommand(const std::vector<std::string>& args, std::istream& in, st
             seenCommand = true;
         } else if (a == "--data-dir" || a == "--assets") {
             if (i + 1 >= args.size()) {
-                err << "hoist profile: " << a << " needs a value\n" << kUsage;
+                err << "hoist profile: " << log::Outside(a) << " needs a value\n" << kUsage;
                 return 2;
             }
             if (a == "--data-dir") {
                 if (std::string problem = DataDirProblem(args[i + 1]); !problem.empty()) {
-                    err << "hoist profile: --data-dir: " << problem << "\n";
+                    err << "hoist profile: --data-dir: " << log::Outside(problem) << "\n";
                     return 2;
                 }
                 dataDir = args[i + 1];
@@ -80,7 +81,7 @@ int RunProfileCommand(const std::vector<std::string>& args, std::istream& in, st
             out << kUsage;
             return 0;
         } else {
-            err << "hoist profile: unknown option '" << a << "'\n" << kUsage;
+            err << "hoist profile: unknown option '" << log::Outside(a) << "'\n" << kUsage;
             return 2;
         }
     }
@@ -93,7 +94,7 @@ int RunProfileCommand(const std::vector<std::string>& args, std::istream& in, st
     std::error_code ec;
     if (!std::filesystem::exists(file, ec)) {
         // Nothing stored yet; do not create a store just to look at it.
-        if (reset) err << "hoist profile: no profile at " << file.string() << "; nothing to clear\n";
+        if (reset) err << "hoist profile: no profile at " << log::Outside(file.string()) << "; nothing to clear\n";
         else out << "{}\n";
         return 0;
     }
@@ -101,7 +102,7 @@ int RunProfileCommand(const std::vector<std::string>& args, std::istream& in, st
         // Only read: a running game may be using the store, and a read-only folder is fine.
         Prefs prefs(file, Prefs::Access::ReadOnly);
         if (!prefs.ReadOnlyCopy()) {
-            err << "hoist profile: the profile at " << file.string() << " cannot be read (see above)\n";
+            err << "hoist profile: the profile at " << log::Outside(file.string()) << " cannot be read (see above)\n";
             return 2;
         }
         out << Dump(prefs).dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
@@ -117,7 +118,8 @@ int RunProfileCommand(const std::vector<std::string>& args, std::istream& in, st
     }
     Prefs prefs(file);
     if (!prefs.OnDisk()) {
-        err << "hoist profile: the profile at " << file.string() << " cannot be opened for writing (see above)\n";
+        err << "hoist profile: the profile at " << log::Outside(file.string())
+            << " cannot be opened for writing (see above)\n";
         return 2;
     }
     std::size_t keys = prefs.All().size();
@@ -133,7 +135,7 @@ int RunProfileCommand(const std::vector<std::string>& args, std::istream& in, st
     prefs.DeleteAll();
     prefs.Flush();
     if (prefs.Unsaved() > 0) {
-        err << "hoist profile: the profile at " << file.string() << " could not be cleared (see above)\n";
+        err << "hoist profile: the profile at " << log::Outside(file.string()) << " could not be cleared (see above)\n";
         return 2;
     }
     out << "profile cleared (" << keys << " keys)\n";

@@ -1,3 +1,6 @@
+// Sections: [SECTION] The command line, [SECTION] Scripts, recordings and feeds,
+//           [SECTION] The run, [SECTION] Headless and window runs, [SECTION] Entry.
+
 #include "app/runner.h"
 
 #include "app/profile_command.h"
@@ -23,10 +26,13 @@
 #include "platform/host/scene_reload.h"
 #include "platform/store/prefs.h"
 #include "platform/core/text.h"
+#include "platform/engine/state_hash.h"
 #include "platform/gl/window.h"
 
 namespace hoist {
 namespace {
+
+// [SECTION] The command line
 
 constexpr const char* kUsage =
     "usage: hoist [options]\n"
@@ -43,10 +49,15 @@ constexpr const char* kUsage =
     "  --channel NAME          distribution channel the stand-in ad SDK reports (default csj)\n"
     "  --data-dir DIR          where the profile is stored\n"
     "  --assets DIR            the assets folder (default: beside the executable)\n"
-    "  --screen WxH            screen size in pixels (default 1080x1920)\n"
-    "  --trace-hash            print the scene state hash after every frame\n"
+    "  --screen WxH            the phone screen in pixels (default 1080x1920); input scripts,\n"
+    "                          recordings and the layout are in its pixels, a window shows it scaled\n"
+    "                          (a played window without it, no script or recording: its own size)\n"
+    "  --trace-hash            print the state hashes (both, play, presentation) after every frame\n"
+    "  --trace-fields N[-M]    print every field of the state after frames N to M (default N)\n"
+    "  --trace-changes         print the fields of the state that changed after every frame\n"
     "  --trace-state           headless: print the level state after every frame\n"
-    "  --window WxH            window size (default 540x960); without --headless\n"
+    "  --window WxH            window size (default: the screen's shape, 960 high; with --frames\n"
+    "                          the screen's own size); without --headless\n"
     "  --screenshot FILE       window: after --frames N frames write a PNG of the window and exit\n"
     "                          (only the last frames before it are drawn)\n"
     "  --record FILE           window: write what the player does as an input script (steps 1/60 s)\n"
@@ -74,6 +85,8 @@ struct Options {
     bool framesGiven = false;
     bool windowGiven = false;
     bool traceHash = false;
+    std::optional<std::pair<int, int>> traceFields;  // first and last frame
+    std::shared_ptr<StateTracker> traceChanges;        // set by --trace-changes
     bool seedGiven = false;
     bool screenGiven = false;
     std::optional<std::string> record;
@@ -85,6 +98,15 @@ struct Options {
 int Usage(const std::string& problem) {
     std::cerr << "hoist: " << problem << "\n" << kUsage;
     return 2;
+}
+
+// "N" or "N-M": frames from 1, N <= M.
+std::optional<std::pair<int, int>> ParseFrameRange(std::string_view text) {
+    const std::size_t dash = text.find('-');
+    auto first = ParseInt(text.substr(0, dash));
+    auto last = dash == std::string_view::npos ? first : ParseInt(text.substr(dash + 1));
+    if (!first || !last || *first < 1 || *last < *first) return std::nullopt;
+    return std::pair{*first, *last};
 }
 
 // Returns an exit code on a bad command line.
@@ -101,6 +123,13 @@ std::optional<int> ParseOptions(const std::vector<std::string>& args, Options& o
             o.traceHash = true;
         } else if (a == "--trace-state") {
             o.traceState = true;
+        } else if (a == "--trace-changes") {
+            o.traceChanges = std::make_shared<StateTracker>();
+        } else if (a == "--trace-fields") {
+            auto v = value();
+            auto range = v ? ParseFrameRange(*v) : std::nullopt;
+            if (!range) return Usage("--trace-fields takes a frame or a range of frames such as 120-125");
+            o.traceFields = range;
         } else if (a == "--help" || a == "-h") {
             std::cout << kUsage;
             return 0;
@@ -108,13 +137,14 @@ std::optional<int> ParseOptions(const std::vector<std::string>& args, Options& o
                    a == "--seed" || a == "--lang" || a == "--screen" || a == "--window" || a == "--screenshot" ||
                    a == "--channel" || a == "--record" || a == "--feed") {
             auto v = value();
-            if (!v) return Usage(a + " needs a value");
+            if (!v) return Usage(log::Outside(a) + " needs a value");
             if (a == "--scene") o.scene = *v;
             if (a == "--input") o.input = *v;
             if (a == "--record") o.record = *v;
             if (a == "--feed") o.feed = *v;
             if (a == "--data-dir") {
-                if (std::string problem = DataDirProblem(*v); !problem.empty()) return Usage("--data-dir: " + problem);
+                if (std::string problem = DataDirProblem(*v); !problem.empty())
+                    return Usage("--data-dir: " + log::Outside(problem));
                 o.engine.dataDir = *v;
             }
             if (a == "--assets") o.assets = *v;
@@ -152,11 +182,13 @@ std::optional<int> ParseOptions(const std::vector<std::string>& args, Options& o
                 o.screenGiven = true;
             }
         } else {
-            return Usage("unknown option '" + a + "'");
+            return Usage("unknown option '" + log::Outside(a) + "'");
         }
     }
     return std::nullopt;
 }
+
+// [SECTION] Scripts, recordings and feeds
 
 // A recording's header starts the run the way it was recorded wherever the command line says
 // nothing else. Returns an exit code when the header is malformed.
@@ -165,7 +197,7 @@ std::optional<int> ApplyRecordingHeader(Options& o) {
     std::string error;
     auto header = ReadRecordingHeader(*o.input, error);
     if (!error.empty()) {
-        std::cerr << "hoist: " << error << "\n";
+        std::cerr << "hoist: " << log::Outside(error) << "\n";
         return 2;
     }
     if (!header) return std::nullopt;
@@ -204,7 +236,7 @@ using Feed = std::multimap<std::int64_t, FedInput>;
 std::optional<Feed> LoadFeed(const std::string& file) {
     std::ifstream in(file, std::ios::binary);
     if (!in) {
-        std::cerr << "hoist: " << file << ": cannot be read\n";
+        std::cerr << "hoist: " << log::Outside(file) << ": cannot be read\n";
         return std::nullopt;
     }
     Feed feed;
@@ -229,7 +261,7 @@ std::optional<Feed> LoadFeed(const std::string& file) {
                 event = FedInput{FedInput::Kind::Back, {}};
         }
         if (!event) {
-            std::cerr << "hoist: " << file << ":" << number
+            std::cerr << "hoist: " << log::Outside(file) << ":" << number
                       << ": --feed takes {\"frame\": N} with \"down\", \"move\" or \"up\" [x, y], or \"back\": true\n";
             return std::nullopt;
         }
@@ -240,24 +272,26 @@ std::optional<Feed> LoadFeed(const std::string& file) {
 
 // --record: the recorder, its header from the run as it starts, listening to every event the
 // window hands to Input. Null with the reason printed if the file cannot be written.
-std::unique_ptr<InputRecorder> StartRecording(Engine& engine, const Options& o, const Window& window) {
+std::unique_ptr<InputRecorder> StartRecording(Engine& engine, const Options& o) {
     RecordingHeader header;
     header.scene = engine.ActiveScene().Name();
     header.seed = o.engine.seed;
     header.language = engine.device().language;
-    header.screenWidth = window.PixelWidth();
-    header.screenHeight = window.PixelHeight();
+    header.screenWidth = engine.device().screenWidth;
+    header.screenHeight = engine.device().screenHeight;
     std::string error;
     auto recorder = InputRecorder::Open(*o.record, header, error);
     if (!recorder) {
-        std::cerr << "hoist: " << error << "\n";
+        std::cerr << "hoist: " << log::Outside(error) << "\n";
         return nullptr;
     }
     InputRecorder* r = recorder.get();
     engine.input().onFeed = [r, &engine](const FedInput& e) { r->Feed(engine.time().frameCount + 1, e); };
-    log::Info("recording to " + *o.record);
+    log::Info("recording to " + log::Outside(*o.record));
     return recorder;
 }
+
+// [SECTION] The run
 
 // Starts --scene, or the boot scene. False (with the reason printed) if it cannot start.
 bool StartFirstScene(Engine& engine, const Options& o) {
@@ -269,8 +303,9 @@ bool StartFirstScene(Engine& engine, const Options& o) {
     if (o.scene) {
         auto index = engine.BuildIndexOf(*o.scene);
         if (!index) {
-            std::cerr << "hoist: unknown scene '" << *o.scene << "'; scenes in the build list:";
-            for (const auto& s : engine.BuildList()) std::cerr << " " << s;
+            // The name may come from a recording's header as well as from the command line.
+            std::cerr << "hoist: unknown scene '" << log::Outside(*o.scene) << "'; scenes in the build list:";
+            for (const auto& s : engine.BuildList()) std::cerr << " " << log::Outside(s);
             std::cerr << "\n";
             return false;
         }
@@ -280,7 +315,7 @@ bool StartFirstScene(Engine& engine, const Options& o) {
         return false;
     }
     if (!engine.LoadSceneNow(startIndex)) {
-        std::cerr << "hoist: scene '" << engine.BuildList()[startIndex] << "' has errors\n";
+        std::cerr << "hoist: scene '" << log::Outside(engine.BuildList()[startIndex]) << "' has errors\n";
         return false;
     }
     return true;
@@ -299,22 +334,27 @@ bool ReportScriptErrors(const std::vector<std::string>& errors) {
     return !errors.empty();
 }
 
-// Prints the exit line; returns the writes still unsaved after a last try.
-std::size_t PrintExitLine(Engine& engine) {
-    engine.prefs().Flush();
-    const std::size_t unsaved = engine.prefs().Unsaved();
-    nlohmann::json exit = headless::ExitFields(engine);
-    exit["scene"] = engine.ActiveScene().Name();
-    exit["frames"] = engine.time().frameCount;
-    exit["hash"] = headless::StateHash(engine);
-    if (unsaved > 0) exit["unsaved"] = unsaved;
-    std::cout << exit.dump() << std::endl;
-    return unsaved;
-}
-
-// The exit status of a run that ended normally.
-int ExitStatus(Engine& engine, std::size_t unsaved) {
-    if (auto code = engine.QuitRequested(); code && *code != 0) return *code;
+// Ends the run: the game's state as it stands, then the engine shut down, so that what its
+// teardown writes is counted and the store's last try at saving has been made. The exit line
+// (when `printLine`) says how many writes the file lacks. Returns the exit status.
+int EndRun(Engine& engine, bool printLine) {
+    nlohmann::json exit;
+    if (printLine) {
+        exit = headless::ExitFields(engine);
+        exit["scene"] = engine.ActiveScene().Name();
+        exit["frames"] = engine.time().frameCount;
+        const StateHashes hashes = HashState(engine);
+        exit["hash"] = hashes.Combined();
+        exit["playHash"] = hashes.play;
+        exit["presentationHash"] = hashes.presentation;
+    }
+    const std::optional<int> quit = engine.QuitRequested();
+    const std::size_t unsaved = engine.Shutdown();
+    if (printLine) {
+        if (unsaved > 0) exit["unsaved"] = unsaved;
+        std::cout << exit.dump() << std::endl;
+    }
+    if (quit && *quit != 0) return *quit;
     return unsaved > 0 ? kExitUnsaved : 0;
 }
 
@@ -336,10 +376,26 @@ void LiveReload(SceneReloader& reloader, Window& window, Engine& engine) {
     window.ShowNotice(std::move(lines));
 }
 
-void PrintFrameHash(Engine& engine) {
-    std::cout << "{\"frame\":" << engine.time().frameCount << ",\"hash\":\"" << headless::StateHash(engine) << "\"}"
-              << std::endl;  // whole lines: the log writes to stderr in between
+// After a frame: its hashes, every field in the asked range, the fields that changed
+// (--trace-hash, --trace-fields, --trace-changes). Whole lines: the log writes to stderr in between.
+void TraceFrame(Engine& engine, const Options& o) {
+    const long long frame = engine.time().frameCount;
+    std::vector<StateChange> changes;
+    if (o.traceHash || o.traceChanges) {
+        const StateHashes hashes = o.traceChanges ? o.traceChanges->Look(engine, changes) : HashState(engine);
+        if (o.traceHash)
+            std::cout << "{\"frame\":" << frame << ",\"hash\":\"" << hashes.Combined() << "\",\"playHash\":\""
+                      << hashes.play << "\",\"presentationHash\":\"" << hashes.presentation << "\"}\n";
+    }
+    if (o.traceFields && frame >= o.traceFields->first && frame <= o.traceFields->second)
+        for (const StateField& f : DumpState(engine))
+            std::cout << StateFieldLine(frame, f.part, f.object, f.field, &f.value) << "\n";
+    for (const StateChange& c : changes)
+        std::cout << StateFieldLine(frame, c.part, c.object, c.field, c.value ? &*c.value : nullptr) << "\n";
+    std::cout.flush();
 }
+
+// [SECTION] Headless and window runs
 
 int RunHeadless(Options& o) {
     std::optional<InputScript> script;
@@ -351,13 +407,13 @@ int RunHeadless(Options& o) {
     // The game may end the run itself (the exit panel's quit button).
     for (int frame = 0; frame < o.frames && scriptErrors.empty() && !engine.QuitRequested(); ++frame) {
         engine.Step(1.0f / 60.0f);
-        if (o.traceHash) PrintFrameHash(engine);
+        TraceFrame(engine, o);
         if (o.traceState)
             std::cout << "{\"frame\":" << engine.time().frameCount << ",\"state\":"
                       << headless::ExitFields(engine).value("state", nlohmann::json("")).dump() << "}" << std::endl;
     }
     if (ReportScriptErrors(scriptErrors)) return 2;
-    return ExitStatus(engine, PrintExitLine(engine));
+    return EndRun(engine, true);
 }
 
 // Frames a screenshot run draws before it takes the picture.
@@ -386,7 +442,7 @@ struct WindowedRun {
         std::string error;
         if (feed)
             for (auto [it, end] = feed->equal_range(engine->time().frameCount + 1); it != end; ++it)
-                window->QueueEvent(it->second);
+                window->QueueEvent(engine->device(), it->second);
         if (!window->PumpEvents(*engine)) return false;
         if (reloader) LiveReload(*reloader, *window, *engine);
         // Written before the frame runs: a crash inside it still leaves what led there.
@@ -401,12 +457,12 @@ struct WindowedRun {
             failed = 2;
             return false;
         }
-        if (o.traceHash) PrintFrameHash(*engine);
+        TraceFrame(*engine, o);
         const int drawn = frame++;
         if (drawn < firstDrawn) return true;
         window->Render(*engine);
         if (o.screenshot && drawn + 1 == o.frames && !window->SaveScreenshot(*o.screenshot, error)) {
-            std::cerr << "hoist: " << error << "\n";
+            std::cerr << "hoist: " << log::Outside(error) << "\n";
             failed = 2;
             return false;
         }
@@ -421,14 +477,7 @@ struct WindowedRun {
             recorder->Finish(engine->time().frameCount);
             engine->input().onFeed = nullptr;
         }
-        std::size_t unsaved = 0;
-        if (o.framesGiven) {
-            unsaved = PrintExitLine(*engine);
-        } else {
-            engine->prefs().Flush();
-            unsaved = engine->prefs().Unsaved();
-        }
-        return ExitStatus(*engine, unsaved);
+        return EndRun(*engine, o.framesGiven);
     }
 };
 
@@ -442,33 +491,41 @@ int RunWindowed(Options& options) {
     if (!LoadScript(o, run->script)) return 2;
     if (o.feed && !(run->feed = LoadFeed(*o.feed))) return 2;
     std::string error;
-    o.window.allowOffscreen = o.framesGiven;
-    o.window.resizable = !o.record;  // a recording plays back at the one screen size its header gives  // a replay or screenshot may run without a display
-    // Scripts and raw-pixel rules (the aim offset, the lever's degrees per pixel) are in screen
-    // pixels, so a replay plays on a window of the headless screen size unless told otherwise.
-    if (o.framesGiven && !o.windowGiven) {
-        o.window.width = o.engine.screenWidth;
-        o.window.height = o.engine.screenHeight;
+    o.window.allowOffscreen = o.framesGiven;  // a replay or screenshot may run without a display
+    o.window.screenFromWindow = !o.screenGiven && !o.input && !o.record && !o.feed && !o.framesGiven;
+    // Otherwise the window shows the screen scaled (scripts, recordings and the layout stay in
+    // screen pixels whatever its size): by default a window of the screen's shape, the
+    // screen's own size for a replay or a screenshot.
+    if (!o.windowGiven) {
+        const int kPlayedHeight = 960;
+        o.window.width = o.framesGiven ? o.engine.screenWidth
+                                       : std::max(1, o.engine.screenWidth * kPlayedHeight / std::max(o.engine.screenHeight, 1));
+        o.window.height = o.framesGiven ? o.engine.screenHeight : kPlayedHeight;
     }
     run->window = Window::Open(o.window, error);
     if (!run->window) {
-        std::cerr << "hoist: " << error << "; run with --headless to play without a window\n";
+        std::cerr << "hoist: " << log::Outside(error) << "; run with --headless to play without a window\n";
         return 2;
     }
     Window& window = *run->window;
     o.engine.headless = false;
-    o.engine.screenWidth = window.PixelWidth();
-    o.engine.screenHeight = window.PixelHeight();
+    // A played session plays on the window's own shape (a phone's browser page, a resized
+    // desktop window); replays, recordings and a given --screen keep their screen.
+    if (o.window.screenFromWindow) {
+        o.engine.screenWidth = window.PixelWidth();
+        o.engine.screenHeight = window.PixelHeight();
+    }
     run->engine = std::make_unique<Engine>(o.engine);
     Engine& engine = *run->engine;
-    log::Info("window " + std::to_string(window.PixelWidth()) + "x" + std::to_string(window.PixelHeight()) + ", " +
-              window.DriverName());
+    log::Info("window " + std::to_string(window.PixelWidth()) + "x" + std::to_string(window.PixelHeight()) +
+              " showing a " + std::to_string(o.engine.screenWidth) + "x" + std::to_string(o.engine.screenHeight) +
+              " screen, " + window.DriverName());
     if (std::string sound = InstallDesktopBackends(engine); !sound.empty()) log::Info("sound " + sound);
     // Only replays are inspected afterwards; a played session would record without end.
     if (!o.framesGiven) engine.Service<AudioService>().Recorder().SetRecording(false);
     if (!StartFirstScene(engine, o)) return 2;
     PlayScript(engine, run->script, run->scriptErrors);
-    if (o.record && !(run->recorder = StartRecording(engine, o, window))) return 2;
+    if (o.record && !(run->recorder = StartRecording(engine, o))) return 2;
     // Scripts and recordings must play as the files stood when they began: no reload then.
     if (!run->script && !run->recorder) run->reloader = std::make_unique<SceneReloader>(engine);
     // A run of a given number of frames is a replay, and a recording is to become one: fixed
@@ -483,6 +540,8 @@ int RunWindowed(Options& options) {
 }
 
 }  // namespace
+
+// [SECTION] Entry
 
 int RunMain(const std::vector<std::string>& args) {
     if (IsSolveCommand && IsSolveCommand(args))
@@ -503,7 +562,7 @@ int RunMain(const std::vector<std::string>& args) {
     if (auto code = ApplyRecordingHeader(o)) return *code;
     auto assets = FindAssetsDir(o.assets);
     if (!assets) {
-        std::cerr << "hoist: no assets folder found" << (o.assets ? " at " + o.assets->string() : std::string())
+        std::cerr << "hoist: no assets folder found" << (o.assets ? " at " + log::Outside(o.assets->string()) : std::string())
                   << "; pass --assets DIR\n";
         return 2;
     }
@@ -519,7 +578,7 @@ int RunMain(const std::vector<std::string>& args) {
     auto lock = DataDirLock::Acquire(dataDir, inUse, lockError);
     if (!lock) {
         const std::string text = inUse ? DataDirLock::InUseText(dataDir) : lockError;
-        std::cerr << "hoist: " << text << "\n";
+        std::cerr << "hoist: " << log::Outside(text) << "\n";
         if (inUse) {
             // A player who started the game from a menu sees no terminal; a replay waits for no click.
             if (!o.headless && !o.framesGiven) Window::ShowError("Hoist", text);

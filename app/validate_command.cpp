@@ -58,7 +58,7 @@ int RunValidateCommand(const std::vector<std::string>& args, std::ostream& out, 
             out << kUsage;
             return 0;
         } else {
-            err << "hoist validate: unknown option '" << a << "'\n" << kUsage;
+            err << "hoist validate: unknown option '" << log::Outside(a) << "'\n" << kUsage;
             return 2;
         }
     }
@@ -68,7 +68,8 @@ int RunValidateCommand(const std::vector<std::string>& args, std::ostream& out, 
     }
     auto assets = FindAssetsDir(assetsOption);
     if (!assets) {
-        err << "hoist validate: no assets folder found" << (assetsOption ? " at " + assetsOption->string() : std::string())
+        err << "hoist validate: no assets folder found"
+            << (assetsOption ? " at " + log::Outside(assetsOption->string()) : std::string())
             << "; pass --assets DIR\n";
         return 2;
     }
@@ -77,10 +78,11 @@ int RunValidateCommand(const std::vector<std::string>& args, std::ostream& out, 
     log::SetStderrEnabled(false);
     std::vector<validate::Finding> findings = validate::ValidateAssets(*assets);
     log::SetStderrEnabled(true);
-    for (const auto& f : findings) out << log::Outside(validate::Format(f)) << "\n";
+    // A finding names a file, an object path and a field: room for all three.
+    for (const auto& f : findings) out << log::Outside(validate::Format(f), 4 * log::kOutsideBytes) << "\n";
     int errors = validate::ErrorCount(findings);
     err << "hoist validate: " << errors << " error(s), " << findings.size() - errors << " warning(s) in "
-        << assets->string() << "\n";
+        << log::Outside(assets->string()) << "\n";
     return errors > 0 ? 1 : 0;
 }
 

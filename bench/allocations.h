@@ -17,4 +17,12 @@ namespace hoist {
 /// Allocations through operator new since the program started (all threads).
 std::uint64_t AllocationCount();
 
+/// While on, every allocation also keeps the call stack it came from (the first 1,024 different
+/// stacks since the last print, each with how often it was seen), to find what allocates in a
+/// frame that should not.
+void SetAllocationTrace(bool on);
+/// Writes the kept call stacks to stderr (as `binary(+offset)` lines: `addr2line -f -C -e
+/// BINARY OFFSET` names them) and forgets them.
+void PrintAllocationTraces();
+
 }  // namespace hoist

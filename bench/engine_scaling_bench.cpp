@@ -12,7 +12,8 @@
 //   Heap allocations (bench/allocations.h): allocs_per_frame over the frames after the first,
 //   lever_allocs_per_frame over the lever phase (the level in OptionFloor: the desk raised and
 //   the player working the ropes), lever_frames how many frames that was, and
-//   lever_alloc_frames how many of them allocated at all.
+//   lever_alloc_frames how many of them allocated at all. With HOIST_ALLOC_TRACE set in the
+//   environment, the call stacks of the first lever-phase allocations are written to stderr.
 // BM_RopeVsBulletSoftRope: a 1,000 kg box hung at its corners from four 5 m ropes, ours (the
 //   whole engine frame) and the library's (btSoftBody ropes anchored to a btRigidBody), compared
 //   at equal stretch both ways. The Time column is ours at the game's 20 substeps.
@@ -26,6 +27,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -174,6 +177,7 @@ void LevelReplay(benchmark::State& state, const ReplayFile& replay) {
     double firstFrame = 0;       // microseconds, summed over iterations
     std::uint64_t allocs = 0, leverAllocs = 0;  // after frame 1; in the lever phase
     long long leverFrames = 0, leverAllocFrames = 0;
+    const bool trace = std::getenv("HOIST_ALLOC_TRACE") != nullptr;
     for (auto _ : state) {
         log::SetStderrEnabled(false);
         EngineOptions options;
@@ -192,17 +196,22 @@ void LevelReplay(benchmark::State& state, const ReplayFile& replay) {
         engine.beforeFrame = [&](Engine& e) { script->ApplyFrame(e, e.time().frameCount); };
         double total = 0;
         const double cpuStart = ThreadCpuSeconds();
+        bool inLeverPhase = false;
         for (long long f = 0; f < replay.frames; ++f) {
+            if (trace && inLeverPhase) SetAllocationTrace(true);
             const std::uint64_t allocsBefore = AllocationCount();
             auto start = std::chrono::steady_clock::now();
             engine.Step(kDt);
             const double s = Since(start);
             const std::uint64_t made = AllocationCount() - allocsBefore;
+            SetAllocationTrace(false);
             total += s;
             if (f == 0) firstFrame += s * 1e6;
             else allocs += made;
             const GameManager* level = GameManager::Instance();
-            if (f > 0 && level && level->GameState() == GameManager::StateType::OptionFloor) {
+            inLeverPhase = level && level->GameState() == GameManager::StateType::OptionFloor;
+            if (trace && made > 0 && inLeverPhase && f > 0) std::fprintf(stderr, "frame %lld: %llu allocations\n", f + 1, static_cast<unsigned long long>(made));
+            if (f > 0 && inLeverPhase) {
                 ++leverFrames;
                 leverAllocs += made;
                 leverAllocFrames += made > 0;
@@ -211,6 +220,7 @@ void LevelReplay(benchmark::State& state, const ReplayFile& replay) {
             frames.push_back(s * 1e6);
         }
         cpu += ThreadCpuSeconds() - cpuStart;
+        if (trace) PrintAllocationTraces();
         state.SetIterationTime(total / static_cast<double>(replay.frames));
     }
     if (frames.empty()) return;

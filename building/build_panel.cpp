@@ -3,6 +3,7 @@
 #include "ads/ad_placements.h"
 #include "ads/native_ad_manger.h"
 #include "ads/sdk_event.h"
+#include "ads/toast_text.h"
 #include "flow/load_scene_manager.h"
 #include "platform/engine/engine.h"
 #include "platform/core/log.h"
@@ -128,19 +129,24 @@ Co BuildPanel::WaitCircleCheckAds() {
 
 void BuildPanel::OnClickBtn(int btnIndex) {
     AudioManager::PlayButtonClick();
-    switch (btnIndex) {
-        case 1:
+    switch (static_cast<BuildButton>(btnIndex)) {
+        case BuildButton::Back:
             SDK_Event::Report(MissionCode::ScreenLeft, RunningLevel(), MissionPlace::Home);
             Back();
             break;
-        case 2: {
+        case BuildButton::Upgrade: {
             BuildManager* manager = BuildManager::Instance();
             // One upgrade at a time: presses (and grants) during a reveal do nothing.
             if (!manager || manager->IsUpgrading() || videoPending_) return;
             if (isUseCoinUnlock) {
                 GameData* data = GameData::Instance();
                 const int price = coinNumUpgrade;
-                if (!data || price < 0 || data->CoinAllNum() < price) return;
+                if (!data || price < 0) return;
+                // The grey button says why it does nothing, as the skin shop's does.
+                if (data->CoinAllNum() < price) {
+                    if (NativeAdManger* ads = NativeAdManger::Instance()) ads->PopTip(kToastNotEnoughCoins);
+                    return;
+                }
                 StartUpgrade([data, price] { data->AddCoinAllNum(-price); });
                 return;
             }

@@ -4,14 +4,14 @@
 // starts.
 //
 // The upgrade costs coins (coin mode: the price beside a coin icon, the highlight build_white on
-// while the coins reach it) or, from the second upgrade on when the coins are short, a rewarded
+// while the coins reach it; a press on the grey button without them says "Not enough coins") or, from the second upgrade on when the coins are short, a rewarded
 // video "build_kwup" (video mode: the video icon once the video is ready, a loading indicator
 // until then). A video that is not ready gets the facade's toast; a watched one builds exactly one
 // part, however often its completion is reported. While a part is revealed the button group is
 // shrunk away and presses do nothing. With every part built the button group is hidden.
 //
-// Buttons, bound in the layout to OnClickBtn(index): 1 back to the current level (bonus level
-// when in one), 2 upgrade. Any other index only plays the click sound.
+// Buttons, bound in the layout to OnClickBtn with their BuildButton number: back to the current
+// level (bonus level when in one), upgrade. Any other number only plays the click sound.
 //
 // Layout:
 //   {"type": "BuildPanel", "build_white": "/UIRoot/BuildPanel/Buttons/BuildWhite",
@@ -30,6 +30,9 @@
 #include "ui/ui_manager.h"
 
 namespace hoist {
+
+/// BuildPanel's buttons: the number each button passes to OnClickBtn in the scene files.
+enum class BuildButton { Back = 1, Upgrade = 2 };
 
 class BuildPanel : public UIBase {
 public:

@@ -103,16 +103,42 @@ void WWJManager::OnFrame() {
     if (isUpdateHandRotateOrLength) MoveWWJ(engine().time().deltaTime);
 }
 
+void WWJManager::SteeringAxes(Vec3& right, Vec3& away) const {
+    // The cabinet as the player sees it: the main camera's right and its forward laid flat.
+    right = {1, 0, 0};
+    away = {0, 0, 1};
+    const Camera* cam = Camera::Main();
+    if (!cam) return;
+    const Transform& view = cam->transform();
+    Vec3 r = view.Right(), f = view.Forward();
+    r.y = 0;
+    f.y = 0;
+    // A camera looking straight down has no flat forward: its up points away from the player.
+    if (f.SqrLength() < 1e-6f) {
+        f = view.Up();
+        f.y = 0;
+    }
+    if (r.SqrLength() < 1e-6f || f.SqrLength() < 1e-6f) return;
+    right = r.Normalized();
+    away = f.Normalized();
+}
+
 void WWJManager::MoveWWJ(float dt) {
     Transform* carriage = trans_moveTrans.get();
     if (!carriage) return;
-    const Vec3 p = carriage->Position();
-    carriage->SetPosition(p + Vec3{-length_diao_para, 0, rotate_diao_para} * (dt * moveSpeed));
-    // The bounds test the position before this frame's step: an overshoot lasts one frame.
-    if (p.z < x_min) carriage->SetPosition({p.x, p.y, x_min});
-    if (p.z > x_max) carriage->SetPosition({p.x, p.y, x_max});
-    if (p.x < z_max) carriage->SetPosition({z_max, p.y, p.z});
-    if (p.x > z_min) carriage->SetPosition({z_min, p.y, p.z});
+    // The lever's sideways tilt moves the claw sideways on screen and its forward tilt moves it
+    // away from the player, whichever way the camera faces the cabinet.
+    Vec3 right, away;
+    SteeringAxes(right, away);
+    const Vec3 p = carriage->Position() + (right * rotate_diao_para + away * length_diao_para) * (dt * moveSpeed);
+    carriage->SetPosition(InsideRectangle(p));
+}
+
+Vec3 WWJManager::InsideRectangle(Vec3 p) const {
+    // The rectangle of the two corner markers, whichever corner each one marks.
+    p.z = std::clamp(p.z, std::min(x_min, x_max), std::max(x_min, x_max));
+    p.x = std::clamp(p.x, std::min(z_min, z_max), std::max(z_min, z_max));
+    return p;
 }
 
 // [SECTION] Option floor
@@ -252,6 +278,11 @@ Co WWJManager::WaitPlayWWJProcess() {
             ball->SetParent(nullptr, true);
             if (!ball->gameObject().GetComponent<Rigidbody>()) ball->gameObject().AddComponent<Rigidbody>();
         }
+        // While the ball drops the carriage goes back over the cabinet, so the next play starts
+        // from inside the rectangle and the lever moves it from there.
+        const Vec3 back = InsideRectangle(carriage->Position());
+        const float home = Vec3::Distance(carriage->Position(), back);
+        if (home > 0) tween::Move(*carriage, back, std::min(kDropWait, home)).SetOwner(this);
         co_await WaitSeconds(kDropWait);
         SetGameState(StateType::Success);
         co_return;

@@ -5,9 +5,12 @@
 // prize; WWJPanel pays it out. One per claw-machine scene ("Game_wwj").
 //
 // A play: WWJPanel raises the option floor (state OptionFloor, detector on); the lever moves the
-// carriage at up to moveSpeed within the rectangle of the two corner markers; the button starts
+// carriage at up to moveSpeed within the rectangle of the two corner markers, as the player sees
+// the cabinet through the main camera (lever right: the claw goes right on screen; lever pushed
+// forward: it goes away from the player), on every play; the button starts
 // WaitPlayWWJProcess (state PutDown). A catch ends in Success once the ball has dropped into the
-// chute; a miss dips, closes, lifts, opens and gives the floor back (OptionFloor) at no cost.
+// chute (the carriage meanwhile goes back onto its rectangle); a miss dips, closes, lifts, opens
+// and gives the floor back (OptionFloor) at no cost.
 //
 // Layout: trans_ballTargetPoint's parent is the claw head, with a rigid body and four finger
 // children (0..3). The option floor's child 0 is the part that rises and sinks.
@@ -44,8 +47,8 @@ public:
     static inline Event<StateType> GameStateChangeEvent;
 
     // [SECTION] Fields
-    float rotate_diao_para = 0;    ///< sideways lever deflection, -1..1: carriage along world z
-    float length_diao_para = 0;    ///< forward/back lever deflection, -1..1: carriage along world -x
+    float rotate_diao_para = 0;    ///< sideways lever deflection, -1..1: the claw to the player's right (+)
+    float length_diao_para = 0;    ///< forward/back lever deflection, -1..1: the claw away from the player (+)
     bool isUpdateHandRotateOrLength = false;  ///< the carriage follows the lever every frame
     StateType _stateType = StateType::OptionFloor;
     Ref<AudioManager> _audioManager;
@@ -54,8 +57,8 @@ public:
     Ref<Transform> trans_wwj_tarPos;           ///< above the prize chute: where the ball is let go
     Ref<Transform> trans_moveTrans;            ///< the carriage
     float moveSpeed = 2;                       ///< carriage speed at full deflection (units/s)
-    float x_min = 0, x_max = 0;                ///< bounds of the carriage's world z
-    float z_min = 0, z_max = 0;                ///< bounds of its world x (z_min upper, z_max lower)
+    float x_min = 0, x_max = 0;                ///< bounds of the carriage's world z (the two markers' z, either order)
+    float z_min = 0, z_max = 0;                ///< bounds of its world x (the two markers' x, either order)
     Ref<Transform> trans_ballTargetPoint;      ///< grab point between the fingers (parent: claw head)
     Ref<CheckWWJ> checkWWJ_Instace;
     Ref<Transform> trans_camera_0, trans_camera_1;  ///< camera places for aspect 1.78 and 2.1667
@@ -105,6 +108,10 @@ protected:
 
 private:
     void MoveWWJ(float dt);
+    /// The flat directions of the player's right and of "away" as the main camera shows the cabinet.
+    void SteeringAxes(Vec3& right, Vec3& away) const;
+    /// `p` moved onto the carriage's travel rectangle (its height kept).
+    Vec3 InsideRectangle(Vec3 p) const;
     Co WaitBornBall();
     Co WaitHideInitObstacle();
     Co WaitPlayWWJProcess();

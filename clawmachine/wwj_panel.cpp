@@ -53,6 +53,7 @@ void WWJPanel::Describe(Fields<WWJPanel>& f) {
         .Field("trans_getCoinContainer", &WWJPanel::trans_getCoinContainer)
         .Field("trans_getSkinContainer", &WWJPanel::trans_getSkinContainer)
         .Field("trans_noThanksCoin", &WWJPanel::trans_noThanksCoin)
+        .Field("btn_back", &WWJPanel::btn_back)
         .Field("atals_skin", &WWJPanel::atals_skin)
         .Field("getCoinNum_max", &WWJPanel::getCoinNum_max)
         .Field("coinAllNumText", &WWJPanel::coinAllNumText)
@@ -117,6 +118,18 @@ void WWJPanel::OnFirstFrame() {
     }
 }
 
+void WWJPanel::OnFrame() { ShowBackState(); }
+
+void WWJPanel::ShowBackState() {
+    Button* back = btn_back.get();
+    if (!back) return;
+    const bool live = CanLeave();
+    if (back->Interactable() == live) return;
+    back->SetInteractable(live);
+    // Greyed out while it takes no taps.
+    if (Image* image = back->gameObject().GetComponent<Image>()) image->SetColor({1, 1, 1, live ? 1.0f : 0.35f});
+}
+
 Co WWJPanel::WaitShowPanbel() {
     co_await WaitSeconds(0.3);
     ScaleTo(trans_btn_payCoin.get(), 1, 0.2f, this);
@@ -158,8 +171,8 @@ void WWJPanel::ShowPayButton(float delay) {
 void WWJPanel::OnClickBtn(int btnIndex) {
     AudioManager::PlayButtonClick();
     WWJManager* machine = WWJManager::Instance();
-    switch (btnIndex) {
-        case 1: {  // pay
+    switch (static_cast<WWJButton>(btnIndex)) {
+        case WWJButton::Pay: {
             // A play needs one left, and no play or prize under way.
             if (num_canPay <= 0 || playing_ || prizeOpen_) {
                 log::Info("WWJPanel: no play to spend now");
@@ -175,21 +188,21 @@ void WWJPanel::OnClickBtn(int btnIndex) {
             PlaySound(SoundEffects::PayCoin);
             break;
         }
-        case 2:  // two more plays for a video
+        case WWJButton::TwoMorePlays:
             if (isAleasyGetNewCoin) return;
             NativeAdManger::RequestReward(OnClickAdTime, *this, AdPlacement::ClawPlays, CallBackType::VedioWWJGetPayNum,
                                           [](WWJPanel& panel) { panel.GrantTwoPlays(); });
             break;
-        case 3:  // decline the offer
+        case WWJButton::DeclineOffer:
             MyTool::ModifySkinRanIndex();
             ChangeScene();
             break;
-        case 4:  // collect the coins
+        case WWJButton::CollectCoins:
             if (!prizeOpen_) return;
             prizeOpen_ = false;
             PlayDiamondFlyAni(currentGetCoinNum, coinImage_BeCloned.get());
             break;
-        case 5: {  // collect the skin (no video)
+        case WWJButton::CollectSkin: {  // no video
             if (!prizeOpen_) return;
             GameBridge* bridge = GameBridge::Instance();
             if (bridge) bridge->SetVedioBackType(CallBackType::VedioWWJGetSkin);
@@ -198,7 +211,7 @@ void WWJPanel::OnClickBtn(int btnIndex) {
             ReportMission(MissionCode::VideoAsked, MissionPlace::WWJ_getSkin);
             break;
         }
-        case 6:  // give the skin up
+        case WWJButton::GiveUpSkin:
             if (!prizeOpen_) return;
             prizeOpen_ = false;
             MyTool::ModifySkinRanIndex();
@@ -209,7 +222,7 @@ void WWJPanel::OnClickBtn(int btnIndex) {
             else
                 ShowPayButton();
             break;
-        case 7:  // double the coins for a video
+        case WWJButton::DoubleCoins:
             if (!prizeOpen_) return;
             NativeAdManger::RequestReward(OnClickAdTime, *this, AdPlacement::ClawDoubleCoins, CallBackType::None,
                                           [](WWJPanel& panel) {
@@ -220,6 +233,13 @@ void WWJPanel::OnClickBtn(int btnIndex) {
                                               panel.PlayDiamondFlyAni(2 * panel.currentGetCoinNum,
                                                                       panel.coinImage_BeCloned.get());
                                           });
+            break;
+        case WWJButton::Back:
+            if (!CanLeave()) {
+                log::Info("WWJPanel: a play or a prize is under way; the back button waits");
+                return;
+            }
+            ChangeScene();
             break;
         default:
             log::Warning("WWJPanel: unknown button " + std::to_string(btnIndex));
@@ -446,6 +466,7 @@ void WWJPanel::OnDestroyed() {
 // [SECTION] Leaving
 
 void WWJPanel::ChangeScene() {
+    leaving_ = true;
     if (LoadSceneManager* loader = LoadSceneManager::Instance())
         loader->LoadSceneDirect(loader->GetLevelId_SceneIndex());
     else

@@ -5,11 +5,10 @@
 // one play; a play is spent with the pay button and always ends in one prize (a miss costs
 // nothing).
 //
-// Buttons (OnClickBtn):
-//   1 pay (spend a play)           2 two more plays (video)     3 decline that offer, leave
-//   4 collect the coins            5 collect the skin            6 give the skin up
-//   7 double the coins (video)
-// Every click plays ClickBtnUI first. The video buttons share one ad click guard.
+// Buttons: OnClickBtn with the button's WWJButton number (below). Every click plays
+// ClickBtnUI first. The video buttons share one ad click guard. The back button is live only
+// while nothing is under way: during a play, with a prize on show or coins still flying it is
+// greyed out and takes no taps.
 //
 // Layout (fields named below): coinBgTrans children 0..2 show 0..2 plays; the reward window
 // holds trans_getCoinContainer (0 ball picture, 1 amount plate with the amount text as its
@@ -34,6 +33,18 @@
 
 namespace hoist {
 
+/// WWJPanel's buttons: the number each button passes to OnClickBtn in the scene files.
+enum class WWJButton {
+    Pay = 1,             ///< spend a play
+    TwoMorePlays = 2,    ///< for a video
+    DeclineOffer = 3,    ///< decline the two more plays and leave
+    CollectCoins = 4,
+    CollectSkin = 5,
+    GiveUpSkin = 6,
+    DoubleCoins = 7,     ///< for a video
+    Back = 8,            ///< back to the level, leaving the plays that are left
+};
+
 class WWJPanel : public UIBase {
 public:
     using StateType = WWJManager::StateType;
@@ -51,6 +62,7 @@ public:
     Ref<Transform> trans_getCoinContainer;  ///< coin prize (its parent is the reward window)
     Ref<Transform> trans_getSkinContainer;  ///< skin prize
     Ref<Transform> trans_noThanksCoin;      ///< collect without doubling
+    Ref<Button> btn_back;                   ///< back to the level (optional; greyed while not live)
     AtlasRef atals_skin;                    ///< skin and ball pictures
     int getCoinNum_max = 2000;              ///< prize of the perfect ball
     Ref<Text> coinAllNumText;               ///< coin balance
@@ -90,11 +102,14 @@ public:
     int CoinsInFlight() const { return burst_.InFlight(); }
     /// True while a prize is on show and not yet taken.
     bool PrizeOpen() const { return prizeOpen_; }
+    /// True when the back button may leave: no play running, no prize on show, no coins flying.
+    bool CanLeave() const { return !playing_ && !prizeOpen_ && burst_.InFlight() == 0 && !leaving_; }
 
     static void Describe(Fields<WWJPanel>& f);
 
 protected:
     void OnFirstFrame() override;
+    void OnFrame() override;
     void OnHidden() override;
     void OnDestroyed() override;
 
@@ -112,10 +127,13 @@ private:
     const Sprite* AtlasSprite(const std::string& name) const;
     void ShowPayButton(float delay = 0);
     void Subscribe(bool on);
+    /// The back button live or greyed, as CanLeave says.
+    void ShowBackState();
 
     bool subscribed_ = false;
     bool prizeOpen_ = false;   ///< a prize is on show; the first collect takes it
     bool playing_ = false;     ///< a paid play is running (floor up until the prize)
+    bool leaving_ = false;     ///< the last coins are in and the level is about to load
     CoinBurst burst_;
 };
 

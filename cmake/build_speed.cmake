@@ -41,6 +41,15 @@ if(HOIST_UNITY)
   endforeach()
 endif()
 
+# The state walk (platform/engine/state_hash.cpp) runs after every frame of every replay, over some
+# thousand objects: optimised even in a debug build, where it would otherwise take more time
+# than the frames it looks at. Compiled on its own (no batch, no precompiled headers, which
+# are made for the build's own flags).
+if(CMAKE_BUILD_TYPE STREQUAL "Debug")
+  set_source_files_properties(${CMAKE_SOURCE_DIR}/platform/engine/state_hash.cpp PROPERTIES
+    COMPILE_OPTIONS -O2 SKIP_UNITY_BUILD_INCLUSION ON SKIP_PRECOMPILE_HEADERS ON)
+endif()
+
 # Position-dependent executables in the sanitizer build. Every sanitizer check carries a
 # record with pointers in it; a position-independent test program has millions of them to
 # relocate, and every test is a process of its own, so each test (and each run of the game a

@@ -87,17 +87,17 @@ void LoadingPanel::ChangeLevelScene() {
 
 void LoadingPanel::OnClickBtn(int btnIndex) {
     AudioManager::PlayButtonClick();
-    switch (btnIndex) {
-        case 1:
+    switch (static_cast<ABTestButton>(btnIndex)) {
+        case ABTestButton::ToggleValue:
             currentABValue = currentABValue == 0 ? 1 : 0;
             if (text_show) text_show->SetText(std::to_string(currentABValue));
             break;
-        case 2:
+        case ABTestButton::ToggleBonusValue:
             currentABValue_bonus = currentABValue_bonus == 0 ? 1 : 0;
             if (text_show) text_show->SetText(std::to_string(currentABValue));
             if (text_show_bonus) text_show_bonus->SetText(std::to_string(currentABValue_bonus));
             break;
-        default:
+        default:  // confirm
             isNeedUpdateProgress = true;
             if (abTrans) abTrans->gameObject().SetActive(false);
             if (PlayerConfigManager* config = PlayerConfigManager::Instance())

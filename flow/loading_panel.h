@@ -10,10 +10,11 @@
 // SetIsCanChangeScene(true).
 //
 // The A/B test panel (abTrans, inactive unless a test build's scene shows it) lets a tester pick
-// the two A/B values; its buttons call OnClickBtn:
-//   1  toggle the A/B index          (text_show)
-//   2  toggle the second value       (text_show, text_show_bonus)
-//   other  confirm: PlayerConfigManager::SetSorderIndex with both, then GameData::StartLoadData
+// the two A/B values; its buttons call OnClickBtn with their ABTestButton number:
+//   ToggleValue        toggle the A/B index          (text_show)
+//   ToggleBonusValue   toggle the second value       (text_show, text_show_bonus)
+//   any other number   confirm: PlayerConfigManager::SetSorderIndex with both, then
+//                      GameData::StartLoadData
 //
 // Scene file:
 //   {"type": "LoadingPanel", "barImage": "/Canvas/Bar/Fill", "abTrans": "/Canvas/ABTest",
@@ -24,6 +25,10 @@
 #include "ui/ui_manager.h"
 
 namespace hoist {
+
+/// The A/B test panel's buttons: the number each button passes to OnClickBtn in the scene files
+/// (the confirm button passes any other).
+enum class ABTestButton { ToggleValue = 1, ToggleBonusValue = 2 };
 
 class LoadingPanel : public UIBase {
 public:

@@ -17,6 +17,23 @@
 #include "platform/engine/engine.h"
 #include "platform/core/json_read.h"
 #include "platform/engine/scene_file.h"
+#include "platform/physics/rope.h"
+
+namespace {
+// The ropes of what was built, as the rope service builds and steps them: their chains from the
+// file's lengths and ends, two steps with the ends held where the file puts them.
+void PlayRopes(const std::vector<hoist::GameObject*>& roots) {
+    for (hoist::GameObject* root : roots)
+        for (hoist::SimRope* rope : root->GetComponentsInChildren<hoist::SimRope>(true)) {
+            rope->LengthProblem();
+            hoist::RopeDef def = rope->def;
+            def.restLength = rope->RestLength();
+            hoist::RopeChain chain(def, rope->HangPosition(), rope->AttachPosition());
+            chain.PinEnd(rope->AttachPosition());
+            for (int step = 0; step < 2; ++step) hoist::StepRopes(1.0f / 60.0f, {&chain}, {}, {});
+        }
+}
+}  // namespace
 
 HOIST_FUZZ_TARGET(scene_file) {
     if (size == 0) return 0;
@@ -27,11 +44,15 @@ HOIST_FUZZ_TARGET(scene_file) {
         .write(reinterpret_cast<const char*>(data + 1), static_cast<std::streamsize>(size - 1));
     std::vector<std::string> errors;
     if (asTemplate) {
-        if (hoist::GameObject* root = hoist::BuildTemplateFile(engine, file, "Fuzz/Template", errors))
+        if (hoist::GameObject* root = hoist::BuildTemplateFile(engine, file, "Fuzz/Template", errors)) {
+            PlayRopes({root});
             engine.DestroyImmediate(root);
+        }
     } else {
         hoist::Scene holder;
-        for (hoist::GameObject* root : hoist::BuildSceneFile(engine, file, holder, errors)) engine.DestroyImmediate(root);
+        const std::vector<hoist::GameObject*> roots = hoist::BuildSceneFile(engine, file, holder, errors);
+        PlayRopes(roots);
+        for (hoist::GameObject* root : roots) engine.DestroyImmediate(root);
     }
     // An empty frame lets the engine drop its handles on what was destroyed, as every frame of the
     // game does; else they pile up, and libFuzzer takes each input for a leak and scans the heap.

@@ -1,14 +1,17 @@
-// The content tables: the bytes replace one shipped table (the first byte chooses which), and the
-// game's readers load every table kind through their usual lookups.
+// The content tables: the bytes replace one shipped table (the first byte chooses which), the
+// game's readers load every table kind through their usual lookups, and the validator's table
+// rules read them all.
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "fuzz/fuzz_target.h"
 #include "platform/engine/engine.h"
 #include "profile/data_manager.h"
+#include "validate/table_rules.h"
 
 namespace {
 const char* const kTables[] = {"LevelData",  "LevelIDData", "BonusLevelData", "BonusLevelIDData",
@@ -45,7 +48,7 @@ HOIST_FUZZ_TARGET(xml_table) {
 
     // The tables are read through the engine's resources (from the files, each time a table is
     // first asked for), so one engine for the whole run serves; the tables start empty per input.
-    hoist::fuzz::SharedEngine(false);
+    hoist::Engine& engine = hoist::fuzz::SharedEngine(false);
     hoist::DataManager::ResetForTests();
     auto& levels = hoist::DataManager::m_LevelDataManager;
     for (int id = 0; id < 4; ++id) {
@@ -61,5 +64,8 @@ HOIST_FUZZ_TARGET(xml_table) {
     }
     hoist::DataManager::m_HouseDataManager.GetRandomHouse();
     hoist::DataManager::ResetForTests();
+    // And the validator's table rules over the same files (templates are not looked at).
+    std::vector<hoist::validate::Finding> findings;
+    hoist::validate::CheckTables(assets, engine.BuildList(), [](const std::string&) { return nullptr; }, findings);
     return 0;
 }

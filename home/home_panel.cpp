@@ -499,14 +499,14 @@ Co HomePanel::WaitPlayCoinNotEnoughAni(int houseStyleIndex, Vec3 position, int i
 
 void HomePanel::OnClickBtn(int btnIndex) {
     AudioManager::PlayButtonClick();
-    switch (btnIndex) {
-        case 1: {
+    switch (static_cast<HomeButton>(btnIndex)) {
+        case HomeButton::Leave: {
             GameData* data = GameData::Instance();
             SDK_Event::Report(MissionCode::ScreenLeft, data ? data->LevelID() : 0, MissionPlace::Home);
             HidePanelAndChangeLevelScene();
             break;
         }
-        case 2: {
+        case HomeButton::Slide: {
             Transform* lists = housePanelTrans.get();
             if (isPanelUp) {
                 isPanelUp = false;

@@ -9,8 +9,9 @@
 // "HouseCurrSelect" + house id (selected style; absent = none), "Unlockfurniture" (styles
 // unlocked so far), " HouseSortRealState" (the arrangement map, key/value/ pairs).
 //
-// Buttons, bound in the layout to OnClickBtn(index): 1 leave for the current level (bonus level
-// when in one), 2 slide the lists down or back up. Any other index only plays the click sound.
+// Buttons, bound in the layout to OnClickBtn with their HomeButton number: leave for the current
+// level (bonus level when in one), slide the lists down or back up. Any other number only plays
+// the click sound.
 // The widgets' buttons are bound to OnClickItem_HouseItem / OnClickDecorateItem by the panel.
 //
 // The layout holds the first house item widget and the first style widget; the panel copies
@@ -37,6 +38,9 @@
 #include "ui/ui_manager.h"
 
 namespace hoist {
+
+/// HomePanel's buttons: the number each button passes to OnClickBtn in the scene files.
+enum class HomeButton { Leave = 1, Slide = 2 };
 
 class HomePanel : public UIBase {
 public:

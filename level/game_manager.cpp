@@ -418,9 +418,16 @@ Co GameManager::WaitShowSuccessPanel_Finale(bool isAfterAds) {
         ShowPanel("AwardPanel", true);
         co_return;
     }
-    // Once per scene load: an interstitial finale or a skip may come after this one.
-    AdvanceLevelOnce();
-    ShowPanel("OverPanel", true);
+    // Once per scene load: an interstitial finale or a skip may come after this one. The level
+    // passed and its reward owed (the result panel owes it as it opens) are one write.
+    auto advanceAndShow = [this] {
+        AdvanceLevelOnce();
+        ShowPanel("OverPanel", true);
+    };
+    if (data)
+        data->Batch(advanceAndShow);
+    else
+        advanceAndShow();
 }
 
 // [SECTION] Failure

@@ -334,10 +334,12 @@ Co GameManager::WaitPlayStep_2_process() {
         if (JiaZiControl* clamp = Clamp()) clamp->Open(false);
         co_await WaitUnlessDecided(0.1);
         // Every passenger leaves the open clamp, not only the first: one left in the seat
-        // would ride back up with it behind the result panel.
+        // would ride back up with it behind the result panel. One let go above the ground
+        // without falling as a body steps down onto it.
         ForCharacters([this](PlayerControl& p) {
             if (isNeedEnablePlayerRigi) p.EnableRigiAndCollider();
             p.transform().SetParent(nullptr, true);
+            if (!isNeedEnablePlayerRigi && carTransForm) p.SetDownOnGround(carTransForm.get(), 0.1f);
         });
         log::Info("777");
         co_await WaitUnlessDecided(0.1);

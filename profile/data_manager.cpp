@@ -28,8 +28,8 @@ bool UseChinese() {
 
 std::string TitleDocument(const char* base) { return std::string(base) + (UseChinese() ? "_zh" : ""); }
 
-std::string OrderDocument(const char* base) {
-    return std::string(base) + (PlayerConfigManager::CurrentSorderIndex() != 0 ? "_New" : "");
+std::string OrderDocument(const char* base, int sorderIndex = PlayerConfigManager::CurrentSorderIndex()) {
+    return std::string(base) + (sorderIndex != 0 ? "_New" : "");
 }
 
 // [SECTION] Reading rows
@@ -189,6 +189,23 @@ const LevelData* LevelDataManager::GetToolIDData(int id) {
                   [&] { LoadLevelTable(m_ToolIDDic, OrderDocument("ToolIDData"), "ToolIDDatas", "ToolIDData"); });
 }
 
+void LevelDataManager::LoadTitleTables() {
+    if (m_LevelDataDic.empty()) LoadLevelTable(m_LevelDataDic, TitleDocument("LevelData"), "LevelDatas", "LevelData");
+    if (m_LevelDataDic_Bonus.empty())
+        LoadLevelTable(m_LevelDataDic_Bonus, TitleDocument("BonusLevelData"), "BonusLevelDatas", "BonusLevelData");
+    if (m_ToolDataDic.empty()) LoadLevelTable(m_ToolDataDic, TitleDocument("ToolData"), "ToolDatas", "ToolData");
+}
+
+void LevelDataManager::LoadOrderTables(int sorderIndex) {
+    if (m_LevelIDDic.empty())
+        LoadLevelTable(m_LevelIDDic, OrderDocument("LevelIDData", sorderIndex), "LevelIDDatas", "LevelIDData");
+    if (m_LevelIDDic_Bonus.empty())
+        LoadLevelTable(m_LevelIDDic_Bonus, OrderDocument("BonusLevelIDData", sorderIndex), "BonusLevelIDDatas",
+                       "BonusLevelIDData");
+    if (m_ToolIDDic.empty())
+        LoadLevelTable(m_ToolIDDic, OrderDocument("ToolIDData", sorderIndex), "ToolIDDatas", "ToolIDData");
+}
+
 int LevelDataManager::LevelPosition(int runningNumber, int rowCount) {
     if (rowCount <= 0) return runningNumber;
     // 64-bit so that a running number of INT32_MIN cannot overflow; C++ '%' truncates like the rule.
@@ -262,6 +279,30 @@ const SkinData* SkinDataManager::GetTailData(int id) {
                   [&] { LoadSkinTable(m_TailDataDic, "GarageData", "GarageDatas", "GarageData"); });
 }
 
+void SkinDataManager::LoadTables() {
+    if (m_SkinDataDic.empty()) LoadSkinTable(m_SkinDataDic, "SkinData", "SkinDatas", "SkinData");
+    if (m_TailDataDic.empty()) LoadSkinTable(m_TailDataDic, "GarageData", "GarageDatas", "GarageData");
+}
+
+// [SECTION] Holder
+
+namespace {
+
+class TablePreload final : public EngineService {
+public:
+    explicit TablePreload(Engine&) {}
+    void SceneLoaded() override {
+        DataManager::m_LevelDataManager.LoadTitleTables();
+        DataManager::m_SkinDataManager.LoadTables();
+        if (std::optional<int> index = PlayerConfigManager::SorderIndexToCome())
+            DataManager::m_LevelDataManager.LoadOrderTables(*index);
+    }
+};
+
+}  // namespace
+
+void DataManager::PreloadWhenScenesLoad(Engine& engine) { engine.Service<TablePreload>(); }
+
 // [SECTION] HouseDataManager
 
 const HouseData* HouseDataManager::GetData(int selector, int id) { return selector == 1 ? GetHouseData(id) : nullptr; }
@@ -305,12 +346,16 @@ int HouseDataManager::GetStyleLockState(int id, int id_samll) {
     return Engine::Get().prefs().GetInt(StyleLockKey(id, id_samll), 0);
 }
 
+bool HouseDataManager::IsStyleOwned(const HouseData& house, int id_samll) {
+    return id_samll == house.DefaultSelectID() || GetStyleLockState(house.ID(), id_samll) != 0;
+}
+
 const HouseStyleData* HouseDataManager::GetRandomHouse() {
     // Walk the houses and styles that exist, so a gap in the ids is skipped rather than read.
     std::vector<const HouseStyleData*> locked;
     for (const auto& [houseId, house] : m_HouseDataDic)
         for (const auto& [styleId, style] : house.m_HouseStyleDataDic)
-            if (GetStyleLockState(houseId, styleId) == 0) locked.push_back(&style);
+            if (!IsStyleOwned(house, styleId)) locked.push_back(&style);
     if (locked.empty()) return nullptr;
     Random& random = Engine::Get().random();
     std::vector<std::pair<std::array<std::uint64_t, 2>, const HouseStyleData*>> keyed;

@@ -19,6 +19,8 @@
 
 namespace hoist {
 
+class Engine;
+
 // [SECTION] Records
 
 /// One row of any of the six level-side tables.
@@ -99,6 +101,11 @@ public:
     /// Tool reward order ("ToolIDData_New" / "ToolIDData").
     const LevelData* GetToolIDData(int id);
 
+    /// Reads the three title tables (in the bridge's language) where they are still empty.
+    void LoadTitleTables();
+    /// Reads the three order tables of A/B index `sorderIndex` where they are still empty.
+    void LoadOrderTables(int sorderIndex);
+
     /// Order-table position of running number `runningNumber` in a table of `rowCount` rows:
     /// ((runningNumber - 1) mod rowCount) + 1 with a truncating remainder; with 0 rows (or fewer)
     /// the running number itself. Every part that turns a running level number into a row uses this.
@@ -128,6 +135,8 @@ public:
     const SkinData* GetData(int selector, int id);
     const SkinData* GetSkinData(int id);
     const SkinData* GetTailData(int id);
+    /// Reads both tables where they are still empty.
+    void LoadTables();
 };
 
 // [SECTION] House table
@@ -145,8 +154,11 @@ public:
     static std::string StyleLockKey(int id, int id_samll);
     /// The stored unlock flag of a style (1 = unlocked); 0 when absent.
     static int GetStyleLockState(int id, int id_samll);
+    /// True when the player owns the style: its unlock flag is 1, or it is its house item's
+    /// default style (shown and owned from the start, before the home was ever opened).
+    static bool IsStyleOwned(const HouseData& house, int id_samll);
     /// A style picked at random with equal chances among every style of the loaded house table
-    /// whose unlock flag is 0; null when there is none. Does not load the table.
+    /// the player does not own (IsStyleOwned); null when there is none. Does not load the table.
     const HouseStyleData* GetRandomHouse();
 };
 
@@ -162,6 +174,13 @@ public:
     /// Empties every table: when a run starts and when it ends (AddRunReset), and in tests that
     /// read a table again within one run. Pointers from earlier lookups dangle afterwards.
     static void ResetForTests();
+
+    /// From now on, whenever a scene of `engine` has loaded (its objects created, before its
+    /// first frame), the tables a level reads in its first frame are read if still empty: the
+    /// title and skin tables, and the order tables of the A/B index the first frame is about
+    /// to fix (PlayerConfigManager::SorderIndexToCome). So a level's first frame costs no more
+    /// than the next; what a table holds does not change.
+    static void PreloadWhenScenesLoad(Engine& engine);
 };
 
 }  // namespace hoist

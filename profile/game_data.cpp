@@ -1,3 +1,7 @@
+// Sections: [SECTION] StringManager, [SECTION] Creation, [SECTION] Reading the records,
+//           [SECTION] Writing the records, [SECTION] Properties, [SECTION] Operations,
+//           [SECTION] Headless exit line.
+
 #include "profile/game_data.h"
 
 #include <algorithm>
@@ -24,16 +28,38 @@ Prefs& Store() { return Engine::Get().prefs(); }
 // A record that does not read: the game plays on new-profile values and its next write replaces
 // the record, so the text is first kept under "<key>.broken" (or "<key>.broken-2", ... when an
 // older one is kept already) for whoever can mend it.
-void BadRecord(std::string_view key, std::string_view value) {
-    log::Error("数据有误: " + std::string(key) + " = '" + log::Outside(value) + "'");
+void BadRecord(std::string_view key, const Prefs::Entry& stored) {
+    const char* kinds[] = {"an int", "a float", "a text"};
+    std::string what = " = '" + log::Outside(stored.text) + "'";
+    if (stored.kind != Prefs::Entry::Kind::String)
+        what = " holds " + std::string(kinds[static_cast<int>(stored.kind)]) + " (" + log::Outside(stored.text) +
+               "), not a text";
+    log::Error("数据有误: " + std::string(key) + what);
     Prefs& store = Store();
     std::string backup = std::string(key) + ".broken";
     for (int n = 2; store.HasKey(backup); ++n) {
-        if (store.GetString(backup) == value) return;  // kept on an earlier start
+        if (store.GetString(backup) == stored.text) return;  // kept on an earlier start
         backup = std::string(key) + ".broken-" + std::to_string(n);
     }
-    store.SetString(backup, value);
+    store.SetString(backup, stored.text);
     log::Warning("the broken record " + std::string(key) + " is kept under " + backup);
+}
+
+void BadRecord(std::string_view key, std::string_view text) {
+    BadRecord(key, Prefs::Entry{std::string(key), Prefs::Entry::Kind::String, std::string(text)});
+}
+
+// A stored record split at "/", or nullopt (with the record kept aside) when the key holds
+// something that is not a text at all: a value of another kind, a text that is empty.
+std::optional<std::vector<std::string>> RecordParts(std::string_view key, bool& absent) {
+    std::optional<Prefs::Entry> stored = Store().Stored(key);
+    absent = !stored;
+    if (!stored) return std::vector<std::string>{""};
+    if (stored->kind != Prefs::Entry::Kind::String || stored->text.empty()) {
+        BadRecord(key, *stored);
+        return std::nullopt;
+    }
+    return Split(stored->text, '/');
 }
 
 std::string Decimal(int v) { return std::to_string(v); }
@@ -90,8 +116,17 @@ void GameData::OnCreated() {
         ReadSkinData();
     });
     currentIsInBonusState = Store().GetInt(StringManager::BonusState, 0) == 1;
+    // A run that ended with a won level's reward unpaid (killed, or the phone ended it in the
+    // background) pays it now; its result panel does not come back.
+    ReadOwedReward();
     m_LevelDataManager = &DataManager::m_LevelDataManager;
+    DataManager::PreloadWhenScenesLoad(engine());
     engine().time().targetFrameRate = 60;
+}
+
+void GameData::OnDestroyed() {
+    // The end of the run: what is owed is paid before the store closes.
+    if (s_instance.get() == this) SettleOwedReward();
 }
 
 void GameData::OnFirstFrame() {
@@ -108,17 +143,24 @@ void GameData::ReadMainData() {
     levelId = 1;
     coinAllNum = isDebugVersion ? kDebugProfileCoins : kNewProfileCoins;
     bonusLevelId = 1;
-    std::string text = Store().GetString(StringManager::GameMainData);
-    std::vector<std::string> parts = Split(text, '/');
-    if (parts.size() == 1) {
+    bool absent = false;
+    std::optional<std::vector<std::string>> parts = RecordParts(StringManager::GameMainData, absent);
+    if (absent || (parts && parts->size() == 1)) {
+        // A new profile; a record of one part that is there all the same is kept aside first.
+        if (!absent) BadRecord(StringManager::GameMainData, (*parts)[0]);
         SaveMainData();
         return;
     }
+    if (!parts) {
+        SaveMainData();
+        return;
+    }
+    const std::string text = Join(*parts, "/");
     std::optional<int> level, coins, bonus;
-    if (parts.size() == 3) {
-        level = ParseInt(parts[0]);
-        coins = ParseInt(parts[1]);
-        bonus = ParseInt(parts[2]);
+    if (parts->size() == 3) {
+        level = ParseInt((*parts)[0]);
+        coins = ParseInt((*parts)[1]);
+        bonus = ParseInt((*parts)[2]);
     }
     if (!level || !coins || !bonus) {
         // Left in the store as it is: the next setter writes a sound record over it.
@@ -126,6 +168,8 @@ void GameData::ReadMainData() {
         return;
     }
     // Level numbers start at 1 (the level setter's own bound); a level of 0 names no table row.
+    // A record out of those bounds is kept aside before the next write mends it.
+    if (*level < 1 || *coins < 0 || *bonus < 1) BadRecord(StringManager::GameMainData, text);
     levelId = std::max(1, *level);
     coinAllNum = std::max(0, *coins);
     bonusLevelId = std::max(1, *bonus);
@@ -133,20 +177,21 @@ void GameData::ReadMainData() {
 
 void GameData::ReadMusicData() {
     isCanPlayBgm = isCanPlaySounEffect = isCanShake = true;
-    std::string text = Store().GetString(StringManager::Music);
-    std::vector<std::string> parts = Split(text, '/');
-    if (parts.size() == 1) {
+    bool absent = false;
+    std::optional<std::vector<std::string>> parts = RecordParts(StringManager::Music, absent);
+    if (absent || !parts || parts->size() == 1) {
+        if (parts && !absent) BadRecord(StringManager::Music, (*parts)[0]);
         SaveMusicData();
         return;
     }
     std::optional<bool> music, sound, shake;
-    if (parts.size() == 3) {
-        music = ParseBool(parts[0]);
-        sound = ParseBool(parts[1]);
-        shake = ParseBool(parts[2]);
+    if (parts->size() == 3) {
+        music = ParseBool((*parts)[0]);
+        sound = ParseBool((*parts)[1]);
+        shake = ParseBool((*parts)[2]);
     }
     if (!music || !sound || !shake) {
-        BadRecord(StringManager::Music, text);
+        BadRecord(StringManager::Music, Join(*parts, "/"));
         return;
     }
     isCanPlayBgm = *music;
@@ -157,13 +202,13 @@ void GameData::ReadMusicData() {
 void GameData::ReadSkinData() {
     currentClothId = 0;
     currentTailId = 0;
-    std::string text = Store().GetString(StringManager::SkinSelectedID);
-    std::vector<std::string> parts = Split(text, '/');
-    if (parts.size() == 1) return;  // nothing chosen yet; written on the first change
-    std::optional<int> cloth = ParseInt(parts[0]);
-    std::optional<int> tail = ParseInt(parts[1]);
+    bool absent = false;
+    std::optional<std::vector<std::string>> parts = RecordParts(StringManager::SkinSelectedID, absent);
+    if (absent || !parts) return;  // nothing chosen yet: written on the first change
+    std::optional<int> cloth = ParseInt((*parts)[0]);
+    std::optional<int> tail = parts->size() > 1 ? ParseInt((*parts)[1]) : std::nullopt;
     if (!cloth || !tail) {
-        BadRecord(StringManager::SkinSelectedID, text);
+        BadRecord(StringManager::SkinSelectedID, Join(*parts, "/"));
         return;
     }
     // An id without a skin row is kept as stored; the desk, the shop and the ownership list
@@ -172,7 +217,43 @@ void GameData::ReadSkinData() {
     currentTailId = *tail;
 }
 
+void GameData::ReadOwedReward() {
+    rewardOwed = 0;
+    const std::string text = Store().GetString(StringManager::RewardOwed);
+    if (text.empty()) return;
+    std::vector<std::string> parts = Split(text, '/');
+    std::optional<int> coins, level, bonus;
+    if (parts.size() == 3) {
+        coins = ParseInt(parts[0]);
+        level = ParseInt(parts[1]);
+        bonus = ParseInt(parts[2]);
+    }
+    if (!coins || !level || !bonus || *coins < 0 || (*bonus != 0 && *bonus != 1)) {
+        BadRecord(StringManager::RewardOwed, text);
+        Store().DeleteKey(StringManager::RewardOwed);
+        return;
+    }
+    if (*coins == 0) {
+        Store().DeleteKey(StringManager::RewardOwed);
+        return;
+    }
+    rewardOwed = *coins;
+    rewardOwedLevel = *level;
+    rewardOwedBonus = *bonus == 1;
+    log::Info("a won level's reward was still owed: " + Decimal(rewardOwed) + " coins paid now");
+    SettleOwedReward();
+}
+
 // [SECTION] Writing the records
+
+void GameData::SaveOwedReward() {
+    if (rewardOwed <= 0) {
+        Store().DeleteKey(StringManager::RewardOwed);
+        return;
+    }
+    Store().SetString(StringManager::RewardOwed,
+                      Decimal(rewardOwed) + "/" + Decimal(rewardOwedLevel) + "/" + Decimal(rewardOwedBonus ? 1 : 0));
+}
 
 void GameData::SaveMainData() {
     Store().SetString(StringManager::GameMainData,
@@ -295,11 +376,44 @@ void GameData::ResetToNewProfile() {
         ReadSkinData();
     });
     currentIsInBonusState = Store().GetInt(StringManager::BonusState, 0) == 1;
+    rewardOwed = 0;  // the cleared store owes nothing
     cloth_lock_list.clear();
     TriggerGameDataChangeEvent(GameDataType::Diamond);
     TriggerGameDataChangeEvent(GameDataType::Level);
     TriggerGameDataChangeEvent(GameDataType::Music);
 }
+
+// [SECTION] The reward owed
+
+void GameData::OweReward(int coins, bool bonus) {
+    coins = std::max(0, coins);
+    Store().Batch([&] {
+        const bool sameResult = rewardOwed > 0 && rewardOwedLevel == levelId && rewardOwedBonus == bonus;
+        if (rewardOwed > 0 && !sameResult) {
+            log::Warning("the reward of an earlier result was still owed: " + Decimal(rewardOwed) + " coins paid now");
+            SettleOwedReward();
+        }
+        rewardOwed = coins;
+        rewardOwedLevel = levelId;
+        rewardOwedBonus = bonus;
+        SaveOwedReward();
+    });
+}
+
+int GameData::PayOwedReward(int share) {
+    const int moved = std::clamp(share, 0, rewardOwed);
+    if (moved == 0) return 0;
+    Store().Batch([&] {
+        rewardOwed -= moved;
+        SaveOwedReward();
+        // The bonus level is left with its last coin: a start after this plays the next level.
+        if (rewardOwed == 0 && rewardOwedBonus) SetCurrentIsInBonusState(false);
+        AddCoinAllNum(moved);
+    });
+    return moved;
+}
+
+void GameData::SettleOwedReward() { PayOwedReward(rewardOwed); }
 
 int GameData::AddStoredCount(std::string_view key, int delta) {
     Prefs& prefs = Store();

@@ -17,6 +17,13 @@
 // flag) logs "数据有误" and is left as it is in the store; the profile then goes on with the
 // new-profile values for that record.
 //
+// A won level's reward is owed from the moment the result panel (or a bonus level's reward panel)
+// opens until its last coin is in:
+//   "RewardOwed"            coins/level id/bonus flag   e.g. "500/7/0"
+// A start that finds it pays it at once, as does the end of the run; a coin that lands while it
+// is owed is taken from it in the same write, so no coin is paid twice and none is lost to a
+// kill at any moment.
+//
 // StringManager holds every key name of the game.
 
 #include <array>
@@ -70,6 +77,8 @@ struct StringManager {
     static constexpr std::string_view ShowgameMenu = "ShowgameMenu";
     static constexpr std::string_view Unlockfurniture = "Unlockfurniture";
     static constexpr std::string_view Unlockskin = "Unlockskin";
+    /// The reward of the level just won, until it is paid: coins/level id/bonus flag.
+    static constexpr std::string_view RewardOwed = "RewardOwed";
 
     // "HouseLock " + house id + style id: HouseDataManager::StyleLockKey builds it.
     /// "HouseCurrSelect" + house id in decimal. int: selected style, -1 when absent.
@@ -196,13 +205,31 @@ public:
     /// the new value. For the +1 counters ("Unlockskin", "Num_skin" ...).
     static int AddStoredCount(std::string_view key, int delta = 1);
 
+    // [SECTION] The reward owed
+    /// Coins owed for a won level and not yet paid (0 when nothing is owed).
+    int RewardOwed() const { return rewardOwed; }
+    /// The reward of the result on screen is `coins` (>= 0) from now on: the level just won (the
+    /// current level id), a bonus level's when `bonus`. Written at once. Owed for this result
+    /// already: the amount is replaced (the multiplier raises it). Still owed for an earlier
+    /// result: that one is paid first.
+    void OweReward(int coins, bool bonus);
+    /// A coin of the reward lands: up to `share` coins move from what is owed into the coins, in
+    /// one write. Returns the coins moved (0 when nothing is owed: it was paid already). The last
+    /// coin of a bonus level's reward also leaves the bonus state.
+    int PayOwedReward(int share);
+    /// Pays everything owed at once (the next start, the end of the run).
+    void SettleOwedReward();
+
     static void Describe(Fields<GameData>& f);
 
 protected:
     void OnCreated() override;
     void OnFirstFrame() override;
+    void OnDestroyed() override;
 
 private:
+    void ReadOwedReward();
+    void SaveOwedReward();
     void ReadMainData();
     void ReadMusicData();
     void ReadSkinData();
@@ -216,6 +243,9 @@ private:
     bool isCanPlayRVAds = true;
     bool loadDataDone = false;
     LevelDataManager* m_LevelDataManager = nullptr;
+    int rewardOwed = 0;          ///< coins owed for the result below
+    int rewardOwedLevel = 0;     ///< the level id the result left behind
+    bool rewardOwedBonus = false;  ///< the result is a bonus level's
 };
 
 /// Saturating int32 addition: the exact sum held in INT32_MIN..INT32_MAX.

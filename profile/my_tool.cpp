@@ -63,7 +63,7 @@ bool MyTool::IsHomeAllUnlocked() {
     if (houses.m_HouseDataDic.empty()) return false;
     for (const auto& [houseId, house] : houses.m_HouseDataDic)
         for (const auto& [styleId, style] : house.m_HouseStyleDataDic)
-            if (HouseDataManager::GetStyleLockState(houseId, styleId) == 0) return false;
+            if (!HouseDataManager::IsStyleOwned(house, styleId)) return false;
     isAleadyUnlockAllHome = true;
     return true;
 }

@@ -15,7 +15,7 @@ void PlayerConfigManager::OnFirstFrame() {
     if (Instance() != this) return;
     GameBridge* bridge = GameBridge::Instance();
     if (bridge && bridge->IsNeedOpenABTestPanel) return;  // the loading screen's test panel decides
-    playerConfig.level_optimized = 1;
+    playerConfig.level_optimized = kOwnSorderIndex;
     playerConfig.norewardlevel_rv = 1;
     if (GameData* data = GameData::Instance()) data->StartLoadData();
 }
@@ -41,6 +41,14 @@ void PlayerConfigManager::SaveValues() {
         prefs.SetInt(StringManager::player_ab, playerConfig.level_optimized);
         prefs.SetInt(StringManager::bonus_ab, playerConfig.norewardlevel_rv);
     });
+}
+
+std::optional<int> PlayerConfigManager::SorderIndexToCome() {
+    PlayerConfigManager* manager = Instance();
+    if (!manager || !manager->isNeedGet) return std::nullopt;
+    GameBridge* bridge = GameBridge::Instance();
+    if (bridge && bridge->IsNeedOpenABTestPanel) return std::nullopt;
+    return kOwnSorderIndex;
 }
 
 int PlayerConfigManager::CurrentSorderIndex() {

@@ -10,6 +10,8 @@
 // Stored (ints): "player_ab_1" the A/B index, "bonus_ab_1" the second value, "GetABDone_1"
 // 1 once the values were fixed. They only record the last choice; nothing reads them back.
 
+#include <optional>
+
 #include "platform/engine/reflect.h"
 #include "profile/singleton.h"
 
@@ -40,6 +42,11 @@ public:
 
     /// The A/B index of the running manager; 0 when there is none (tests, scenes started alone).
     static int CurrentSorderIndex();
+    /// The A/B index the running manager's first frame is about to fix (kOwnSorderIndex) and
+    /// load the order tables with; nullopt when there is no manager, the data load has started
+    /// or the loading screen's test panel is to choose.
+    static std::optional<int> SorderIndexToCome();
+    static constexpr int kOwnSorderIndex = 1;
 
     static void Describe(Fields<PlayerConfigManager>&) {}
 

@@ -30,11 +30,12 @@ void DirectorControl::ResetDirectPos_direct_4(float offset_x, float offset_y, fl
 }
 
 void DirectorControl::OnClickDirect(int btnIndex) {
-    if (btnIndex == 2) {
+    const auto action = static_cast<Switch>(btnIndex);
+    if (action == Switch::Show) {
         SetPicturesScale(1);
         StartSequence("WaitPlayCircle", WaitPlayCircle());
         SetAnimatorEnabled(true);
-    } else if (btnIndex == 1) {
+    } else if (action == Switch::Hide) {
         SetPicturesScale(0);
         if (trans_ima_1) tween::Kill(*trans_ima_1);
         StopAllSequences();

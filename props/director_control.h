@@ -50,8 +50,10 @@ public:
     void ResetDirectPos_direct_3(float offset_x, float offset_y, float offset_z);
     /// Moves point1 and point2 by the offset (local units).
     void ResetDirectPos_direct_4(float offset_x, float offset_y, float offset_z);
-    /// 2: pictures at full size, loop restarted, animator on. 1: pictures at size 0, slide and
-    /// loop stopped, animator off. Other values: nothing.
+    /// The numbers OnClickDirect takes.
+    enum class Switch { Hide = 1, Show = 2 };
+    /// Show: pictures at full size, loop restarted, animator on. Hide: pictures at size 0, slide
+    /// and loop stopped, animator off. Other values: nothing.
     void OnClickDirect(int btnIndex);
 
     static void Describe(Fields<DirectorControl>& f);

@@ -1,7 +1,9 @@
 #include "props/player_control.h"
 
 #include "level/game_manager.h"
+#include "platform/anim/tween.h"
 #include "platform/core/log.h"
+#include "platform/physics/physics.h"
 
 namespace hoist {
 
@@ -48,6 +50,31 @@ void PlayerControl::DisableRigiAndCollider() {
 void PlayerControl::EnableRigiAndCollider() {
     if (auto* body = gameObject().GetComponent<Rigidbody>()) body->isKinematic = false;
     if (auto* collider = gameObject().GetComponent<Collider>()) collider->isTrigger = false;
+}
+
+void PlayerControl::SetDownOnGround(const Transform* left, float seconds) {
+    auto partOf = [&](const Collider& c) {
+        const Transform* t = &c.transform();
+        if (Rigidbody* body = c.AttachedRigidbody()) t = &body->transform();
+        for (; t; t = t->Parent())
+            if (t == &transform() || t == left) return true;
+        return false;
+    };
+    PhysicsService& physics = engine().Service<PhysicsService>();
+    const Vec3 feet = transform().Position();
+    Vec3 from = feet + Vec3::Up() * 0.05f;
+    // Past its own trigger and the parts of what let it go, down to the first thing to stand on.
+    for (int i = 0; i < 8; ++i) {
+        const float reach = kSetDownReach - (feet.y - from.y);
+        if (reach <= 0) return;
+        std::optional<RaycastHit> hit = physics.Raycast(from, Vec3::Down(), reach, kAllLayers, false);
+        if (!hit) return;
+        if (!partOf(*hit->collider)) {
+            tween::Move(transform(), hit->point, seconds).SetOwner(this);
+            return;
+        }
+        from = hit->point + Vec3::Down() * 0.01f;
+    }
 }
 
 namespace {

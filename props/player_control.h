@@ -38,6 +38,11 @@ public:
     void DisableRigiAndCollider();
     /// Dynamic body, solid collider: falls and collides.
     void EnableRigiAndCollider();
+    /// A kinematic character let go above the ground (out of a clamp) steps down onto the first
+    /// solid collider under its feet that is neither its own nor part of `left` (what it was
+    /// let go from), within kSetDownReach units, over `seconds`; where nothing is there it stays.
+    void SetDownOnGround(const Transform* left, float seconds);
+    static constexpr float kSetDownReach = 3;  ///< units below the feet that are looked at
 
     /// The animator trigger of an animation kind; "" for None.
     static const char* TriggerName(AniType type);

@@ -83,7 +83,11 @@ void SkinPanel::OnFirstFrame() {
     subscribed_ = true;
     HandleGameDataChangeEvent(GameDataType::Diamond);
 
-    if (text_video) text_video->SetText("+" + std::to_string(videoGetCoinNum));
+    if (text_video) {
+        std::string label = "+";  // in steps: g++ 12 warns falsely on "+" + std::string&&
+        label.append(std::to_string(videoGetCoinNum));
+        text_video->SetText(label);
+    }
     btn_unlockTrans = Ref<Transform>(Grandparent(text_video));
     btn_videoTrans = Ref<Transform>(Grandparent(text_unlockNum));
     if (!btn_unlockTrans) log::Error(gameObject().Path() + ": SkinPanel.text_video needs a holder on the video button");
@@ -236,17 +240,17 @@ void SkinPanel::OnClickSkinItem(SkinItem* item) {
 
 void SkinPanel::OnClickBtn(int btnIndex) {
     AudioManager::PlayButtonClick();
-    switch (btnIndex) {
-        case 1: {
+    switch (static_cast<SkinButton>(btnIndex)) {
+        case SkinButton::Back: {
             GameData* data = GameData::Instance();
             SDK_Event::Report(MissionCode::ScreenLeft, data ? data->levelId : 0, MissionPlace::Skin);
             HidePanelAndChangeLevelScene();
             break;
         }
-        case 2:
+        case SkinButton::Buy:
             if (isCanClick) UplockCurrent();
             break;
-        case 3: {
+        case SkinButton::CoinsForVideo: {
             if (!isCanClick) break;
             // Only the SDK's answer pays these coins: the request names no kind for the host.
             NativeAdManger::RequestReward(OnClickAdTime, *this, AdPlacement::ShopCoins, CallBackType::None,

@@ -4,9 +4,9 @@
 // (SkinChangeManager); an owned skin is equipped by picking it, a locked one is bought with
 // coins. The back button returns to the level the player came from.
 //
-// Buttons, bound in the layout to OnClickBtn(index): 1 back, 2 buy the previewed skin,
-// 3 coins for a video ("shop_kwup", guarded against clicks closer than 1.5 s). Any other index
-// only plays the click sound. The items' buttons are bound to OnClickSkinItem by the panel.
+// Buttons, bound in the layout to OnClickBtn with their SkinButton number: back, buy the
+// previewed skin, coins for a video ("shop_kwup", guarded against clicks closer than 1.5 s).
+// Any other number only plays the click sound. The items' buttons are bound to OnClickSkinItem by the panel.
 //
 // The layout holds the first item; the panel clones it under the same parent for the other
 // skins, placing item i at the first item's anchored position plus column (i % itemColumns) and
@@ -28,12 +28,16 @@
 #include "platform/core/curve.h"
 #include "platform/ui/ui_sprite.h"
 #include "platform/ui/ui_widgets.h"
+#include "ads/toast_text.h"
 #include "profile/game_data.h"
 #include "skins/skin_item.h"
 #include "ui/ad_click_guard.h"
 #include "ui/ui_manager.h"
 
 namespace hoist {
+
+/// SkinPanel's buttons: the number each button passes to OnClickBtn in the scene files.
+enum class SkinButton { Back = 1, Buy = 2, CoinsForVideo = 3 };
 
 class SkinPanel : public UIBase {
 public:
@@ -78,7 +82,7 @@ public:
     /// Buys the previewed skin when it is not owned yet: with enough coins; short of coins the
     /// press is refused with the toast kCoinNotEnoughTip (shown in the game's language).
     void UplockCurrent();
-    static constexpr const char* kCoinNotEnoughTip = "金币不足";
+    static constexpr const char* kCoinNotEnoughTip = kToastNotEnoughCoins;
     /// Leaves the shop for the level the player came from (bonus level when in one).
     void HidePanelAndChangeLevelScene();
 

@@ -6,6 +6,7 @@
 namespace hoist {
 
 void APPReview::Describe(Fields<APPReview>& f) {
+    DescribeBase(f);
     f.Method("OnClickRate", &APPReview::OnClickRate).Method("OnClickLater", &APPReview::OnClickLater);
 }
 HOIST_COMPONENT(APPReview)

@@ -11,6 +11,8 @@ void RewardPanel::OnShown() {
     for (Transform* t : {trans_tittle.get(), trans_box.get(), trans_light.get()})
         if (t) t->SetLocalScale(0);
     if (NativeAdManger* ads = NativeAdManger::Instance()) ads->OpenNativeAdDealy();
+    // The bonus level is won: its reward is owed from now on, whatever ends the run.
+    if (SpecialMultiCoin* block = specoal.get()) block->OweBaseReward();
     StartSequence("WaitShowPanel", WaitShowPanel());
 }
 

@@ -17,9 +17,12 @@ int CoinBurst::Share(int num, int index) {
 
 void CoinBurst::Credit(int share) {
     pending_ -= share;
-    if (GameData* data = GameData::Instance())
+    GameData* data = GameData::Instance();
+    if (data && payOwedReward)
+        data->PayOwedReward(share);  // nothing left owed: paid already, at the end of the run
+    else if (data)
         data->AddCoinAllNum(share);
-    else
+    else if (!payOwedReward)
         log::Warning("coin burst: no profile; " + std::to_string(share) + " coins not credited");
 }
 

@@ -16,6 +16,10 @@ class CoinBurst {
 public:
     static constexpr int kCoins = 16;
 
+    /// The coins are a won level's reward, owed in the profile: each one that lands is taken
+    /// from what is owed (GameData::PayOwedReward), so it is never paid twice.
+    bool payOwedReward = false;
+
     /// Share of coin `index` (0-based) of a burst of `num` coins.
     static int Share(int num, int index);
 

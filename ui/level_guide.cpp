@@ -1,6 +1,7 @@
 #include "ui/level_guide.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 
 #include "level/crane_control.h"
@@ -24,20 +25,26 @@ namespace {
 
 constexpr float kLeverAtRest = 0.05f;  ///< lever values below this do nothing worth naming
 
-std::string Pick(bool chinese, const char* english, const char* zh) { return chinese ? zh : english; }
+const char* Pick(bool chinese, const char* english, const char* zh) { return chinese ? zh : english; }
 
-/// "red", "yellow" or "blue" from a lever's name ("Lever_R"); "" when it says none.
-std::string RopeColour(const Transform* lever, bool chinese) {
-    if (!lever) return "";
+/// The last letter of a lever's name ("Lever_R"), which names its rope's colour; 0 for none.
+char ColourLetter(const Transform* lever) {
+    if (!lever) return 0;
     const std::string& name = lever->gameObject().Name();
-    const char last = name.empty() ? '\0' : name.back();
-    switch (last) {
+    return name.empty() ? 0 : name.back();
+}
+
+/// "red", "yellow" or "blue" from a lever's colour letter; "" when it says none.
+const char* RopeColour(char letter, bool chinese) {
+    switch (letter) {
         case 'R': return Pick(chinese, "red", "红");
         case 'Y': return Pick(chinese, "yellow", "黄");
         case 'B': return Pick(chinese, "blue", "蓝");
         default: return "";
     }
 }
+
+int SignOf(float v) { return v > 0 ? 1 : v < 0 ? -1 : 0; }
 
 Transform* LeverOf(int index) {
     OptionFloor* floor = OptionFloor::Instance();
@@ -99,49 +106,101 @@ bool IsWrongPoint(const GameManager& gm, int index) {
 
 // [SECTION] Labels
 
-std::string LevelGuide::ProcessLabel(const GameManager& gm, bool chinese) {
-    if (gm.PutDownStageCount() == 1)
-        return Pick(chinese, "Over the marker, then press the button", "对准标记后按下按钮");
-    if (gm.PutDownStageCount() > 1) {
-        const std::string n = std::to_string(gm.PutDownStage()), of = std::to_string(gm.PutDownStageCount());
-        return chinese ? "第 " + n + "/" + of + " 次放下：对准标记" : "Put-down " + n + " of " + of + ": over the marker";
-    }
-    if (gm.levelType == ToolType::GouZi) return Pick(chinese, "Bring it up to the goal", "把它拉到目标处");
-    if (gm.isXiPanNewSuccessJudge) return Pick(chinese, "Level it and set it on the pad", "吊平并放到垫子上");
-    return Pick(chinese, "Hang it level", "把它吊平");
-}
-
-std::string LevelGuide::LeverLabel(const GameManager& gm, bool chinese) {
+LevelGuide::LabelState LevelGuide::ObserveLabel(const GameManager& gm, bool chinese) {
+    LabelState s;
+    s.chinese = chinese;
+    s.putDownStage = gm.PutDownStage();
+    s.putDownStages = gm.PutDownStageCount();
+    s.hook = gm.levelType == ToolType::GouZi;
+    s.onPad = gm.isXiPanNewSuccessJudge;
     if (gm.isUpdateHandRotateOrLength) {
+        s.crane = true;
+        if (std::fabs(gm.rotate_diao_para) >= kLeverAtRest) s.turn = SignOf(gm.rotate_diao_para);
         const DiaoCarControl* crane = DiaoCarControl::Instance();
-        std::vector<std::string> parts;
-        if (std::fabs(gm.rotate_diao_para) >= kLeverAtRest)
-            parts.push_back(gm.rotate_diao_para > 0 ? Pick(chinese, "turning right", "向右转")
-                                                    : Pick(chinese, "turning left", "向左转"));
         if (crane && std::fabs(gm.length_diao_para) >= kLeverAtRest) {
-            const bool out = gm.length_diao_para * ReachSign(*crane) > 0;
-            if (ArmAtLimit(*crane, gm.length_diao_para))
-                parts.push_back(out ? Pick(chinese, "arm fully out", "吊臂已伸到最长")
-                                    : Pick(chinese, "arm fully in", "吊臂已收到最短"));
-            else
-                parts.push_back(out ? Pick(chinese, "reaching out", "伸出吊臂") : Pick(chinese, "pulling in", "收回吊臂"));
+            s.reach = gm.length_diao_para * ReachSign(*crane) > 0 ? 1 : -1;
+            s.armAtLimit = ArmAtLimit(*crane, gm.length_diao_para);
         }
-        if (parts.empty()) return Pick(chinese, "Tilt the lever to steer the crane", "推动摇杆来操纵吊车");
-        std::string line = parts[0];
-        for (std::size_t i = 1; i < parts.size(); ++i) line += chinese ? "，" + parts[i] : ", " + parts[i];
-        if (!chinese && !line.empty()) line[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(line[0])));
-        return line;
+        return s;
     }
-    if (!gm.isNeedUpdateRopeLengthByOptionSelect || !gm.currentRope) return "";
+    if (!gm.isNeedUpdateRopeLengthByOptionSelect || !gm.currentRope) return s;
+    s.ropeLever = true;
     int index = -1;
     for (std::size_t i = 0; i < gm.ropeList.size(); ++i)
         if (gm.ropeList[i].get() == gm.currentRope.get()) index = static_cast<int>(i);
-    const std::string colour = RopeColour(LeverOf(index), chinese);
-    if (std::fabs(gm.ropeLengthChangePara) < kLeverAtRest)
-        return chinese ? "摇杆向下收绳，向上放绳" : "Lever down: haul in; up: pay out";
-    const bool in = gm.ropeLengthChangePara < 0;
-    if (chinese) return std::string(in ? "正在收" : "正在放") + colour + "绳";
-    return std::string(in ? "Hauling in the " : "Paying out the ") + (colour.empty() ? "" : colour + " ") + "rope";
+    s.ropeColour = ColourLetter(LeverOf(index));
+    if (std::fabs(gm.ropeLengthChangePara) >= kLeverAtRest) s.haul = SignOf(gm.ropeLengthChangePara);
+    return s;
+}
+
+void LevelGuide::ProcessLabel(const LabelState& s, std::string& out) {
+    const bool chinese = s.chinese;
+    if (s.putDownStages == 1) {
+        out += Pick(chinese, "Over the marker, then press the button", "对准标记后按下按钮");
+    } else if (s.putDownStages > 1) {
+        char n[12], of[12];
+        *std::to_chars(n, n + sizeof n - 1, s.putDownStage).ptr = '\0';
+        *std::to_chars(of, of + sizeof of - 1, s.putDownStages).ptr = '\0';
+        if (chinese) ((((out += "第 ") += n) += "/") += of) += " 次放下：对准标记";
+        else ((((out += "Put-down ") += n) += " of ") += of) += ": over the marker";
+    } else if (s.hook) {
+        out += Pick(chinese, "Bring it up to the goal", "把它拉到目标处");
+    } else if (s.onPad) {
+        out += Pick(chinese, "Level it and set it on the pad", "吊平并放到垫子上");
+    } else {
+        out += Pick(chinese, "Hang it level", "把它吊平");
+    }
+}
+
+void LevelGuide::LeverLabel(const LabelState& s, std::string& out) {
+    const bool chinese = s.chinese;
+    if (s.crane) {
+        const std::size_t start = out.size();
+        if (s.turn != 0) out += s.turn > 0 ? Pick(chinese, "turning right", "向右转") : Pick(chinese, "turning left", "向左转");
+        if (s.reach != 0) {
+            if (out.size() > start) out += Pick(chinese, ", ", "，");
+            const bool outward = s.reach > 0;
+            if (s.armAtLimit)
+                out += outward ? Pick(chinese, "arm fully out", "吊臂已伸到最长") : Pick(chinese, "arm fully in", "吊臂已收到最短");
+            else
+                out += outward ? Pick(chinese, "reaching out", "伸出吊臂") : Pick(chinese, "pulling in", "收回吊臂");
+        }
+        if (out.size() == start) out += Pick(chinese, "Tilt the lever to steer the crane", "推动摇杆来操纵吊车");
+        else if (!chinese) out[start] = static_cast<char>(std::toupper(static_cast<unsigned char>(out[start])));
+        return;
+    }
+    if (!s.ropeLever) return;
+    if (s.haul == 0) {
+        out += Pick(chinese, "Lever down: haul in; up: pay out", "摇杆向下收绳，向上放绳");
+        return;
+    }
+    const char* colour = RopeColour(s.ropeColour, chinese);
+    const bool in = s.haul < 0;
+    if (chinese) {
+        ((out += in ? "正在收" : "正在放") += colour) += "绳";
+    } else {
+        out += in ? "Hauling in the " : "Paying out the ";
+        if (*colour) (out += colour) += " ";
+        out += "rope";
+    }
+}
+
+void LevelGuide::Label(const LabelState& s, std::string& out) {
+    out.clear();
+    LeverLabel(s, out);
+    if (out.empty()) ProcessLabel(s, out);
+}
+
+void LevelGuide::UpdateLabel(const GameManager& gm) {
+    // Built only when what it says changes, into memory kept from one change to the next: a
+    // label made as new strings every frame would be the level's only allocation in most frames.
+    const LabelState now = ObserveLabel(gm, Chinese());
+    if (!labelBuilt_ || now != labelState_) {
+        Label(now, labelText_);
+        labelState_ = now;
+        labelBuilt_ = true;
+    }
+    if (text_processLabel->GetText() != labelText_) text_processLabel->SetText(labelText_);
 }
 
 // [SECTION] Hints
@@ -279,10 +338,7 @@ void LevelGuide::OnHidden() {
 void LevelGuide::OnFrame() {
     GameManager* gm = GameManager::Instance();
     if (!gm) return;
-    if (text_processLabel) {
-        const std::string lever = LeverLabel(*gm, Chinese());
-        text_processLabel->SetText(lever.empty() ? ProcessLabel(*gm, Chinese()) : lever);
-    }
+    if (text_processLabel) UpdateLabel(*gm);
     if (!panel_) return;
     const Ref<Transform>* hands[kHands] = {&panel_->trans_direct, &panel_->trans_direct_2, &panel_->trans_direct_3,
                                            &panel_->trans_direct_4};

@@ -44,10 +44,29 @@ public:
     /// Pixels above the put-down button the pressing hand starts.
     static constexpr float kPressLiftPixels = 40;
 
-    /// What the bar measures in this level and step, in the game's language.
-    static std::string ProcessLabel(const GameManager& gm, bool chinese);
-    /// What the held lever is doing now ("" when none is held).
-    static std::string LeverLabel(const GameManager& gm, bool chinese);
+    /// Everything the progress label's words depend on.
+    struct LabelState {
+        bool chinese = false;
+        int putDownStage = 0, putDownStages = 0;
+        bool hook = false;        ///< a hook level: brought up to the goal
+        bool onPad = false;       ///< levelled and set on the pad
+        bool crane = false;       ///< a crane's lever is held
+        int turn = 0;             ///< crane: -1 turning left, +1 right, 0 not turning
+        int reach = 0;            ///< crane: -1 pulling in, +1 reaching out, 0 neither
+        bool armAtLimit = false;  ///< crane: the arm can go no further that way
+        bool ropeLever = false;   ///< a rope's lever is held
+        char ropeColour = 0;      ///< its lever's colour letter ('R', 'Y', 'B'), 0 for none
+        int haul = 0;             ///< rope: -1 hauling in, +1 paying out, 0 the lever at rest
+        bool operator==(const LabelState&) const = default;
+    };
+    /// What the label would say now, read off the level (no strings built).
+    static LabelState ObserveLabel(const GameManager& gm, bool chinese);
+    /// Adds to `out` what the bar measures in this level and step, in the game's language.
+    static void ProcessLabel(const LabelState& s, std::string& out);
+    /// Adds to `out` what the held lever is doing now (nothing when none is held).
+    static void LeverLabel(const LabelState& s, std::string& out);
+    /// `out` becomes the lever's words while one is held, else what the bar measures.
+    static void Label(const LabelState& s, std::string& out);
 
     static void Describe(Fields<LevelGuide>& f);
 
@@ -61,6 +80,7 @@ private:
     void ShowTip(const LevelTip& tip);
     Co WaitHideTip(float seconds);
     bool Chinese() const;
+    void UpdateLabel(const GameManager& gm);
 
     void PlaceToolHand(GameManager& gm, DirectorControl& hand);
     void PlaceRopeLeverHand(GameManager& gm, DirectorControl& hand);
@@ -71,6 +91,9 @@ private:
     MainPanel* panel_ = nullptr;
     bool handShown_[kHands] = {};
     bool subscribed_ = false;
+    bool labelBuilt_ = false;
+    LabelState labelState_;   ///< what labelText_ was built from
+    std::string labelText_;
     std::set<std::string> shownTips_;  ///< keys shown in this level (also before the profile write)
 };
 

@@ -192,7 +192,9 @@ Co LevelProgressCal::InitProgressItems() {
                 Show(s.current, false);
             } else if (i == P - 1) {
                 if (P == N) {
-                    Show(s.current, false);
+                    // The last level of the row is the bonus picture's slot; on the menu the
+                    // "you are here" marker stands over it as over any other current level.
+                    Show(s.current, isInMainPanel, 1);
                     Show(s.reached, true, 0.75f);
                 } else {
                     Show(s.current, true, 1);

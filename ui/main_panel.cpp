@@ -1,3 +1,6 @@
+// Sections: [SECTION] Fields, [SECTION] Buttons, [SECTION] Operations, [SECTION] Event handlers,
+//           [SECTION] Lifecycle, [SECTION] Helpers, [SECTION] Timed sequences.
+
 #include "ui/main_panel.h"
 
 #include "ads/ad_placements.h"
@@ -84,8 +87,9 @@ void MainPanel::OnClickBtn(int btnIndex) {
     AudioManager::PlayButtonClick();
     GameData* data = GameData::Instance();
     NativeAdManger* ads = NativeAdManger::Instance();
-    switch (btnIndex) {
-        case 1:
+    const auto button = static_cast<MainButton>(btnIndex);
+    switch (button) {
+        case MainButton::Start:
             // The offer of a skin comes first on every fifth level from level 3 on; the popup
             // starts the level when it closes.
             if (!MyTool::IsSkinAllUnlocked() && ads && ads->IsAdReady(AdPlacement::UnlockSkin) && data &&
@@ -96,26 +100,26 @@ void MainPanel::OnClickBtn(int btnIndex) {
             OnClickStartBtn();
             ShowProgressRow(false);
             break;
-        case 2:
+        case MainButton::Settings:
             ShowPanel("SetPanel", true);
             break;
-        case 3:
+        case MainButton::SoundToggle:
             isCanPlaySound = !isCanPlaySound;
             if (data) data->SetIsCanPlaySounEffect(isCanPlaySound);
             UpdateSoundShakeState();
             break;
-        case 4:
+        case MainButton::VibrationToggle:
             isCanPlayShake = !isCanPlayShake;
             if (data) data->SetIsCanShake(isCanPlayShake);
             UpdateSoundShakeState();
             break;
-        case 5:
-        case 6:
+        case MainButton::PreviousLevel:
+        case MainButton::NextLevel:
             if (!data) return;
-            data->SetLevelID(data->LevelID() + (btnIndex == 5 ? -1 : 1));
+            data->SetLevelID(data->LevelID() + (button == MainButton::PreviousLevel ? -1 : 1));
             ChangeLevel();
             break;
-        case 7:
+        case MainButton::Restart:
             if (!data) return;
             SDK_Event::Report(MissionCode::LevelFailed, data->levelId, MissionPlace::Revive);
             data->CurrentResartState = true;
@@ -135,18 +139,18 @@ void MainPanel::OnClickBtn(int btnIndex) {
             }
             ShowDirect(trans_direct, false);
             break;
-        case 9:
+        case MainButton::AcceptBonus:
             OnClickStartBtn();
             BonusBtnControl(false);
             break;
-        case 10:
+        case MainButton::RefuseBonus:
             if (data) data->SetCurrentIsInBonusState(false);
             BonusBtnControl(false);
             ChangeLevel();
             break;
-        case 11:
-        case 14: {
-            const bool home = btnIndex == 11;
+        case MainButton::Home:
+        case MainButton::Skins: {
+            const bool home = button == MainButton::Home;
             const char* scene = home ? SceneName::Home : SceneName::SkinShop;
             if (!InBuildList(scene)) {
                 log::Warning(std::string("MainPanel: scene '") + scene + "' is not in the build list; the " +
@@ -166,7 +170,7 @@ void MainPanel::OnClickBtn(int btnIndex) {
             ShowPanel("MainPanel", false);
             break;
         }
-        case 13:
+        case MainButton::Building:
             if (!InBuildList(SceneName::Building)) {
                 log::Warning(std::string("MainPanel: scene '") + SceneName::Building + "' is not in the build list; the building button does nothing");
                 return;
@@ -177,22 +181,24 @@ void MainPanel::OnClickBtn(int btnIndex) {
             LoadScene(SceneName::Building);
             ShowPanel("MainPanel", false);
             break;
-        case 12: {
+        case MainButton::SkipByVideo: {
             NativeAdManger::RequestReward(OnClickAdTime, *this, AdPlacement::SkipLevel, CallBackType::VedioSkipMainPanel,
                                           [](MainPanel& panel) {
                                               panel.HandleEventCallBackEvent(CallBackType::VedioSkipMainPanel, "");
                                           });
             break;
         }
+        case MainButton::ClickSoundOnly:
         default:
-            break;  // 8: the click sound only
+            break;
     }
 }
 
 void MainPanel::OnClickSTHBtn(int btnIndex) {
-    if (btnIndex == 11) {
+    const auto tap = static_cast<HiddenTap>(btnIndex);
+    if (tap == HiddenTap::Counted) {
         ++cl_l;
-    } else if (btnIndex == 12) {
+    } else if (tap == HiddenTap::Opening) {
         const int before = cl_c++;
         if (before == sthAboutTaps_c && cl_l == sthAboutTaps_l) {
             SetActive(trans_sth, true);

@@ -10,12 +10,9 @@
 // level's controller; hiding unsubscribes. The profile and the ad bridge are subscribed once, at
 // the first start-up, for the life of the panel.
 //
-// Buttons (Button.onClick -> OnClickBtn with the index; every click plays ClickBtnUI first):
-//    1 start          2 settings       3 sound toggle   4 vibration toggle
-//    5 previous level (test)            6 next level (test)
-//    7 restart        9 accept bonus   10 refuse bonus  11 home          12 skip by video
-//   13 building      14 skins          8: the click sound only
-// OnClickSTHBtn(11 / 12): the hidden taps that open the about panel or the test buttons.
+// Buttons: Button.onClick -> OnClickBtn with the button's MainButton number (below); every
+// click plays ClickBtnUI first. OnClickSTHBtn(HiddenTap): the hidden taps that open the about
+// panel or the test buttons.
 //
 // The home ("Game_1"), skin ("Game_2") and building ("Game_3") buttons show only while their
 // scene is in the build list; without it they stay hidden and their clicks do nothing.
@@ -44,6 +41,27 @@
 namespace hoist {
 
 class LevelProgressCal;
+
+/// MainPanel's buttons: the number each button passes to OnClickBtn in the scene files.
+enum class MainButton {
+    Start = 1,
+    Settings = 2,
+    SoundToggle = 3,
+    VibrationToggle = 4,
+    PreviousLevel = 5,  ///< test button
+    NextLevel = 6,      ///< test button
+    Restart = 7,
+    ClickSoundOnly = 8,
+    AcceptBonus = 9,
+    RefuseBonus = 10,
+    Home = 11,
+    SkipByVideo = 12,
+    Building = 13,
+    Skins = 14,
+};
+
+/// The two hidden tap targets of the about and test sequence (OnClickSTHBtn).
+enum class HiddenTap { Counted = 11, Opening = 12 };
 
 class MainPanel : public UIBase {
 public:
@@ -83,8 +101,9 @@ public:
     bool isNeedHideTittle = false;    ///< no title (and no home/skin slide-in)
     bool isCanHideTittle = false;     ///< the title has been up long enough; set by WaitShowTittle
 
-    /// Tap counts of the hidden sequence: target 11 taps (cl_l) and target 12 taps before the
-    /// last one (cl_c) that open the about panel, and the larger pair that shows the test buttons.
+    /// Tap counts of the hidden sequence: HiddenTap::Counted taps (cl_l) and HiddenTap::Opening
+    /// taps before the last one (cl_c) that open the about panel, and the larger pair that shows
+    /// the test buttons.
     int sthAboutTaps_l = 3, sthAboutTaps_c = 2;
     int sthTestTaps_l = 6, sthTestTaps_c = 5;
 
@@ -109,8 +128,8 @@ public:
 
     // [SECTION] Buttons
     void OnClickBtn(int btnIndex);
-    /// The hidden taps: 11 counts cl_l; 12 counts cl_c and opens the about panel or shows the
-    /// test buttons when the counts match one of the two pairs.
+    /// The hidden taps: HiddenTap::Counted counts cl_l; HiddenTap::Opening counts cl_c and opens
+    /// the about panel or shows the test buttons when the counts match one of the two pairs.
     void OnClickSTHBtn(int btnIndex);
     /// The skin unlock popup closed: start the level and hide the row.
     void OnClickUnlockSkin();

@@ -191,6 +191,8 @@ bool OverPanel::ShowToolPicture() {
 // [SECTION] Success face
 
 Co OverPanel::WaitPlaySuccessShowProgress() {
+    // The level is passed: its reward is owed from this frame on, in the write that passed it.
+    if (SpecialMultiCoin* block = special_multicon.get()) block->OweBaseReward();
     GameData* data = GameData::Instance();
     const int L = (data ? data->levelId : 1) - 1;
     currentTooInex = GetCurrUnlockSkinIndex(L);
@@ -326,24 +328,26 @@ void OverPanel::OnClickBtn(int btnIndex) {
     AudioManager::PlayButtonClick();
     log::Error("btnIndex:" + std::to_string(btnIndex));
     GameData* data = GameData::Instance();
-    switch (btnIndex) {
-        case 1:
-        case 4: {
-            const CallBackType kind = btnIndex == 1 ? CallBackType::VedioSkipFailedPanel : CallBackType::VedioGetSkin;
-            NativeAdManger::RequestReward(OnClickAdTime, *this, btnIndex == 1 ? AdPlacement::SkipLevel : AdPlacement::NewSkin,
+    const auto button = static_cast<OverButton>(btnIndex);
+    switch (button) {
+        case OverButton::SkipByVideo:
+        case OverButton::GetSkinByVideo: {
+            const bool skip = button == OverButton::SkipByVideo;
+            const CallBackType kind = skip ? CallBackType::VedioSkipFailedPanel : CallBackType::VedioGetSkin;
+            NativeAdManger::RequestReward(OnClickAdTime, *this, skip ? AdPlacement::SkipLevel : AdPlacement::NewSkin,
                                           kind, [kind](OverPanel& panel) { panel.HandleEventCallBackEvent(kind, ""); });
             break;
         }
-        case 3:
+        case OverButton::NoThanks:
             if (NativeAdManger* ads = Ads()) ads->OpenPlaqueAd(AdPlacement::LevelFail, nullptr, true);
             if (data) data->CurentStartFromFailedPanel = true;
             HidePanelAndChangeLevelScene();
             break;
-        case 5:
+        case OverButton::RefuseSkin:
             PlayNewSkinStartOrStop(false);
             HandleClickGetSkinNothanksAndAfterGetSkin();
             break;
-        case 6:
+        case OverButton::CoinVideo:
             if (!isCanPlayVedio) break;
             if (GameBridge* bridge = GameBridge::Instance()) bridge->SetVedioBackType(CallBackType::VedioGetCoinSuccess);
             SDK_Event::Report(MissionCode::VideoAsked, (data ? data->levelId : 1) - 1, MissionPlace::MuitiCoin);
@@ -375,21 +379,28 @@ void OverPanel::HandleEventCallBackEvent(CallBackType type, std::string /*info*/
                 return;
             }
             GameManager* gm = GameManager::Instance();
-            // The controller first (it refuses once the level number moved), then the level.
-            if (gm) gm->OnClickSkip();
-            if (gm) {
-                if (!gm->AdvanceLevelOnce()) log::Warning("skip: the level number had already advanced");
-            } else if (data) {
-                data->ChangeLevelID(1);
-            }
-            BtnScaleAniController(trans_reviveBtn.get(), false, 0);
-            if (data) {
-                if (data->currentIsInBonusState)
-                    SDK_Event::Report(MissionCode::VideoRewarded, data->bonusLevelId, MissionPlace::SkipFailedPanel_Bonus);
-                else
-                    SDK_Event::Report(MissionCode::VideoRewarded, data->levelId - 1, MissionPlace::SkipFailedPanel);
-            }
-            ShowSuccessFace();
+            // The level skipped and the reward its success face owes are one write.
+            auto skip = [&] {
+                // The controller first (it refuses once the level number moved), then the level.
+                if (gm) gm->OnClickSkip();
+                if (gm) {
+                    if (!gm->AdvanceLevelOnce()) log::Warning("skip: the level number had already advanced");
+                } else if (data) {
+                    data->ChangeLevelID(1);
+                }
+                BtnScaleAniController(trans_reviveBtn.get(), false, 0);
+                if (data) {
+                    if (data->currentIsInBonusState)
+                        SDK_Event::Report(MissionCode::VideoRewarded, data->bonusLevelId, MissionPlace::SkipFailedPanel_Bonus);
+                    else
+                        SDK_Event::Report(MissionCode::VideoRewarded, data->levelId - 1, MissionPlace::SkipFailedPanel);
+                }
+                ShowSuccessFace();
+            };
+            if (data)
+                data->Batch(skip);
+            else
+                skip();
             break;
         }
         case CallBackType::VedioGetSkin:

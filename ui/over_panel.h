@@ -9,10 +9,8 @@
 // level, the claw machine ("Game_wwj") when the progress row says it is due, or the level of the
 // current level id (the next one after a win or a skip, the same one after no thanks).
 //
-// Buttons (OnClickBtn; every click plays ClickBtnUI and logs "btnIndex:" + index):
-//   1 skip the lost level by video       3 no thanks (replay)
-//   4 get the new skin by video          5 refuse the new skin
-//   6 marks the coin video (layout-enabled by isCanPlayVedio)
+// Buttons: OnClickBtn with the button's OverButton number (below); every click plays
+// ClickBtnUI and logs "btnIndex:" + the number.
 //
 // Tool progress, for the level L just won (integer division, pacing numbers A0..B2 below):
 //   stage 0 is levels 1..S1, stage 1 S1+1..S2, stage 2 the rest; in stage k a tool every Ak levels.
@@ -36,6 +34,15 @@ namespace hoist {
 
 class LevelProgressCal;
 class SpecialMultiCoin;
+
+/// OverPanel's buttons: the number each button passes to OnClickBtn in the scene files.
+enum class OverButton {
+    SkipByVideo = 1,    ///< failure face: skip the lost level for a video
+    NoThanks = 3,       ///< failure face: play the level again
+    GetSkinByVideo = 4,
+    RefuseSkin = 5,
+    CoinVideo = 6,      ///< marks the coin video (layout-enabled by isCanPlayVedio)
+};
 
 class OverPanel : public UIBase, public LevelPacing {
 public:

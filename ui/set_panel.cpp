@@ -124,18 +124,32 @@ void SetPanel::OnClickVirbrationBtn() {
 
 void SetPanel::OnClickPrivacyBtn() {
     PlayClick();
-    if (PublisherSdk* sdk = PublisherSdk::Current())
-        sdk->ShowPrivacyPolicy();
-    else
-        log::Warning("SetPanel: no publisher SDK to show the privacy policy");
+    OpenPage(SthPanel::Page::PrivacyPolicy);
 }
 
 void SetPanel::OnClickUserAgreement() {
     PlayClick();
-    if (PublisherSdk* sdk = PublisherSdk::Current())
-        sdk->ShowUserAgreement();
-    else
-        log::Warning("SetPanel: no publisher SDK to show the user agreement");
+    OpenPage(SthPanel::Page::UserAgreement);
+}
+
+void SetPanel::OpenPage(SthPanel::Page page) {
+    const bool privacy = page == SthPanel::Page::PrivacyPolicy;
+    const std::string what = privacy ? "privacy policy" : "user agreement";
+    PublisherSdk* sdk = PublisherSdk::Current();
+    if (sdk && sdk->HasOwnPages()) {
+        log::Info("SetPanel: the " + what + " opens on the publisher's page");
+        if (privacy)
+            sdk->ShowPrivacyPolicy();
+        else
+            sdk->ShowUserAgreement();
+        return;
+    }
+    if (SthPanel* about = aboutPanel.get()) {
+        log::Info("SetPanel: the " + what + " opens in the about panel");
+        about->ShowPage(page);
+        return;
+    }
+    log::Warning("SetPanel: no publisher page and no aboutPanel to show the " + what);
 }
 
 void SetPanel::OnClickUserFeedback() {
@@ -154,7 +168,8 @@ void SetPanel::Describe(Fields<SetPanel>& f) {
         .Field("vibrationBtnTrans", &SetPanel::vibrationBtnTrans)
         .Field("userFeedbackBtnObj", &SetPanel::userFeedbackBtnObj)
         .Field("kfObj", &SetPanel::kfObj)
-        .Field("feedBackPanel", &SetPanel::feedBackPanel);
+        .Field("feedBackPanel", &SetPanel::feedBackPanel)
+        .Field("aboutPanel", &SetPanel::aboutPanel);
     f.Method("OnClickCloseBtn", &SetPanel::OnClickCloseBtn)
         .Method("OnClickMusicBtn", &SetPanel::OnClickMusicBtn)
         .Method("OnClickVirbrationBtn", &SetPanel::OnClickVirbrationBtn)

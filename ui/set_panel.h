@@ -1,8 +1,12 @@
 #pragma once
 // The settings panel ("SetPanel" under the UI root), opened from the main panel: the sound switch
 // (effects and music together), the vibration switch, the publisher's privacy policy and user
-// agreement pages, a feedback form (VIVO channel only), a customer service entry (OPPO channel
-// only) and the close button. While it is open the push view is held closed and a native ad shows.
+// agreement, a feedback form (VIVO channel only), a customer service entry (OPPO channel only)
+// and the close button. While it is open the push view is held closed and a native ad shows.
+//
+// The privacy policy and the user agreement open on the publisher's own pages when its SDK has
+// them (PublisherSdk::HasOwnPages), else on a page of the about panel over the settings
+// (aboutPanel, the game's own texts in its language); either way the log says which.
 //
 // The switches are read from the profile once, on the panel's first frame; each switch's image is
 // opaque white when on and transparent when off, with its off-mark (child 0) shown exactly when
@@ -18,6 +22,7 @@
 
 #include "platform/engine/reflect.h"
 #include "platform/ui/ui_widgets.h"
+#include "ui/sth_panel.h"
 #include "ui/ui_manager.h"
 
 namespace hoist {
@@ -30,6 +35,7 @@ public:
     Ref<GameObject> userFeedbackBtnObj; ///< feedback button, shown on the VIVO channel only
     Ref<GameObject> kfObj;              ///< customer service entry, shown on the OPPO channel only
     Ref<GameObject> feedBackPanel;      ///< the feedback form
+    Ref<SthPanel> aboutPanel;           ///< the pages when the SDK has none of its own
 
     bool isCanPlayMusic = true;         ///< sound switch as shown
     bool isCanPlayVibrationBtn = true;  ///< vibration switch as shown
@@ -40,9 +46,9 @@ public:
     void OnClickMusicBtn();
     /// Flips the vibration switch into the profile.
     void OnClickVirbrationBtn();
-    /// The publisher's privacy policy page.
+    /// The privacy policy: the publisher's page, or the about panel's.
     void OnClickPrivacyBtn();
-    /// The publisher's user agreement web page.
+    /// The user agreement: the publisher's web page, or the about panel's.
     void OnClickUserAgreement();
     /// Opens the feedback form.
     void OnClickUserFeedback();
@@ -62,6 +68,7 @@ private:
     /// channel's own entries), stacked under the header with no empty band below.
     void FitFrameToRows();
     void PlayClick();
+    void OpenPage(SthPanel::Page page);
 
     bool holdingPushView = false;  // a push view hold taken at showing, not yet released
 };

@@ -25,10 +25,6 @@
 
 namespace hoist {
 
-namespace {
-
-}  // namespace
-
 // [SECTION] Showing
 
 Transform* SpecialMultiCoin::BaseRewardGroup() const {
@@ -39,6 +35,7 @@ Transform* SpecialMultiCoin::BaseRewardGroup() const {
 void SpecialMultiCoin::OnShown() {
     isNeedUpdateVideoCoinText = true;
     isCanCollectCoin = true;
+    OweBaseReward();
     NativeAdManger* ads = NativeAdManger::Instance();
     const bool ready = ads && ads->IsAdReady(AdPlacement::MultiCoin);
     for (Transform* t : {static_cast<Transform*>(pinParent.get()), trans_pin.get(), trans_pin_bg.get(),
@@ -55,14 +52,24 @@ void SpecialMultiCoin::OnShown() {
     if (Text* label = coinNumText_noVideo.get()) label->SetText(std::to_string(baseCoinNUm));
     ShowVideoCoinText();
     SetAnimatorEnabled(true);
+    heldAtPress_ = false;
+    videoAsked_ = false;
+    StopSequence("FollowPointer");
+    StartSequence("FollowPointer", FollowPointer());
     GameBridge::CallBackEvent.Add(this, &SpecialMultiCoin::HandleEventCallBackEvent);
     GameData::GameDataChangeEvent.Add(this, &SpecialMultiCoin::HandleGameDataChangeEvent);
     HandleGameDataChangeEvent(GameDataType::Diamond);
 }
 
 void SpecialMultiCoin::OnHidden() {
+    StopSequence("FollowPointer");
     GameBridge::CallBackEvent.Remove(this, &SpecialMultiCoin::HandleEventCallBackEvent);
     GameData::GameDataChangeEvent.Remove(this, &SpecialMultiCoin::HandleGameDataChangeEvent);
+}
+
+void SpecialMultiCoin::OweBaseReward() {
+    burst_.payOwedReward = true;
+    if (GameData* data = GameData::Instance()) data->OweReward(baseCoinNUm, PaysBonusLevel());
 }
 
 void SpecialMultiCoin::StartShowPanel() { StartSequence("WaitStartShowPanel", WaitStartShowPanel()); }
@@ -100,14 +107,53 @@ void SpecialMultiCoin::ShowVideoCoinText() {
     if (Text* text = text_num_video.get()) text->SetText(std::to_string(baseCoinNUm * currentMutiNum));
 }
 
-void SpecialMultiCoin::OnFrame() {
-    if (!isNeedUpdateVideoCoinText) return;
+void SpecialMultiCoin::ReadPointer() {
     RectTransform* pin = pinParent.get();
     if (!pin) return;
     const int multi = MultiplierForAngle(pin->LocalEulerAngles().z);
     if (multi == currentMutiNum) return;
     currentMutiNum = multi;
     ShowVideoCoinText();
+}
+
+Co SpecialMultiCoin::FollowPointer() {
+    // Read after the pointer's animator has moved it and before the frame is drawn, so the
+    // number on the button is the one for the pointer drawn beside it.
+    for (;;) {
+        co_await WaitEndOfFrame{};
+        if (isNeedUpdateVideoCoinText) ReadPointer();
+    }
+}
+
+bool SpecialMultiCoin::WatchButtonPressed() const {
+    Transform* t = trans_MutiCoinBtn.get();
+    Button* button = t ? t->gameObject().GetComponent<Button>() : nullptr;
+    return button && button->IsPressed();
+}
+
+void SpecialMultiCoin::HoldPointerAtPress() {
+    // What the player pressed on is what is paid: the pointer stops where it is drawn and the
+    // number stays, whatever the video takes.
+    if (!isNeedUpdateVideoCoinText) return;
+    isNeedUpdateVideoCoinText = false;
+    heldAtPress_ = true;
+    SetAnimatorEnabled(false);
+}
+
+void SpecialMultiCoin::LetPointerSwing() {
+    heldAtPress_ = false;
+    videoAsked_ = false;
+    if (!isCanCollectCoin) return;
+    isNeedUpdateVideoCoinText = true;
+    SetAnimatorEnabled(true);
+}
+
+void SpecialMultiCoin::OnFrame() {
+    // The UI took this frame's press before the frames' work: the pointer has not moved since
+    // the frame the player saw.
+    if (isCanCollectCoin && isNeedUpdateVideoCoinText && WatchButtonPressed()) HoldPointerAtPress();
+    // A press that slid off the button and let go asked for nothing.
+    if (heldAtPress_ && !videoAsked_ && !WatchButtonPressed()) LetPointerSwing();
 }
 
 // [SECTION] Buttons
@@ -123,16 +169,27 @@ void SpecialMultiCoin::ReportMission(int kind) {
 
 void SpecialMultiCoin::OnClickBtn(int btnIndex) {
     AudioManager::PlayButtonClick();
-    if (btnIndex == 1) {
-        NativeAdManger::RequestReward(OnClickAdTime, *this, AdPlacement::MultiCoin, videoCallBackType,
-                                      [](SpecialMultiCoin& block) {
-                                          if (!block.isCanCollectCoin) return;
-                                          block.isNeedUpdateVideoCoinText = false;
-                                          block.HandleEventCallBackEvent(block.videoCallBackType, "");
-                                          block.ReportMission(MissionCode::VideoAsked);
-                                          block.SetAnimatorEnabled(false);
-                                      });
-    } else if (btnIndex == 2) {
+    const auto button = static_cast<MultiCoinButton>(btnIndex);
+    if (button == MultiCoinButton::WatchVideo) {
+        if (!isCanCollectCoin) return;
+        // A click without a press of its own (a designer's call) holds the pointer now.
+        const bool askedBefore = videoAsked_;
+        HoldPointerAtPress();
+        const bool asked = NativeAdManger::RequestReward(OnClickAdTime, *this, AdPlacement::MultiCoin, videoCallBackType,
+                                                         [](SpecialMultiCoin& block) {
+                                                             if (!block.isCanCollectCoin) return;
+                                                             block.isNeedUpdateVideoCoinText = false;
+                                                             block.HandleEventCallBackEvent(block.videoCallBackType, "");
+                                                             block.ReportMission(MissionCode::VideoAsked);
+                                                             block.SetAnimatorEnabled(false);
+                                                         });
+        // A refused click asked for nothing: the pointer swings on, unless it stopped for a
+        // video asked for before (a failed one leaves it stopped).
+        if (asked)
+            videoAsked_ = true;
+        else if (heldAtPress_ && !askedBefore)
+            LetPointerSwing();
+    } else if (button == MultiCoinButton::TakeBaseReward) {
         if (!isCanCollectCoin) return;
         if (!OnClickAdTime.TryClickWithin(kBaseRewardClickWindow)) return;
         if (GlobalDate::gameChannel != Channel::OPPO)
@@ -164,8 +221,7 @@ void SpecialMultiCoin::HandleEventCallBackEvent(CallBackType type, std::string /
         case CallBackType::VedioClosed:
             // Closed without a reward: the pointer swings on, unless a reward was taken meanwhile.
             if (!isCanCollectCoin) return;
-            isNeedUpdateVideoCoinText = true;
-            SetAnimatorEnabled(true);
+            LetPointerSwing();
             break;
         default:
             break;
@@ -176,6 +232,8 @@ void SpecialMultiCoin::HandleEventCallBackEvent(CallBackType type, std::string /
 
 void SpecialMultiCoin::PlayDiamondFlyAni(int num, Image* beClonedCoin) {
     getDiaNum = std::max(0, num);
+    // The reward chosen is what is owed now (the multiplier raises it), coin by coin as they land.
+    if (GameData* data = GameData::Instance()) data->OweReward(getDiaNum, PaysBonusLevel());
     diaFlyDestination = coinIconTrans;
     PlaySound(SoundEffects::CoinExplore);
     burst_.Play(*this, getDiaNum, beClonedCoin, diaFlyDestination.get(), aniCurve);

@@ -12,8 +12,18 @@
 //
 // Pointer bands (its local rotation about z, folded into 0..180 degrees):
 //   above 32: x2   above 20: x3   above 6.6: x4   otherwise: x5
+// The multiplier is read at the end of every frame, after the pointer moved, so the number on
+// the watch button always belongs to the pointer drawn with it. Pressing the watch button stops
+// the pointer at once: the video pays the number the player pressed on. A press that slides off
+// the button, a refused click and a video closed early let it swing on.
 //
-// Buttons (OnClickBtn): 1 watch the video for the multiplier, 2 take the base reward. Both
+// The reward is owed in the profile from the moment the block shows (GameData::OweReward): the
+// base reward, raised to the multiplied one when the video pays; each coin that lands is taken
+// from it. A run that ends before the last coin lands pays the rest on its way out, or the next
+// start does, and the offer does not come back.
+//
+// Buttons (OnClickBtn with their MultiCoinButton number): watch the video for the multiplier,
+// take the base reward. Both
 // share one click stamp: the watch button refuses a click within GlobalDate::onclickAdTime of the
 // last accepted one, the base-reward button within a fixed 2 s; a refused click shows the toast
 // "操作过于频繁".
@@ -39,6 +49,9 @@ namespace hoist {
 
 class Animator;
 class OverPanel;
+
+/// The multi-coin block's buttons: the number each button passes to OnClickBtn in the scene files.
+enum class MultiCoinButton { WatchVideo = 1, TakeBaseReward = 2 };
 
 class SpecialMultiCoin : public Component, public LevelPacing {
 public:
@@ -73,10 +86,13 @@ public:
     Ref<Transform> diaFlyDestination;        ///< destination of the running burst
 
     // [SECTION] Operations
+    /// The level is won: its base reward is owed from now on, whatever ends the run (GameData
+    /// keeps it). The panels call it as they open; showing the block does it too.
+    void OweBaseReward();
     /// Brings the block in: pointer, scale and watch button grow over 0.2 s; the base-reward group
     /// 2.2 s later.
     void StartShowPanel();
-    /// 1 watch the video, 2 take the base reward; every click plays ClickBtnUI first.
+    /// MultiCoinButton::WatchVideo or TakeBaseReward; every click plays ClickBtnUI first.
     void OnClickBtn(int btnIndex);
     /// Bridge callbacks while shown (and the video reward's own call): 0 or 4 pays the multiplied
     /// reward once per showing; VedioClosed lets the pointer swing on while nothing was taken.
@@ -96,6 +112,8 @@ public:
 
     /// Coins of running bursts not yet credited.
     int PendingBurstCoins() const { return burst_.InFlight(); }
+    /// True on the reward panel's block (a bonus level's reward).
+    bool PaysBonusLevel() const { return videoCallBackType == CallBackType::VedioGetAwardCoin; }
 
     static void Describe(Fields<SpecialMultiCoin>& f);
 
@@ -107,6 +125,11 @@ protected:
 
 private:
     Co WaitStartShowPanel();
+    Co FollowPointer();
+    void ReadPointer();
+    bool WatchButtonPressed() const;
+    void HoldPointerAtPress();
+    void LetPointerSwing();
     Co PlayDiaFlyAni();
     void SetAnimatorEnabled(bool enabled);
     void ShowVideoCoinText();
@@ -114,6 +137,8 @@ private:
     Transform* BaseRewardGroup() const;
 
     AdClickGuard OnClickAdTime;  ///< one click stamp for both buttons, each with its own window
+    bool heldAtPress_ = false;   ///< the watch button's press stopped the pointer
+    bool videoAsked_ = false;    ///< the held pointer waits for the video asked for
     CoinBurst burst_;
 };
 

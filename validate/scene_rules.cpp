@@ -30,7 +30,7 @@
 
 // Sections: [SECTION] What the rules see, [SECTION] Helpers, [SECTION] Project-wide rules,
 //           [SECTION] Common checklist, [SECTION] Option floor, [SECTION] Rope levels,
-//           [SECTION] Optional components, [SECTION] Rule table.
+//           [SECTION] Crane and Plane levels, [SECTION] Optional components, [SECTION] Rule table.
 
 namespace hoist::validate {
 namespace {
@@ -792,14 +792,120 @@ void RuleRagdolls(const Level& level, RuleOut& out) {
 
 // [SECTION] Rule table
 
+// V57: the boom telescopes. Each section is drawn by its largest mesh (on the section's own
+// object or a child that is not the next section). At either end of its travel (its start z
+// minus maxLengthChangeValue, plus minLengthChangeValue_new, along its parent's z) that mesh
+// must lie within the cross-section of the part it slides in and overlap it along the slide by
+// kBoomOverlap: the previous section's mesh, or for the first section a mesh of the turret
+// outside the boom (a sleeve at the top of the mast).
+constexpr float kBoomOverlap = 0.2f;  // units
+
+struct Span {
+    Vec3 lo{1e30f, 1e30f, 1e30f}, hi{-1e30f, -1e30f, -1e30f};
+    float Volume() const { return std::max(0.0f, hi.x - lo.x) * std::max(0.0f, hi.y - lo.y) * std::max(0.0f, hi.z - lo.z); }
+};
+
+/// The bounds of `renderer`'s mesh in the local space of `frame`.
+Span SpanIn(const MeshRenderer& renderer, const Transform& frame) {
+    Span span;
+    const Vec3 a = renderer.mesh->boundsMin, b = renderer.mesh->boundsMax;
+    for (int i = 0; i < 8; ++i) {
+        Vec3 p = frame.InverseTransformPoint(renderer.transform().TransformPoint({i & 1 ? b.x : a.x, i & 2 ? b.y : a.y, i & 4 ? b.z : a.z}));
+        span.lo = {std::min(span.lo.x, p.x), std::min(span.lo.y, p.y), std::min(span.lo.z, p.z)};
+        span.hi = {std::max(span.hi.x, p.x), std::max(span.hi.y, p.y), std::max(span.hi.z, p.z)};
+    }
+    return span;
+}
+
+/// The meshes on `part` and its direct children, but not on `next` (the next section).
+std::vector<const MeshRenderer*> SectionMeshes(const Transform& part, const Transform* next) {
+    std::vector<const MeshRenderer*> out;
+    auto take = [&](const Transform& t) {
+        if (const auto* r = t.gameObject().GetComponent<MeshRenderer>(); r && r->mesh) out.push_back(r);
+    };
+    take(part);
+    for (int i = 0; i < part.ChildCount(); ++i)
+        if (part.GetChild(i) != next) take(*part.GetChild(i));
+    return out;
+}
+
+const MeshRenderer* Largest(const std::vector<const MeshRenderer*>& meshes, const Transform& frame) {
+    const MeshRenderer* best = nullptr;
+    float volume = -1;
+    for (const MeshRenderer* r : meshes)
+        if (float v = SpanIn(*r, frame).Volume(); v > volume) volume = v, best = r;
+    return best;
+}
+
+void RuleBoom(const Level& level, RuleOut& out) {
+    if (!level.CraneLayout()) return;
+    std::vector<DiaoCarControl*> cranes = AllOf<DiaoCarControl>(level);
+    if (cranes.empty()) return;
+    const DiaoCarControl& c = *cranes[0];
+    const Transform* stages[] = {c.trans_stage_1.get(), c.trans_stage_2.get(), c.trans_stage_3.get()};
+    if (!c.rotateTrans || !stages[0] || !stages[1] || !stages[2]) return;  // V40
+    const float tol = 0.02f;
+    for (int k = 0; k < 3; ++k) {
+        const Transform& stage = *stages[k];
+        const Transform* frame = stage.Parent();
+        const Transform* next = k < 2 ? stages[k + 1] : nullptr;
+        const MeshRenderer* section = frame ? Largest(SectionMeshes(stage, next), *frame) : nullptr;
+        const std::string field = "DiaoCarControl.trans_stage_" + std::to_string(k + 1);
+        if (!section) {
+            out.Report(PathOf(&stage), field, "a boom section needs a mesh (on it or a child) to be seen sliding");
+            continue;
+        }
+        // What it slides in: the previous section, or the turret's own meshes outside the boom.
+        std::vector<const MeshRenderer*> holders;
+        if (k > 0) {
+            if (const MeshRenderer* previous = Largest(SectionMeshes(*stages[k - 1], &stage), *frame)) holders.push_back(previous);
+        } else {
+            for (const MeshRenderer* r : c.rotateTrans->gameObject().GetComponentsInChildren<MeshRenderer>(true)) {
+                bool inBoom = false;
+                for (const Transform* t = &r->transform(); t && !inBoom; t = t->Parent()) inBoom = t == stages[0];
+                if (!inBoom && r->mesh) holders.push_back(r);
+            }
+        }
+        const Span moving = SpanIn(*section, *frame);
+        // The holder that keeps it best, and the shortest overlap at the two ends of the travel.
+        const MeshRenderer* best = nullptr;
+        float bestOverlap = -1e30f;
+        bool bestInside = false;
+        for (const MeshRenderer* h : holders) {
+            const Span held = SpanIn(*h, *frame);
+            const bool inside = moving.lo.x >= held.lo.x - tol && moving.hi.x <= held.hi.x + tol &&
+                                moving.lo.y >= held.lo.y - tol && moving.hi.y <= held.hi.y + tol;
+            float overlap = 1e30f;
+            for (float shift : {-c.maxLengthChangeValue, c.minLengthChangeValue_new})
+                overlap = std::min(overlap, std::min(moving.hi.z + shift, held.hi.z) - std::max(moving.lo.z + shift, held.lo.z));
+            if ((inside && !bestInside) || (inside == bestInside && overlap > bestOverlap))
+                best = h, bestOverlap = overlap, bestInside = inside;
+        }
+        const std::string what = "its mesh " + PathOf(&section->transform());
+        if (!best || (!bestInside && k == 0)) {
+            out.Report(PathOf(&stage), field, what + " slides in no part of the turret " + PathOf(c.rotateTrans.get()) +
+                                                  ": give the turret a sleeve at the top of the mast, wider than the section, for it to slide in");
+        } else if (!bestInside) {
+            out.Report(PathOf(&stage), field, what + " is not inside " + PathOf(&best->transform()) +
+                                                  " across the slide: a section must be thinner than the one it slides in");
+        } else if (bestOverlap < kBoomOverlap) {
+            out.Report(PathOf(&stage), field, what + " overlaps " + PathOf(&best->transform()) + " by only " + Num(bestOverlap) +
+                                                  " units at an end of its travel (it slides " + Num(c.maxLengthChangeValue) +
+                                                  " out, " + Num(c.minLengthChangeValue_new) + " in); keep " +
+                                                  Num(kBoomOverlap) + " or more inside, or the boom comes apart");
+        }
+    }
+}
+
 struct SceneRule {
     int id;
     Severity severity;
     void (*check)(const Level&, RuleOut&);
 };
 
-// Every level rule of V20-V55 is in the table (V40-V51, V54 and V55 were added after V53, in the
-// order they were written). V01's spelling part runs on every file (CheckTagSpelling); V02 is a project rule (validate.cpp).
+// Every level rule of V20-V55 and V57 is in the table (V40-V51, V54, V55 and V57 were added after
+// V53, in the order they were written). V01's spelling part runs on every file (CheckTagSpelling);
+// V02 is a project rule and V56 (rope bounds) a rule of every file (validate.cpp).
 const SceneRule kSceneRules[] = {
     {1, Severity::Error, RuleMainCameraTag},
     {3, Severity::Warning, RuleRayLength},
@@ -839,6 +945,7 @@ const SceneRule kSceneRules[] = {
     {51, Severity::Error, RulePlane},
     {54, Severity::Error, RuleExplosion},
     {55, Severity::Error, RuleRagdolls},
+    {57, Severity::Error, RuleBoom},
 };
 
 // Tags the game code compares against ("MainCamera" is the engine's).
@@ -871,6 +978,7 @@ bool IsLevelSceneName(const std::string& sceneName) {
 
 void CheckScene(const BuiltScene& scene, std::vector<Finding>& out) {
     CheckTagSpelling(scene.file, scene.roots, out);
+    CheckRopeBounds(scene.file, scene.roots, out);
     Level level{scene};
     for (GameObject* root : scene.roots) Collect(*root, level.objects);
     for (GameObject* o : level.objects) {
@@ -900,6 +1008,15 @@ void CheckTagSpelling(const std::string& file, const std::vector<GameObject*>& r
             if (tag != known && Squash(tag) == Squash(known))
                 sink.Report(o->Path(), "tag", "\"" + tag + "\" is not \"" + known + "\": tags compare exactly");
     }
+}
+
+void CheckRopeBounds(const std::string& file, const std::vector<GameObject*>& roots, std::vector<Finding>& out) {
+    RuleOut sink(out, 56, Severity::Error, file);
+    std::vector<GameObject*> objects;
+    for (GameObject* root : roots) Collect(*root, objects);
+    for (const GameObject* o : objects)
+        for (const SimRope* rope : o->GetComponents<SimRope>())
+            if (std::string problem = rope->LengthProblem(); !problem.empty()) sink.Report(o->Path(), "SimRope", problem);
 }
 
 }  // namespace hoist::validate

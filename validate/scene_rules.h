@@ -1,5 +1,5 @@
 #pragma once
-// Level rules on one built scene or template file (V01, V03, V20-V39, V52-V54).
+// Level rules on one built scene or template file (V01, V03, V20-V39, V52-V56).
 
 #include <string>
 #include <utility>
@@ -31,6 +31,10 @@ bool IsLevelSceneName(const std::string& sceneName);
 /// Every level rule that applies. Level rules run for level scenes (by name, or any scene that
 /// holds a GameManager); other scenes only get the tag spelling check.
 void CheckScene(const BuiltScene& scene, std::vector<Finding>& out);
+
+/// V56: ropes the solver would build cut or coarser than the file says, on every object under
+/// `roots` (scenes and templates alike).
+void CheckRopeBounds(const std::string& file, const std::vector<GameObject*>& roots, std::vector<Finding>& out);
 
 /// V01 spelling part: tags that differ from a tag the game compares against only in case or
 /// spaces ("player" for "Player"), on every object under `roots`.

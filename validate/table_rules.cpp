@@ -8,6 +8,7 @@
 
 #include "validate/rule_output.h"
 #include "platform/engine/scene.h"
+#include "platform/core/text.h"
 #include "platform/core/xml.h"
 #include "profile/scene_names.h"
 
@@ -24,6 +25,13 @@ std::string Quoted(const std::string& text) {
     return out;
 }
 
+// Why a table number does not read: the game takes decimal whole numbers that fit 32 bits.
+std::string NotANumber(const std::string& text) {
+    const std::size_t start = !text.empty() && (text[0] == '+' || text[0] == '-') ? 1 : 0;
+    const bool digits = text.size() > start && text.find_first_not_of("0123456789", start) == std::string::npos;
+    return Quoted(text) + (digits ? " is out of range (numbers run from -2147483648 to 2147483647)"
+                                  : " is not a decimal number");
+}
 
 // [SECTION] Reading the documents
 
@@ -43,15 +51,6 @@ struct Table {
     std::string problem;   // why it is not present
     std::vector<Row> rows;
 };
-
-std::optional<int> ParseDecimal(const std::string& text) {
-    if (text.empty() || text.size() > 10) return std::nullopt;
-    std::size_t i = text[0] == '-' ? 1 : 0;
-    if (i == text.size()) return std::nullopt;
-    for (std::size_t k = i; k < text.size(); ++k)
-        if (text[k] < '0' || text[k] > '9') return std::nullopt;
-    return std::stoi(text);
-}
 
 Table ReadTable(const std::filesystem::path& assetsDir, const std::string& document, const std::string& root,
                 const std::string& rowName) {
@@ -93,7 +92,7 @@ Table ReadTable(const std::filesystem::path& assetsDir, const std::string& docum
 std::map<int, const Row*> ById(const Table& t) {
     std::map<int, const Row*> out;
     for (const Row& r : t.rows)
-        if (auto id = ParseDecimal(r.Get("ID").value_or(""))) out.emplace(*id, &r);
+        if (auto id = ParseInt(r.Get("ID").value_or(""))) out.emplace(*id, &r);
     return out;
 }
 
@@ -132,8 +131,8 @@ void RuleOrderIds(const Tables& t, std::vector<Finding>& out) {
         }
         std::set<int> ids;
         for (const Row& r : table.rows) {
-            auto id = ParseDecimal(r.Get("ID").value_or(""));
-            if (!id) sink.Report(r.path, "ID", Quoted(r.Get("ID").value_or("")) + " is not a decimal number");
+            auto id = ParseInt(r.Get("ID").value_or(""));
+            if (!id) sink.Report(r.path, "ID", NotANumber(r.Get("ID").value_or("")));
             else if (!ids.insert(*id).second) sink.Report(r.path, "ID", std::to_string(*id) + " is listed twice (the first row wins)");
         }
         if (!ids.count(1)) sink.Report("/", "ID", "no row with ID 1");
@@ -158,9 +157,9 @@ void RuleOrderTargets(const Tables& t, std::vector<Finding>& out) {
             RuleOut sink(out, doc.size() > 4 && doc.ends_with("_New") ? 97 : rule, Severity::Error, order.file);
             for (const Row& r : order.rows) {
                 std::string info = r.Get("Info").value_or("");
-                auto number = ParseDecimal(info);
+                auto number = ParseInt(info);
                 if (!number) {
-                    sink.Report(r.path, "Info", "\"" + info + "\" is not a decimal number");
+                    sink.Report(r.path, "Info", NotANumber(info));
                     continue;
                 }
                 if (k.scenePrefix) {
@@ -205,12 +204,12 @@ void RuleSkinIds(const Tables& t, std::vector<Finding>& out) {
     }
     std::set<int> ids;
     for (const Row& r : t.skins.rows) {
-        auto id = ParseDecimal(r.Get("ID").value_or(""));
-        if (!id) sink.Report(r.path, "ID", "\"" + r.Get("ID").value_or("") + "\" is not a decimal number");
+        auto id = ParseInt(r.Get("ID").value_or(""));
+        if (!id) sink.Report(r.path, "ID", NotANumber(r.Get("ID").value_or("")));
         else if (!ids.insert(*id).second) sink.Report(r.path, "ID", std::to_string(*id) + " is listed twice (the first row wins)");
         for (const char* a : {"PrefabName", "SkinType"})
-            if (!ParseDecimal(r.Get(a).value_or("")))
-                sink.Report(r.path, a, "\"" + r.Get(a).value_or("") + "\" is not a decimal number");
+            if (!ParseInt(r.Get(a).value_or("")))
+                sink.Report(r.path, a, NotANumber(r.Get(a).value_or("")));
     }
     for (int want = 0; want < static_cast<int>(ids.size()); ++want)
         if (!ids.count(want)) {
@@ -219,10 +218,10 @@ void RuleSkinIds(const Tables& t, std::vector<Finding>& out) {
             break;
         }
     auto rows = ById(t.skins);
-    if (auto it = rows.find(0); it == rows.end() || ParseDecimal(it->second->Get("PrefabName").value_or("")) != 0)
+    if (auto it = rows.find(0); it == rows.end() || ParseInt(it->second->Get("PrefabName").value_or("")) != 0)
         sink.Report(it == rows.end() ? "/" : it->second->path, "PrefabName", "skin 0 (the default look) must have PrefabName 0");
     bool offered = false;
-    for (const auto& [id, row] : rows) offered = offered || (id > 0 && ParseDecimal(row->Get("SkinType").value_or("")) == 0);
+    for (const auto& [id, row] : rows) offered = offered || (id > 0 && ParseInt(row->Get("SkinType").value_or("")) == 0);
     if (!offered) sink.Report("/", "SkinType", "no skin above 0 with SkinType 0: the random skin unlock has nothing to offer");
 }
 
@@ -232,7 +231,7 @@ void RuleSkinTemplates(const Tables& t, std::vector<Finding>& out) {
     RuleOut sink(out, 98, Severity::Error, t.skins.file);
     std::set<int> looks;
     for (const Row& r : t.skins.rows)
-        if (auto n = ParseDecimal(r.Get("PrefabName").value_or("")); n && *n > 0 && looks.insert(*n).second) {
+        if (auto n = ParseInt(r.Get("PrefabName").value_or("")); n && *n > 0 && looks.insert(*n).second) {
             std::string s = std::to_string(*n);
             for (const std::string& name : {"GZT_" + s, "CZG_" + s + "_R", "CZG_" + s + "_Y", "CZG_" + s + "_B",
                                             "CZG_360_" + s, "Button_" + s}) {
@@ -261,12 +260,13 @@ void RuleHouses(const Tables& t, std::vector<Finding>& out) {
     struct House { const Row* first; int defaultSelect; std::set<int> styles; };
     std::map<int, House> houses;
     for (const Row& r : t.houses.rows) {
-        auto id = ParseDecimal(r.Get("ID").value_or(""));
-        auto small = ParseDecimal(r.Get("ID_Small").value_or(""));
-        auto unlock = ParseDecimal(r.Get("UnlockType").value_or(""));
-        auto select = ParseDecimal(r.Get("DefaultSelectID").value_or(""));
+        auto id = ParseInt(r.Get("ID").value_or(""));
+        auto small = ParseInt(r.Get("ID_Small").value_or(""));
+        auto unlock = ParseInt(r.Get("UnlockType").value_or(""));
+        auto select = ParseInt(r.Get("DefaultSelectID").value_or(""));
         if (!id || !small || !select) {
-            sink.Report(r.path, !id ? "ID" : !small ? "ID_Small" : "DefaultSelectID", "not a decimal number");
+            const char* field = !id ? "ID" : !small ? "ID_Small" : "DefaultSelectID";
+            sink.Report(r.path, field, NotANumber(r.Get(field).value_or("")));
             continue;
         }
         if (unlock != 1 && unlock != 2) sink.Report(r.path, "UnlockType", "must be 1 (coins) or 2 (video)");

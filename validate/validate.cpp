@@ -68,8 +68,8 @@ std::string RuleLabel(int rule, Severity severity) {
 
 std::vector<RuleInfo> Rules() {
     // V00 (the file builds) and V02 (the project's layers) are checked here; V01's spelling part
-    // runs on every file and its level part sits in the scene table.
-    std::map<int, Severity> ids = {{0, Severity::Error}, {2, Severity::Error}};
+    // and V56 (rope bounds) run on every file, and V01's level part sits in the scene table.
+    std::map<int, Severity> ids = {{0, Severity::Error}, {2, Severity::Error}, {56, Severity::Error}};
     for (const auto& [id, severity] : SceneRuleIds()) ids.emplace(id, severity);
     for (const auto& [id, severity] : MetaRuleIds()) ids.emplace(id, severity);
     for (int id : TableRuleIds()) ids.emplace(id, Severity::Error);
@@ -138,6 +138,7 @@ std::vector<Finding> ValidateAssets(const std::filesystem::path& assetsDir) {
         AddBuildErrors(file, errors, out);
         if (!root) continue;
         CheckTagSpelling(file, {root}, out);
+        CheckRopeBounds(file, {root}, out);
         CheckUiRootTemplate(file, *root, out);
         templates[key] = root;
     }

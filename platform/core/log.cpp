@@ -122,14 +122,17 @@ std::string ConsoleText(std::string_view text, bool terminal) {
     return out;
 }
 
-// The game's own lines may break (some are written that way); an escape sequence never reaches the
-// terminal, whatever the line holds.
+// The game's own lines may break (some are written that way), and go on indented on the console;
+// an escape sequence never reaches the terminal, whatever the line holds.
 void Write(LogLevel level, std::string_view raw) {
     const std::string text = Escaped(raw, true);
     for (LogCapture* capture : Captures()) capture->lines_.push_back({level, text});
     if (g_stderrEnabled && level >= g_stderrLevel) {
         std::string line = Prefix(level);
         line.append(ConsoleText(text, StderrIsTerminal()));
+        // A line that breaks goes on indented, so no text inside it can pass for a line of its own.
+        for (std::size_t at = line.find('\n'); at != std::string::npos; at = line.find('\n', at + 1))
+            line.insert(at + 1, "    ");
         line.push_back('\n');
         std::fwrite(line.data(), 1, line.size(), stderr);
     }
@@ -137,7 +140,12 @@ void Write(LogLevel level, std::string_view raw) {
 void Info(std::string_view text) { Write(LogLevel::Info, text); }
 void Warning(std::string_view text) { Write(LogLevel::Warning, text); }
 void Error(std::string_view text) { Write(LogLevel::Error, text); }
-std::string Outside(std::string_view text) { return Escaped(text, false); }
+std::string Outside(std::string_view text, std::size_t limit) {
+    if (text.size() <= limit) return Escaped(text, false);
+    std::size_t cut = limit;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;  // not inside a character
+    return Escaped(text.substr(0, cut), false) + "... (" + std::to_string(text.size()) + " bytes)";
+}
 void SetStderrLevel(LogLevel level) { g_stderrLevel = level; }
 void SetStderrEnabled(bool enabled) { g_stderrEnabled = enabled; }
 }  // namespace log

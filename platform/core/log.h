@@ -1,11 +1,14 @@
 #pragma once
-// The engine log: one UTF-8 line per message, at three levels, to stderr.
+// The engine log: one UTF-8 line per message, at three levels, to stderr (a message that breaks
+// goes on indented there, so whatever a message holds, every line of the log that starts with a
+// level is one the game wrote).
 // Tests attach a LogCapture to read what was written.
 //
 // Lines may carry inline rich-text markup (`<color=#00C1FF><b>level:</b></color>1`). Captures
 // keep it as written; the console shows the text without it, or, when stderr is a terminal,
 // in the colours and bold type it asks for.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,9 +27,14 @@ void Info(std::string_view text);
 void Warning(std::string_view text);
 void Error(std::string_view text);
 void Write(LogLevel level, std::string_view text);
+/// The most bytes of one outside text a log line shows.
+constexpr std::size_t kOutsideBytes = 512;
 /// `text` from outside the program (a host message, a name from a file, an error about one) made
-/// safe for one log line: newlines and other control characters written as escapes (\n, \x1b).
-std::string Outside(std::string_view text);
+/// safe for one log line: newlines and other control characters written as escapes (\n, \x1b),
+/// and a text longer than kOutsideBytes cut there (at a whole UTF-8 character) with its length
+/// said: "abc... (10485760 bytes)". A line that holds several outside texts may pass a larger
+/// `limit`.
+std::string Outside(std::string_view text, std::size_t limit = kOutsideBytes);
 
 /// Lines below this level are not printed to stderr (captures still see them). Default Info.
 void SetStderrLevel(LogLevel level);

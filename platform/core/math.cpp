@@ -1,6 +1,10 @@
+// Sections: [SECTION] Scalars, [SECTION] Vec2, [SECTION] Vec3, [SECTION] Quat, [SECTION] Color,
+//           [SECTION] Text forms.
+
 #include "platform/core/math.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <charconv>
 #include <cmath>
 #include <ostream>
@@ -388,18 +392,25 @@ std::string FormatFixed(float v, int decimals) {
     return s;
 }
 
-std::string FormatVec2(Vec2 v) {
-    return "(" + FormatFixed(v.x, 2) + ", " + FormatFixed(v.y, 2) + ")";
+namespace {
+// "(a, b, ...)" of numbers in fixed notation. Appended in steps: g++ 12 warns falsely on
+// "(" + std::string&& in an optimised build (-Wstringop-overflow).
+std::string Tuple(std::initializer_list<float> values, int decimals) {
+    std::string s = "(";
+    for (float v : values) {
+        if (s.size() > 1) s.append(", ");
+        s.append(FormatFixed(v, decimals));
+    }
+    s.push_back(')');
+    return s;
 }
+}  // namespace
 
-std::string FormatVec3(Vec3 v) {
-    return "(" + FormatFixed(v.x, 2) + ", " + FormatFixed(v.y, 2) + ", " + FormatFixed(v.z, 2) + ")";
-}
+std::string FormatVec2(Vec2 v) { return Tuple({v.x, v.y}, 2); }
 
-std::string FormatQuat(Quat q) {
-    return "(" + FormatFixed(q.x, 5) + ", " + FormatFixed(q.y, 5) + ", " + FormatFixed(q.z, 5) +
-           ", " + FormatFixed(q.w, 5) + ")";
-}
+std::string FormatVec3(Vec3 v) { return Tuple({v.x, v.y, v.z}, 2); }
+
+std::string FormatQuat(Quat q) { return Tuple({q.x, q.y, q.z, q.w}, 5); }
 
 std::string FormatColor(Color c) {
     return "RGBA(" + FormatFixed(c.r, 3) + ", " + FormatFixed(c.g, 3) + ", " + FormatFixed(c.b, 3) +

@@ -1,3 +1,7 @@
+// Sections: [SECTION] Set-up, [SECTION] Layers, [SECTION] Objects, [SECTION] Activation,
+//           [SECTION] Instantiate, [SECTION] Destroy, [SECTION] Scenes, [SECTION] Sequences,
+//           [SECTION] Frame loop.
+
 #include "platform/engine/engine.h"
 
 #include <algorithm>
@@ -73,7 +77,7 @@ Engine::Engine(EngineOptions options)
                     if (s.is_string()) buildList_.push_back(s.get<std::string>());
             if (project.contains("layers") && project["layers"].is_object())
                 for (auto& [index, name] : project["layers"].items()) {
-                    int i = std::atoi(index.c_str());
+                    const int i = ParseInt(index).value_or(-1);
                     if (i >= 0 && i < 32 && name.is_string()) layers_[i] = name.get<std::string>();
                 }
         }
@@ -88,6 +92,15 @@ Engine::Engine(EngineOptions options)
 }
 
 Engine::~Engine() {
+    Shutdown();
+    prefs_.reset();
+    if (g_current == this) g_current = previous_;
+    if (!g_current) ResetRunWideState();
+}
+
+std::size_t Engine::Shutdown() {
+    if (shutDown_) return prefs_->Unsaved();
+    shutDown_ = true;
     // Scene objects go first (their hooks may still reach services), then services.
     for (Scene* scene : {activeScene_.get(), keptScene_.get()}) {
         for (auto& root : scene->roots_) HideForDestroy(*root);
@@ -98,9 +111,7 @@ Engine::~Engine() {
     keptScene_.reset();
     prototypeScene_.reset();
     services_.clear();
-    prefs_.reset();
-    if (g_current == this) g_current = previous_;
-    if (!g_current) ResetRunWideState();
+    return prefs_->Finish();
 }
 
 Engine& Engine::Get() {

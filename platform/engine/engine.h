@@ -105,7 +105,12 @@ private:
 class Engine {
 public:
     explicit Engine(EngineOptions options);
+    /// Shutdown(), if it has not run.
     ~Engine();
+    /// Ends the run: the scene objects go (their hooks may still write the profile), then the
+    /// services, then the store makes its last try at saving and closes. Returns the writes of the
+    /// run that are not in the store's file (Prefs::Finish). Only the destructor may follow.
+    std::size_t Shutdown();
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
 
@@ -270,6 +275,7 @@ private:
     Random random_;
     std::unique_ptr<Resources> resources_;
     std::unique_ptr<Prefs> prefs_;
+    bool shutDown_ = false;
     std::unordered_map<std::type_index, std::unique_ptr<EngineService>> services_;
     std::vector<EngineService*> serviceOrder_;
     std::vector<std::string> layers_;

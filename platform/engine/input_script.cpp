@@ -127,9 +127,18 @@ std::optional<InputScript> InputScript::Load(const std::string& file, std::vecto
 }
 
 std::optional<std::string> InputScript::ReadText(const std::string& file, std::vector<std::string>& errors) {
+    namespace fs = std::filesystem;
     std::error_code ec;
-    if (std::filesystem::is_directory(file, ec)) {
+    const fs::file_status status = fs::status(file, ec);
+    if (fs::is_directory(status)) {
         errors.push_back(file + ": is a folder, not an input script");
+        return std::nullopt;
+    }
+    // A pipe with no writer would keep the game waiting at the open, a device would never end:
+    // scripts are files.
+    if (fs::exists(status) && !fs::is_regular_file(status)) {
+        errors.push_back(file + (fs::is_fifo(status) ? ": is a pipe" : fs::is_socket(status) ? ": is a socket" : ": is a device") +
+                         ", not an input script: save the script to a file and pass that");
         return std::nullopt;
     }
     std::ifstream in(file, std::ios::binary);
@@ -137,8 +146,8 @@ std::optional<std::string> InputScript::ReadText(const std::string& file, std::v
         errors.push_back(file + ": cannot be read");
         return std::nullopt;
     }
-    // Line by line with caps, so that a stream without end (/dev/zero) or a file of one huge
-    // line is refused before it fills the memory.
+    // Line by line with caps, so that a file of one huge line, or one that grows without end, is
+    // refused before it fills the memory.
     std::string text, line;
     int number = 0;
     while (true) {

@@ -14,6 +14,9 @@
 //
 // Scene files read these fields by name; cloning copies them (references into the
 // copied tree are pointed at the copy); input scripts and buttons call the methods.
+//
+// Sections: [SECTION] Reading context, [SECTION] Enums by name, [SECTION] Field codecs,
+//           [SECTION] Component registry.
 
 #include <functional>
 #include <nlohmann/json.hpp>

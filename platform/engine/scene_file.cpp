@@ -1,3 +1,6 @@
+// Sections: [SECTION] Object keys, kept roots and template loops, [SECTION] The builder,
+//           [SECTION] Scene and template files.
+
 #include "platform/engine/scene_file.h"
 
 #include <algorithm>
@@ -27,6 +30,8 @@ public:
 };
 
 namespace {
+
+// [SECTION] Object keys, kept roots and template loops
 
 const std::set<std::string> kObjectKeys = {"name",  "active",     "tag",      "layer",    "position", "rotation",
                                            "scale", "components", "children", "template", "set",
@@ -74,6 +79,8 @@ std::string TemplateLoop(const std::string& resourcePath) {
     for (; it != chain.end(); ++it) loop += *it + " -> ";
     return loop + resourcePath;
 }
+
+// [SECTION] The builder
 
 class Builder {
 public:
@@ -366,6 +373,8 @@ private:
     std::vector<Deferred> deferred_;
     GameObject* currentRoot_ = nullptr;
 };
+
+// [SECTION] Scene and template files
 
 std::string DisplayName(Engine& engine, const std::filesystem::path& file) {
     // Lexical: the file was named from the assets folder, and resolving links here would cost a

@@ -51,6 +51,7 @@ const TtfApi* Ttf(std::string& error);
 // [SECTION] OpenGL
 #define HOIST_GL_FUNCTIONS(X)                                                                                    \
     X(glGetString, PFNGLGETSTRINGPROC) X(glGetError, PFNGLGETERRORPROC) X(glViewport, PFNGLVIEWPORTPROC)         \
+    X(glScissor, PFNGLSCISSORPROC)                                                                               \
     X(glClearColor, PFNGLCLEARCOLORPROC) X(glClearDepth, PFNGLCLEARDEPTHPROC) X(glClear, PFNGLCLEARPROC)         \
     X(glEnable, PFNGLENABLEPROC) X(glDisable, PFNGLDISABLEPROC) X(glDepthMask, PFNGLDEPTHMASKPROC)               \
     X(glDepthFunc, PFNGLDEPTHFUNCPROC) X(glCullFace, PFNGLCULLFACEPROC) X(glFrontFace, PFNGLFRONTFACEPROC)       \

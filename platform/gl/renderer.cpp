@@ -1,3 +1,5 @@
+// Sections: [SECTION] Shaders, [SECTION] UI canvases.
+
 #include "platform/gl/renderer.h"
 
 #include "platform/gl/gl_util.h"
@@ -547,7 +549,7 @@ void Renderer::DrawTexts(Engine& engine, const Camera& cam, const Mat4& viewProj
     }
 }
 
-void Renderer::Render(Engine& engine, int width, int height) {
+void Renderer::Render(Engine& engine, const Placement& placement) {
     double started = ThreadCpuMilliseconds();
     RenderService& service = engine.Service<RenderService>();
     service.stats = {};
@@ -564,12 +566,19 @@ void Renderer::Render(Engine& engine, int width, int height) {
     gl_.glCullFace(GL_BACK);
     if (shadows) ShadowPass(engine, light, lightViewProj);
 
-    gl_.glViewport(0, 0, width, height);
+    // Bars where the window's shape is not the screen's; the cameras' clears then stay inside
+    // the screen's rect.
+    gl_.glViewport(0, 0, placement.framebufferWidth, placement.framebufferHeight);
+    gl_.glClearColor(0, 0, 0, 1);
+    gl_.glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    gl_.glViewport(placement.x, placement.y, placement.width, placement.height);
+    gl_.glScissor(placement.x, placement.y, placement.width, placement.height);
+    gl_.glEnable(GL_SCISSOR_TEST);
+    // Pixel sizes the scene asks for (outline widths) are screen pixels, scaled with the rect.
+    const Device& device = engine.device();
+    const float screenWidth = static_cast<float>(std::max(device.screenWidth, 1));
+    const float screenHeight = static_cast<float>(std::max(device.screenHeight, 1));
     std::vector<Camera*> cameras = Camera::AllCameras();
-    if (cameras.empty()) {
-        gl_.glClearColor(0, 0, 0, 1);
-        gl_.glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    }
     Vec3 lightDir = LightDirection(light);
     Color lightColor = light ? light->color * light->intensity : Color{1, 0.96f, 0.9f, 1};
     Color ambient = light ? light->ambientColor : Color{0.42f, 0.44f, 0.5f, 1};
@@ -614,7 +623,7 @@ void Renderer::Render(Engine& engine, int width, int height) {
         gl_.glUseProgram(mesh_.id);
         gl_.glUniformMatrix4fv(mesh_.U("uViewProj"), 1, GL_FALSE, &viewProj.m[0][0]);
         gl_.glUniformMatrix4fv(mesh_.U("uLightViewProj"), 1, GL_FALSE, &lightViewProj.m[0][0]);
-        gl_.glUniform2f(mesh_.U("uViewport"), static_cast<float>(width), static_cast<float>(height));
+        gl_.glUniform2f(mesh_.U("uViewport"), screenWidth, screenHeight);
         gl_.glUniform3f(mesh_.U("uLightDir"), lightDir.x, lightDir.y, lightDir.z);
         gl_.glUniform3f(mesh_.U("uLightColor"), lightColor.r, lightColor.g, lightColor.b);
         gl_.glUniform3f(mesh_.U("uAmbient"), ambient.r, ambient.g, ambient.b);
@@ -657,7 +666,8 @@ void Renderer::Render(Engine& engine, int width, int height) {
         gl_.glDepthMask(GL_TRUE);
         gl_.glDisable(GL_BLEND);
     }
-    DrawUi(engine, width, height);
+    DrawUi(engine, placement);
+    gl_.glDisable(GL_SCISSOR_TEST);
     gl_.glBindVertexArray(0);
     for (auto it = texts_.begin(); it != texts_.end();) {
         if (!it->second.seen) {
@@ -678,10 +688,15 @@ bool Renderer::InitUi(bool es, std::string& error) {
     return ui_->Init(es, error);
 }
 
-void Renderer::DrawUi(Engine& engine, int width, int height) {
+void Renderer::DrawUi(Engine& engine, const Placement& placement) {
     if (!ui_) return;
-    ui_->Draw(engine, width, height, engine.Service<RenderService>().stats);
-    if (!notice_.empty()) ui_->DrawNotice(notice_, width, height, engine.Service<RenderService>().stats);
+    const Device& device = engine.device();
+    ui_->Draw(engine, device.screenWidth, device.screenHeight, engine.Service<RenderService>().stats);
+    if (notice_.empty()) return;
+    gl_.glDisable(GL_SCISSOR_TEST);
+    gl_.glViewport(0, 0, placement.framebufferWidth, placement.framebufferHeight);
+    ui_->DrawNotice(notice_, placement.framebufferWidth, placement.framebufferHeight,
+                    engine.Service<RenderService>().stats);
 }
 
 std::vector<std::uint8_t> Renderer::ReadPixels(int width, int height) const {

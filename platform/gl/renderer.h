@@ -29,9 +29,16 @@ public:
 
     /// Compiles the shaders (`es`: as GLSL ES 3.00) and makes the buffers. False with `error`.
     bool Init(bool es, std::string& error);
-    /// Draws the engine's cameras into the bound framebuffer of width × height pixels and
-    /// writes the RenderService's stats.
-    void Render(Engine& engine, int width, int height);
+    /// Where the game's screen lands in the bound framebuffer: the rect it fills (pixels from
+    /// the bottom-left) inside the framebuffer's whole size. Around the rect stays black.
+    struct Placement {
+        int x = 0, y = 0, width = 0, height = 0;
+        int framebufferWidth = 0, framebufferHeight = 0;
+    };
+    /// Draws the engine's cameras and canvases (laid out for engine.device()'s screen) into
+    /// `placement`'s rect, the notice over the whole framebuffer, and writes the
+    /// RenderService's stats.
+    void Render(Engine& engine, const Placement& placement);
     /// Lines drawn over everything at the top of each frame until replaced; {} for none.
     void SetNotice(std::vector<std::string> lines) { notice_ = std::move(lines); }
     /// Sprite pictures are read again from their files when next drawn.
@@ -72,7 +79,7 @@ private:
     void DrawTexts(Engine& engine, const Camera& cam, const Mat4& viewProj, int& drawCalls);
     /// The UI canvases over the finished 3D picture.
     bool InitUi(bool es, std::string& error);
-    void DrawUi(Engine& engine, int width, int height);
+    void DrawUi(Engine& engine, const Placement& placement);
 
     struct TextTexture {
         std::string text;

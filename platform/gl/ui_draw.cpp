@@ -1,7 +1,6 @@
 #include "platform/gl/ui_draw.h"
 
 #include <dlfcn.h>
-#include <png.h>
 
 #include <algorithm>
 #include <cmath>
@@ -9,6 +8,7 @@
 
 #include "platform/engine/engine.h"
 #include "platform/gl/gl_util.h"
+#include "platform/gl/png_read.h"
 #include "platform/core/log.h"
 #include "platform/core/resources.h"
 #include "platform/ui/ui_service.h"
@@ -57,26 +57,6 @@ std::uint32_t PackTint(Color c, float alpha) {
     float a = std::clamp(alpha, 0.0f, 1.0f);
     return byte(c.r * a) | byte(c.g * a) << 8 | byte(c.b * a) << 16 | byte(a) << 24;
 }
-
-// libpng, opened at run time as SDL is: the build needs no link flag for it.
-struct LibPng {
-    decltype(&png_image_begin_read_from_file) begin = nullptr;
-    decltype(&png_image_finish_read) finish = nullptr;
-    decltype(&png_image_free) free = nullptr;
-
-    static const LibPng* Get() {
-        static LibPng api;
-        static const bool ok = [] {
-            void* lib = OpenLibrary({"libpng16.so.16"}, RTLD_NOW);
-            if (!lib) return false;
-            api.begin = reinterpret_cast<decltype(api.begin)>(LibrarySymbol(lib, "png_image_begin_read_from_file"));
-            api.finish = reinterpret_cast<decltype(api.finish)>(LibrarySymbol(lib, "png_image_finish_read"));
-            api.free = reinterpret_cast<decltype(api.free)>(LibrarySymbol(lib, "png_image_free"));
-            return api.begin && api.finish && api.free;
-        }();
-        return ok ? &api : nullptr;
-    }
-};
 
 bool IsCjk(char32_t c) {
     return (c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xAC00 && c <= 0xD7AF) || (c >= 0xF900 && c <= 0xFAFF) ||
@@ -223,28 +203,17 @@ const UiDrawer::Region& UiDrawer::SpriteRegion(Engine& engine, const std::string
     if (it != sprites_.end()) return it->second;
     Region& region = sprites_[texturePath];  // stays page -1 (drawn as a plain rectangle) on failure
     auto file = engine.resources().Find(texturePath, AssetKind::Texture);
-    const LibPng* png = LibPng::Get();
-    if (!file || !png) {
-        log::Warning("UI sprite " + texturePath + (file ? ": libpng16 is not installed" : ": no PNG file") +
+    PngPicture picture;
+    std::string error = "no PNG file";
+    // The largest picture a texture page takes, checked from the header before decoding.
+    static_assert(kMaxSpriteSide == kPageSize - 2 * kPadding);
+    if (!file || !ReadPng(*file, kMaxSpriteSide, picture, error)) {
+        log::Warning("UI sprite " + log::Outside(texturePath) + ": " + log::Outside(error) +
                      "; drawn as a plain rectangle");
         return region;
     }
-    png_image image;
-    std::memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    std::vector<std::uint8_t> pixels;
-    bool ok = png->begin(&image, file->c_str());
-    if (ok) {
-        image.format = PNG_FORMAT_RGBA;
-        pixels.resize(PNG_IMAGE_SIZE(image));
-        ok = png->finish(&image, nullptr, pixels.data(), 0, nullptr);
-    }
-    if (!ok) {
-        log::Warning("UI sprite " + texturePath + ": " + image.message + "; drawn as a plain rectangle");
-        png->free(&image);
-        return region;
-    }
-    int w = static_cast<int>(image.width), h = static_cast<int>(image.height);
+    std::vector<std::uint8_t>& pixels = picture.rgba;
+    const int w = picture.width, h = picture.height;
     // PNGs hold straight alpha; the pages hold premultiplied, so filtering never drags in the
     // colour of transparent pixels.
     for (std::size_t i = 0; i < pixels.size(); i += 4) {
@@ -252,7 +221,7 @@ const UiDrawer::Region& UiDrawer::SpriteRegion(Engine& engine, const std::string
         for (int k = 0; k < 3; ++k) pixels[i + k] = static_cast<std::uint8_t>((pixels[i + k] * a + 127) / 255);
     }
     if (!Allocate(w, h, region)) {
-        log::Warning("UI sprite " + texturePath + ": " + std::to_string(w) + " x " + std::to_string(h) +
+        log::Warning("UI sprite " + log::Outside(texturePath) + ": " + std::to_string(w) + " x " + std::to_string(h) +
                      " does not fit a " + std::to_string(kPageSize) + " texture page; drawn as a plain rectangle");
         region = Region{};
         return region;
@@ -608,7 +577,6 @@ void UiDrawer::Flush(int width, int height, RenderStats& stats) {
             gl_.glGenerateMipmap(GL_TEXTURE_2D);
             p.dirty = false;
         }
-    gl_.glViewport(0, 0, width, height);
     gl_.glDisable(GL_DEPTH_TEST);
     gl_.glDisable(GL_CULL_FACE);
     gl_.glDepthMask(GL_FALSE);

@@ -45,12 +45,13 @@ public:
 
     /// Compiles the shader (`es`: GLSL ES 3.00) and makes the buffers. False with `error`.
     bool Init(bool es, std::string& error);
-    /// Draws the engine's canvases into the bound framebuffer (width × height pixels), adding
-    /// its draw calls and triangles to `stats`. Nothing without a UiService.
+    /// Draws the engine's canvases, laid out for a screen of width × height pixels, into the
+    /// current GL viewport, adding its draw calls and triangles to `stats`. Nothing without a
+    /// UiService.
     void Draw(Engine& engine, int width, int height, RenderStats& stats);
 
     /// Lines over the top of the picture on a dark band (the live reload's errors): white
-    /// letters a line each, cut at the right edge.
+    /// letters a line each, cut at the right edge; width × height pixels of the current viewport.
     void DrawNotice(const std::vector<std::string>& lines, int width, int height, RenderStats& stats);
     /// Forgets every sprite picture, so each is read from its PNG again when next drawn.
     void ForgetSprites() { sprites_.clear(); }

@@ -31,6 +31,7 @@ struct Window::State {
     std::uint64_t lastPresent = 0;
     std::string driver;
     bool reloadAsked = false;
+    bool screenFromWindow = false;
 
     ~State() {
         renderer.reset();  // its GL objects go while the context is still there
@@ -39,7 +40,30 @@ struct Window::State {
         if (sdl) sdl->SDL_Quit();
     }
 
-    void UpdateSize() { sdl->SDL_GL_GetDrawableSize(window, &pixelWidth, &pixelHeight); }
+    void UpdateSize() {
+        sdl->SDL_GL_GetDrawableSize(window, &pixelWidth, &pixelHeight);
+        Place();
+    }
+
+    // The game's screen, as large as the drawable holds it with its own shape, centred.
+    int screenWidth = 1080, screenHeight = 1920;
+    gl::Renderer::Placement view;
+    void Place() {
+        const float w = static_cast<float>(std::max(pixelWidth, 1)), h = static_cast<float>(std::max(pixelHeight, 1));
+        const float scale = std::min(w / static_cast<float>(screenWidth), h / static_cast<float>(screenHeight));
+        view.width = std::max(1, static_cast<int>(std::lround(static_cast<float>(screenWidth) * scale)));
+        view.height = std::max(1, static_cast<int>(std::lround(static_cast<float>(screenHeight) * scale)));
+        view.x = (std::max(pixelWidth, 1) - view.width) / 2;
+        view.y = (std::max(pixelHeight, 1) - view.height) / 2;
+        view.framebufferWidth = pixelWidth;
+        view.framebufferHeight = pixelHeight;
+    }
+    void TakeScreen(const Device& device) {
+        if (device.screenWidth == screenWidth && device.screenHeight == screenHeight) return;
+        screenWidth = std::max(device.screenWidth, 1);
+        screenHeight = std::max(device.screenHeight, 1);
+        Place();
+    }
 
     // Drawable pixels (y up) to window points (y down), whole points as SDL's mouse events carry.
     void ToPoints(Vec2 p, int& x, int& y) const {
@@ -58,6 +82,21 @@ struct Window::State {
         float sy = static_cast<float>(pixelHeight) / static_cast<float>(std::max(h, 1));
         return {x * sx, static_cast<float>(pixelHeight) - y * sy};
     }
+
+    // Drawable pixels to the game's screen pixels (both y up); a point on the bars goes to the
+    // nearest edge of the screen.
+    Vec2 ToScreen(Vec2 p) const {
+        const float kx = static_cast<float>(screenWidth) / static_cast<float>(view.width);
+        const float ky = static_cast<float>(screenHeight) / static_cast<float>(view.height);
+        return {std::clamp((p.x - static_cast<float>(view.x)) * kx, 0.0f, static_cast<float>(screenWidth)),
+                std::clamp((p.y - static_cast<float>(view.y)) * ky, 0.0f, static_cast<float>(screenHeight))};
+    }
+    Vec2 FromScreen(Vec2 p) const {
+        return {static_cast<float>(view.x) + p.x * static_cast<float>(view.width) / static_cast<float>(screenWidth),
+                static_cast<float>(view.y) + p.y * static_cast<float>(view.height) / static_cast<float>(screenHeight)};
+    }
+    // Window points of a mouse event to screen pixels.
+    Vec2 PointerAt(int x, int y) const { return ToScreen(ToPixels(static_cast<float>(x), static_cast<float>(y))); }
 };
 
 Window::Window(std::unique_ptr<State> state) : state_(std::move(state)) {}
@@ -141,6 +180,7 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& asked, std::string& er
                 (renderer ? reinterpret_cast<const char*>(renderer) : "?");
     s->renderer = std::make_unique<gl::Renderer>(s->gl);
     if (!s->renderer->Init(options.gles, error)) return nullptr;
+    s->screenFromWindow = options.screenFromWindow;
     s->UpdateSize();
     return std::unique_ptr<Window>(new Window(std::move(s)));
 }
@@ -152,6 +192,15 @@ std::string Window::DriverName() const { return state_->driver; }
 bool Window::PumpEvents(Engine& engine) {
     State& s = *state_;
     Input& input = engine.input();
+    // Pointer events land in the screen as it stands (after a resize, in the new one).
+    auto sync = [&] {
+        if (s.screenFromWindow) {
+            engine.device().screenWidth = std::max(s.pixelWidth, 1);
+            engine.device().screenHeight = std::max(s.pixelHeight, 1);
+        }
+        s.TakeScreen(engine.device());
+    };
+    sync();
     SDL_Event e;
     bool open = true;
     while (s.sdl->SDL_PollEvent(&e)) {
@@ -165,21 +214,21 @@ bool Window::PumpEvents(Engine& engine) {
                 engine.prefs().Flush();
                 break;
             case SDL_WINDOWEVENT:
-                if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED)
+                if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED) {
                     s.UpdateSize();
+                    sync();
+                }
                 if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST || e.window.event == SDL_WINDOWEVENT_MINIMIZED)
                     engine.prefs().Flush();
                 break;
             case SDL_MOUSEBUTTONDOWN:
-                if (e.button.button == SDL_BUTTON_LEFT)
-                    input.FeedPointerDown(s.ToPixels(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
+                if (e.button.button == SDL_BUTTON_LEFT) input.FeedPointerDown(s.PointerAt(e.button.x, e.button.y));
                 break;
             case SDL_MOUSEBUTTONUP:
-                if (e.button.button == SDL_BUTTON_LEFT)
-                    input.FeedPointerUp(s.ToPixels(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
+                if (e.button.button == SDL_BUTTON_LEFT) input.FeedPointerUp(s.PointerAt(e.button.x, e.button.y));
                 break;
             case SDL_MOUSEMOTION:
-                input.FeedPointerMove(s.ToPixels(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
+                input.FeedPointerMove(s.PointerAt(e.motion.x, e.motion.y));
                 break;
             case SDL_FINGERDOWN:
             case SDL_FINGERUP:
@@ -199,16 +248,15 @@ bool Window::PumpEvents(Engine& engine) {
                 break;
         }
     }
-    engine.device().screenWidth = std::max(s.pixelWidth, 1);
-    engine.device().screenHeight = std::max(s.pixelHeight, 1);
     return open;
 }
 
-void Window::QueueEvent(const FedInput& event) {
+void Window::QueueEvent(const Device& screen, const FedInput& event) {
     State& s = *state_;
+    s.TakeScreen(screen);
     SDL_Event e{};
     int x = 0, y = 0;
-    s.ToPoints(event.position, x, y);
+    s.ToPoints(s.FromScreen(event.position), x, y);
     switch (event.kind) {
         case FedInput::Kind::Down:
         case FedInput::Kind::Up:
@@ -258,7 +306,8 @@ float Window::FrameSeconds() {
 
 void Window::Render(Engine& engine) {
     State& s = *state_;
-    s.renderer->Render(engine, s.pixelWidth, s.pixelHeight);
+    s.TakeScreen(engine.device());
+    s.renderer->Render(engine, s.view);
 }
 
 bool Window::SaveScreenshot(const std::filesystem::path& file, std::string& error) {

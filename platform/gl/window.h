@@ -5,17 +5,23 @@
 //
 //   std::string error;
 //   auto window = Window::Open({}, error);             // 540 x 960, resizable, vsync
-//   engine.device().screenWidth = window->PixelWidth(); ...
 //   while (window->PumpEvents(engine)) {
 //       engine.Step(window->FrameSeconds());
 //       window->Render(engine);
 //       window->Present();
 //   }
 //
-// Input: the left mouse button is the single pointer, in drawable pixels with y up (origin at
-// the bottom-left, like Input::PointerPosition); touches drive the pointer too and set the
-// touch count; Escape and the Android back button are the back key. A resize writes the new
-// drawable size into engine.device(), so screen conversions and the UI follow it.
+// The game's screen is engine.device()'s (the phone screen the game runs on, 1080 x 1920
+// unless told otherwise), whatever the window's size: it is drawn scaled to fill the window
+// with its own shape, black bars where the window's shape differs, and every pointer event is
+// handed on in that screen's pixels. So the UI, ray casts, input scripts and recordings see
+// the same pixels in any window, and in the headless build. With `screenFromWindow` (a played
+// session) the screen is the window's own drawable size instead, and follows it when resized.
+//
+// Input: the left mouse button is the single pointer, in screen pixels with y up (origin at
+// the bottom-left, like Input::PointerPosition; a press on a bar goes to the nearest edge);
+// touches drive the pointer too and set the touch count; Escape and the Android back button
+// are the back key.
 
 #include <filesystem>
 #include <memory>
@@ -27,6 +33,7 @@
 namespace hoist {
 
 class Engine;
+struct Device;
 
 struct WindowOptions {
     int width = 540;          ///< window size in screen points (1..16384); pixels may be more on high-DPI screens
@@ -35,7 +42,8 @@ struct WindowOptions {
     bool gles = false;        ///< an OpenGL ES 3.0 context (as phones have) instead of desktop GL 3.3 core;
                               ///< also set by the environment variable HOIST_GL=es
     bool allowOffscreen = false;  ///< with no display, draw off screen instead of failing (screenshots, benchmarks)
-    bool resizable = true;        ///< false while recording: a recording plays back at one screen size
+    bool resizable = true;        ///< false keeps the window's size
+    bool screenFromWindow = false;  ///< the game's screen is the drawable size, written into engine.device()
     std::string title = "Hoist";
 };
 
@@ -51,7 +59,7 @@ public:
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;
 
-    /// Drawable size in pixels.
+    /// Drawable size in pixels (the window's own, not the game's screen).
     int PixelWidth() const;
     int PixelHeight() const;
     /// "x11, 4.5 (Core Profile) Mesa ... / llvmpipe ...": SDL's video driver, then GL's version and renderer.
@@ -61,9 +69,10 @@ public:
     /// player closed the window.
     bool PumpEvents(Engine& engine);
     /// Puts a pointer press (`Down`), move, release or a back-key press into the window's own
-    /// event queue, as the player's hand would; `position` in drawable pixels with y up. The next
-    /// PumpEvents hands it on like any other event (tests of the recorder drive the window so).
-    void QueueEvent(const FedInput& event);
+    /// event queue, as the player's hand would; `position` in pixels of `screen` (the engine's
+    /// device) with y up. The next PumpEvents hands it on like any other event, through the
+    /// window's whole pixels (tests of the recorder drive the window so).
+    void QueueEvent(const Device& screen, const FedInput& event);
     /// Lines shown over the top of every frame until replaced ({} for none): the live
     /// reload's errors.
     void ShowNotice(std::vector<std::string> lines);

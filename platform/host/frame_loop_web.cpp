@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/engine/engine.h"
+#include "platform/engine/state_hash.h"
 #include "platform/host/headless.h"
 #include "platform/store/prefs.h"
 #include "platform/ui/ui_rect.h"
@@ -90,13 +91,16 @@ EMSCRIPTEN_KEEPALIVE int hoist_web_step(int frames) {
     return run;
 }
 
-// The exit line's fields now, as JSON: scene, frames, hash, level state, coins, ...
+// The exit line's fields now, as JSON: scene, frames, the state hashes, level state, coins, ...
 EMSCRIPTEN_KEEPALIVE const char* hoist_web_state() {
     if (!exposed) return "{}";
     nlohmann::json j = hoist::headless::ExitFields(*exposed);
     j["scene"] = exposed->ActiveScene().Name();
     j["frames"] = exposed->time().frameCount;
-    j["hash"] = hoist::headless::StateHash(*exposed);
+    const hoist::StateHashes hashes = hoist::HashState(*exposed);
+    j["hash"] = hashes.Combined();
+    j["playHash"] = hashes.play;
+    j["presentationHash"] = hashes.presentation;
     j["unsaved"] = exposed->prefs().Unsaved();
     hoist::answer = j.dump();
     return hoist::answer.c_str();

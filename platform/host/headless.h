@@ -1,6 +1,7 @@
 #pragma once
 // What a headless run reports when it ends: one JSON line. Subsystems add their own
-// keys (the level state, the profile's level number and coins).
+// keys (the level state, the profile's level number and coins); the state hashes come from
+// state_hash.h.
 
 #include <functional>
 #include <string>
@@ -16,8 +17,6 @@ namespace headless {
 void AddExitField(std::string key, std::function<nlohmann::json(Engine&)> value);
 /// The exit line's fields from every subsystem (not the runner's own).
 nlohmann::json ExitFields(Engine& engine);
-/// A hash of every loaded object's name, flags and world pose: equal runs give equal hashes.
-std::string StateHash(Engine& engine);
 }  // namespace headless
 
 }  // namespace hoist

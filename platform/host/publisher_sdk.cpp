@@ -182,6 +182,13 @@ bool SdkStandIn::HasOwnExitDialog() {
 
 void SdkStandIn::OpenExitDialog() { RecordOp("OpenExitDialog"); }
 
+bool SdkStandIn::HasOwnPages() {
+    SdkStandInState* s = RunningState();
+    if (!s) return false;
+    RecordOp("HasOwnPages");
+    return s->OwnPages();
+}
+
 std::string SdkStandIn::ChannelName() {
     SdkStandInState* s = RunningState();
     if (!s) return "csj";
@@ -251,8 +258,8 @@ const bool kSdkKindRegistered = [] {
             for (auto& [key, value] : p.items()) {
                 (void)value;
                 if (key != "ready" && key != "interstitial" && key != "result" && key != "exitDialog" &&
-                    key != "channel")
-                    return "unknown key \"" + key + "\" (known: ready, interstitial, result, exitDialog, channel)";
+                    key != "pages" && key != "channel")
+                    return "unknown key \"" + key + "\" (known: ready, interstitial, result, exitDialog, pages, channel)";
             }
             if (std::string e = CheckPlacementFlags(p, "ready"); !e.empty()) return e;
             if (std::string e = CheckPlacementFlags(p, "interstitial"); !e.empty()) return e;
@@ -262,6 +269,7 @@ const bool kSdkKindRegistered = [] {
                     return "\"result\" must be -1 (not ready), 0 (success) or 1 (failed)";
             }
             if (p.contains("exitDialog") && !p["exitDialog"].is_boolean()) return "\"exitDialog\" must be true or false";
+            if (p.contains("pages") && !p["pages"].is_boolean()) return "\"pages\" must be true or false";
             if (p.contains("channel") && !p["channel"].is_string()) return "\"channel\" must be a text";
             return {};
         },
@@ -275,6 +283,7 @@ const bool kSdkKindRegistered = [] {
                     s.SetInterstitialAllowed(placement, value.get<bool>());
             if (p.contains("result")) s.SetNextResult(p["result"].get<int>());
             if (p.contains("exitDialog")) s.SetOwnExitDialog(p["exitDialog"].get<bool>());
+            if (p.contains("pages")) s.SetOwnPages(p["pages"].get<bool>());
             if (p.contains("channel")) s.SetChannel(p["channel"].get<std::string>());
             return {};
         });

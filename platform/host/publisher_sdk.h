@@ -19,7 +19,8 @@
 //
 // keys (all optional): "ready" {placement: bool} readiness from now on; "interstitial"
 // {placement: bool} whether the level rule lets it open; "result" -1, 0 or 1, the code of the
-// next ad opened with a callback (once); "exitDialog" bool; "channel" text.
+// next ad opened with a callback (once); "exitDialog" bool; "pages" bool (the SDK shows the
+// privacy policy and user agreement pages itself); "channel" text.
 //
 // Sections: [SECTION] Interface, [SECTION] Stand-in.
 
@@ -85,6 +86,9 @@ public:
     virtual void OpenExitDialog() = 0;
     /// The distribution channel's name ("vivo", "oppoml", ...).
     virtual std::string ChannelName() = 0;
+    /// True when the SDK shows the privacy policy and user agreement pages itself; without them
+    /// the game shows its own texts.
+    virtual bool HasOwnPages() = 0;
     virtual void ShowPrivacyPolicy() = 0;
     /// The user agreement as a web page.
     virtual void ShowUserAgreement() = 0;
@@ -106,7 +110,7 @@ public:
 /// One call the stand-in received.
 struct SdkCall {
     /// "IsReady", "Open", "Close", "ShowWhenReady", "CanOpenInterstitial", "HasOwnExitDialog",
-    /// "OpenExitDialog", "ChannelName", "ShowPrivacyPolicy", "ShowUserAgreement", "ShowMoreGames",
+    /// "OpenExitDialog", "ChannelName", "HasOwnPages", "ShowPrivacyPolicy", "ShowUserAgreement", "ShowMoreGames",
     /// "SendEvent", "LevelStarted", "LevelFinished", "LevelFailed".
     std::string op;
     /// The placement, the event name or the level text ("" for the others).
@@ -145,6 +149,9 @@ public:
     void SetNextResult(int code) { nextResult_ = code; }
     void SetOwnExitDialog(bool has) { exitDialog_ = has; }
     bool OwnExitDialog() const { return exitDialog_; }
+    /// Whether the stand-in has pages of its own (it has none until told otherwise).
+    void SetOwnPages(bool has) { pages_ = has; }
+    bool OwnPages() const { return pages_; }
     /// Channel name; without one, EngineOptions::channel or "csj".
     void SetChannel(std::string name) { channel_ = std::move(name); }
     std::string Channel() const;
@@ -173,6 +180,7 @@ private:
     std::map<std::string, bool> interstitial_;
     std::optional<int> nextResult_;
     bool exitDialog_ = false;
+    bool pages_ = false;
     std::optional<std::string> channel_;
     std::vector<Pending> pending_;
 };
@@ -195,6 +203,7 @@ public:
     bool CanOpenInterstitial(const std::string& placement, int level) override;
     bool HasOwnExitDialog() override;
     void OpenExitDialog() override;
+    bool HasOwnPages() override;
     std::string ChannelName() override;
     void ShowPrivacyPolicy() override;
     void ShowUserAgreement() override;

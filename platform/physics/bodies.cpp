@@ -173,6 +173,13 @@ void World::FollowTransform(BodyRec& b) {
         // Bullet derives the pushing speed from the previous (interpolation) pose.
         b.body->setWorldTransform(com);
         if (b.body->getMotionState()) b.body->getMotionState()->setWorldTransform(com);
+        // A body held to it by a joint sleeps on its own island: moved, it must follow (a cup
+        // on a glider the crane carries), so the move wakes it.
+        if (b.hasReadback && !now.Same(b.readback))
+            for (const auto& j : joints) {
+                BodyRec* other = j->a == &b ? j->b : j->b == &b ? j->a : nullptr;
+                if (j->constraint && other && other->body && !other->kinematic) other->body->activate(true);
+            }
     } else if (!b.hasReadback || !now.Same(b.readback)) {
         b.body->setWorldTransform(com);
         b.body->setInterpolationWorldTransform(com);

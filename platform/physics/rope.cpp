@@ -1,7 +1,11 @@
+// Sections: [SECTION] Small matrix work for combined bodies (double, symmetric 3x3),
+//           [SECTION] Rope, [SECTION] Cursor, [SECTION] Adapters, [SECTION] Service.
+
 #include "platform/physics/rope.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "platform/core/log.h"
 #include "platform/physics/physics.h"
@@ -101,8 +105,30 @@ void SimRope::EnsureChain() {
     RopeDef built = def;
     built.restLength = length;
     if (!(def.spacing > 0)) log::Warning(gameObject().Path() + ": SimRope.spacing must be above 0; using 0.001");
+    if (std::string problem = LengthProblem(); !problem.empty())
+        log::Error(gameObject().Path() + ": SimRope: " + problem);
     chain_ = std::make_unique<RopeChain>(built, hang, end);
     if (pendingLength_ >= 0) chain_->SetRestLength(pendingLength_);
+}
+
+std::string SimRope::LengthProblem() const {
+    auto number = [](double v) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.6g", v);
+        return std::string(text);
+    };
+    const float length = RestLength();
+    if (!(length <= RopeChain::kMaxLength))
+        return "the rope is " + number(length) + " units long (restLength, or the distance from hangPoint to "
+               "attachedTo); a rope may be at most " + number(RopeChain::kMaxLength) +
+               ", and this one is built that long";
+    const double spacing = std::max(def.spacing, RopeChain::kMinSpacing);
+    const double particles = std::floor(length / spacing) + 2;
+    if (particles > RopeChain::kMaxParticles)
+        return "a rope " + number(length) + " units long at spacing " + number(spacing) + " needs " +
+               number(particles) + " particles; a rope may have at most " +
+               std::to_string(RopeChain::kMaxParticles) + ", so this one is built with a wider spacing";
+    return {};
 }
 
 float SimRope::RestLength() const {

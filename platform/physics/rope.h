@@ -37,6 +37,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/engine/engine.h"
@@ -67,6 +68,11 @@ public:
 
     /// Rest length (units, >= 0): the last value set, reached by the end of the next fixed step.
     float RestLength() const;
+    /// Why the rope cannot be built as its fields and ends say ("" if it can): longer than
+    /// RopeChain::kMaxLength, or more particles at its spacing than RopeChain::kMaxParticles.
+    /// Such a rope is built cut or coarser, with an error line naming the object; `hoist
+    /// validate` refuses it.
+    std::string LengthProblem() const;
     /// Sets a new rest length (units; below 0 counts as 0). Game code goes through SimRopeCursor.
     void SetRestLength(float length);
     /// Particle positions from the hang point to the end (world), refreshed every fixed step.

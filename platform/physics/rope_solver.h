@@ -10,7 +10,8 @@
 // that top segment, and a particle is added or removed just below the hang point when it
 // leaves [0.5, 1.5] x spacing, so the rest of the rope never jumps. Besides the neighbour
 // constraints every particle is tethered to the hang point (it may not be farther from it
-// than the rope length above it), which is what keeps a heavy load from stretching the rope.
+// than the rope length above it), which is what keeps a heavy load from stretching the rope;
+// the top segment's constraint is particle 1's tether.
 //
 // The end is free, pinned to a point that moves over the step, or on a rigid body. On a body
 // the end is the body's attachment point itself: the rope pulls the body through its mass and
@@ -19,10 +20,12 @@
 // ropes on one body share one copy of its motion within the step and pull on it together
 // (averaged, so a symmetric rig shares the load evenly whatever the order of the ropes).
 //
-// Deterministic: plain arrays walked in order, no clocks, no threads.
+// Deterministic: plain arrays walked in order, no clocks, no threads; two particles at a time
+// where the machine has the instructions for it, to the same bits as one at a time.
 //
 // Sections: [SECTION] Bodies, [SECTION] Colliders, [SECTION] Rope chain, [SECTION] Stepping.
 
+#include <cstddef>
 #include <memory>
 #include <vector>
 
@@ -89,6 +92,21 @@ struct RopeVec3d {
     double x = 0, y = 0, z = 0;
 };
 
+/// Points as one array per axis, so the solver's loops run over plain runs of doubles (two
+/// particles at a time where the machine has the instructions for it).
+struct RopePoints {
+    std::vector<double> x, y, z;
+
+    std::size_t size() const { return x.size(); }
+    RopeVec3d Get(std::size_t i) const { return {x[i], y[i], z[i]}; }
+    void Set(std::size_t i, RopeVec3d p) { x[i] = p.x, y[i] = p.y, z[i] = p.z; }
+    void Resize(std::size_t n);
+    void Insert(std::size_t i, RopeVec3d p);
+    void Erase(std::size_t i);
+    /// Keeps memory for n points, so a rope paid out within that takes none.
+    void Reserve(std::size_t n);
+};
+
 /// Designer settings of one rope.
 struct RopeDef {
     float spacing = 0.25f;          ///< distance between particles (units, > 0)
@@ -105,6 +123,13 @@ class RopeChain {
 public:
     enum class EndMode { Free, Pinned, Body };
 
+    /// The longest rope (units) and the most particles a chain holds. A longer rest length is cut
+    /// to kMaxLength; a spacing that would need more particles for the rest length it is built
+    /// with is widened to fit; past kMaxParticles a rope that grows stretches its top segment.
+    static constexpr float kMaxLength = 1000;
+    static constexpr int kMaxParticles = 4096;
+    static constexpr float kMinSpacing = 1e-3f;
+
     /// A straight rope from `hang` to `end`; a rest length longer than that distance leaves it slack.
     RopeChain(const RopeDef& def, Vec3 hang, Vec3 end);
 
@@ -118,8 +143,8 @@ public:
     void FreeEnd();
     EndMode End() const { return endMode_; }
 
-    /// Sets the length the rope is heading to (units, clamped at 0); reached by the end of the
-    /// next step (or at maxLengthSpeed).
+    /// Sets the length the rope is heading to (units, clamped to [0, kMaxLength]); reached by the
+    /// end of the next step (or at maxLengthSpeed).
     void SetRestLength(float length);
     /// The length the rope is heading to (the last one set).
     float RestLength() const { return targetLength_; }
@@ -138,15 +163,22 @@ public:
 private:
     friend struct RopeStepper;
     void Retopologise(double length);
+    /// 1 / reach^2 of every particle (index 0 unused): how far the rope above it lets it go.
+    const std::vector<double>& InverseReach2();
     void InsertBelowTop();
     void RemoveBelowTop();
 
     RopeDef def_;
     // Solved in double precision: with 1/1200 s substeps a float position a few units from the
-    // origin is too coarse for the per-substep velocities and feeds energy into the rope.
-    std::vector<RopeVec3d> x_, prev_, v_;    // index 0 = hang point, back() = end
+    // origin (or from the hang point: a rope is up to several units long) is too coarse for
+    // the per-substep velocities and feeds energy into the rope. At 5 units a float resolves
+    // about 0.5 um, 6 % of a particle's move in one substep at 1 cm/s. A particle's velocity
+    // is its move over the last substep, x_ - prev_ (no velocity kept of its own).
+    RopePoints x_, prev_;             // index 0 = hang point, the last = the end
     std::vector<Vec3> drawn_;         // x_ in floats, after each step
     double topRest_ = 0;              // rest length of the segment under the hang point
+    std::vector<double> inverseReach2_;  // InverseReach2(), for reachTopRest_ and this many particles
+    double reachTopRest_ = -1;
     float targetLength_ = 0;
     float particleInvMass_ = 0;
     Vec3 hangTarget_;

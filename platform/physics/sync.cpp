@@ -141,12 +141,25 @@ bool World::SettingsDiffer(const BodyRec& b) const {
 }
 
 void World::CheckFields() {
-    for (auto& c : colliders)
-        if (!c->comp) {
+    // One walk over the colliders (each record, its component and its object read once):
+    // records whose component died are forgotten, the rest compared with what was built.
+    bool died = false;
+    for (auto& c : colliders) {
+        const Collider* col = c->comp.get();
+        if (!col) {
             ForgetPairs(*c);
             ForgetColliderRecord(*c);
+            died = true;
+            continue;
         }
-    std::erase_if(colliders, [](const auto& c) { return !c->comp; });
+        if (c->dirty) continue;
+        if (Shown(*col) != c->shown) {
+            MarkDirty(*c);
+            continue;
+        }
+        if (c->shown && !SameSettings(*col, c->kind, c->settings)) MarkDirty(*c);
+    }
+    if (died) std::erase_if(colliders, [](const auto& c) { return !c->comp; });
     for (auto& b : bodies)
         if (!b->comp) ForgetBodyRecord(*b);
     std::erase_if(bodies, [](const auto& b) { return !b->comp; });
@@ -156,16 +169,6 @@ void World::CheckFields() {
         pruneWatchedAt = 2 * watched.size() + 64;
     }
 
-    for (auto& c : colliders) {
-        if (c->dirty) continue;
-        const Collider& col = *c->comp;
-        if (Shown(col) != c->shown) {
-            MarkDirty(*c);
-            continue;
-        }
-        if (!c->shown) continue;
-        if (!SameSettings(col, c->kind, c->settings)) MarkDirty(*c);
-    }
     for (auto& b : bodies) {
         Rigidbody& rb = *b->comp;
         bool shown = Shown(rb);

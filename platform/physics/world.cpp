@@ -120,6 +120,10 @@ BodyRec& World::Register(Rigidbody& rb) {
         rb.rec_ = rec.get();
         bodies.push_back(std::move(rec));
         WatchTransform(rb.transform());
+        // Room on the dirty lists for every record, so that marking records in a later step
+        // takes no memory.
+        dirtyBodies.reserve(bodies.capacity());
+        syncingBodies.reserve(bodies.capacity());
     }
     MarkDirty(*rb.rec_);
     MarkCollidersBelow(rb.transform());
@@ -136,6 +140,8 @@ ColliderRec& World::Register(Collider& c) {
         c.rec_ = rec.get();
         colliders.push_back(std::move(rec));
         WatchTransform(c.transform());
+        dirtyColliders.reserve(colliders.capacity());
+        syncingColliders.reserve(colliders.capacity());
     }
     MarkDirty(*c.rec_);
     return *c.rec_;

@@ -1,3 +1,7 @@
+// Sections: [SECTION] Matrices, [SECTION] Field codecs, [SECTION] Materials, [SECTION] Camera,
+//           [SECTION] Mesh renderer, [SECTION] Light, [SECTION] Particle system,
+//           [SECTION] Text mesh, [SECTION] Render service.
+
 #include "platform/render/render.h"
 
 #include <algorithm>
@@ -296,7 +300,8 @@ void Camera::Describe(Fields<Camera>& f) {
         .Field("clearFlags", &Camera::clearFlags)
         .Field("backgroundColor", &Camera::backgroundColor)
         .Field("cullingMask", &Camera::cullingMask)
-        .Field("depth", &Camera::depth);
+        .Field("depth", &Camera::depth)
+        .Field("framedAspect", &Camera::framedAspect);
 }
 
 Camera* Camera::Main() {
@@ -322,6 +327,24 @@ float Camera::Aspect() const {
     return d.screenHeight > 0 ? static_cast<float>(d.screenWidth) / static_cast<float>(d.screenHeight) : 1.0f;
 }
 
+namespace {
+// How much taller than framed the view of `camera` is on the current screen (1: as framed).
+float FramedStretch(const Camera& camera) {
+    const float aspect = camera.Aspect();
+    return camera.framedAspect > 0 && aspect > 0 && aspect < camera.framedAspect ? camera.framedAspect / aspect : 1.0f;
+}
+}  // namespace
+
+float Camera::ScreenFieldOfView() const {
+    const float fov = std::clamp(fieldOfView, 1.0f, 179.0f);
+    const float stretch = FramedStretch(*this);
+    if (stretch == 1.0f) return fov;
+    const float widened = 2 * std::atan(std::tan(fov * 0.5f * kDegToRad) * stretch) / kDegToRad;
+    return std::clamp(widened, 1.0f, 179.0f);
+}
+
+float Camera::ScreenOrthographicSize() const { return orthographicSize * FramedStretch(*this); }
+
 Mat4 Camera::ViewMatrix() const {
     // Cameras ignore scale: the view is the inverse of the rigid pose.
     Quat inv = transform().Rotation().Inverse();
@@ -334,8 +357,8 @@ Mat4 Camera::ViewMatrix() const {
 
 Mat4 Camera::ProjectionMatrix() const {
     float n = std::max(nearClipPlane, 1e-4f), f = std::max(farClipPlane, n * 1.001f);
-    if (orthographic) return Mat4::Orthographic(orthographicSize, Aspect(), n, f);
-    return Mat4::Perspective(std::clamp(fieldOfView, 1.0f, 179.0f), Aspect(), n, f);
+    if (orthographic) return Mat4::Orthographic(ScreenOrthographicSize(), Aspect(), n, f);
+    return Mat4::Perspective(ScreenFieldOfView(), Aspect(), n, f);
 }
 
 Vec3 Camera::WorldToViewportPoint(Vec3 world) const {
@@ -355,9 +378,10 @@ Vec3 Camera::ViewportToWorldPoint(Vec3 viewport) const {
     float nx = viewport.x * 2 - 1, ny = viewport.y * 2 - 1;
     Vec3 view;
     if (orthographic) {
-        view = {nx * orthographicSize * Aspect(), ny * orthographicSize, viewport.z};
+        const float size = ScreenOrthographicSize();
+        view = {nx * size * Aspect(), ny * size, viewport.z};
     } else {
-        float t = std::tan(std::clamp(fieldOfView, 1.0f, 179.0f) * 0.5f * kDegToRad);
+        float t = std::tan(ScreenFieldOfView() * 0.5f * kDegToRad);
         view = {nx * t * Aspect() * viewport.z, ny * t * viewport.z, viewport.z};
     }
     return transform().Position() + transform().Rotation() * view;

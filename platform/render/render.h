@@ -10,7 +10,8 @@
 //
 // Scene files:
 //   {"type": "Camera", "fieldOfView": 60, "clearFlags": "SolidColor",
-//    "backgroundColor": [0.34, 0.97, 1], "cullingMask": ["Default", "Sucker"], "depth": 0}
+//    "backgroundColor": [0.34, 0.97, 1], "cullingMask": ["Default", "Sucker"], "depth": 0,
+//    "framedAspect": 0.5625}                            // taller phones keep the 9:16 width
 //   {"type": "MeshRenderer", "mesh": "box",
 //    "materials": [{"color": "#FF0000", "transparent": true, "floats": {"_Outline": 0}},
 //                  "Materials/Rope"]}                   // a shared material asset
@@ -159,6 +160,12 @@ public:
     Color backgroundColor = {0.19f, 0.30f, 0.47f, 1};
     LayerBits cullingMask;         ///< layers drawn (and hit by rays cast through it)
     float depth = 0;               ///< draw order, lower first
+    /// The screen shape (width / height) the view was framed on, 0 for none. A screen narrower
+    /// than that shows the same width of the scene, with more above and below (the vertical
+    /// field of view, or the orthographic size, widens about the centre) instead of cutting
+    /// off the sides; a wider one keeps the vertical view and shows more at the sides. Either
+    /// way the screen shows all the framed shape showed. 0.5625 is a 9:16 phone.
+    float framedAspect = 0;
 
     static void Describe(Fields<Camera>& f);
 
@@ -169,6 +176,10 @@ public:
 
     /// Screen width / height in pixels, from engine().device().
     float Aspect() const;
+    /// The vertical field of view (degrees) and the orthographic half height on the current
+    /// screen: fieldOfView and orthographicSize, widened by framedAspect on a narrower screen.
+    float ScreenFieldOfView() const;
+    float ScreenOrthographicSize() const;
     /// World to view space (camera at the origin looking along +z, y up).
     Mat4 ViewMatrix() const;
     Mat4 ProjectionMatrix() const;

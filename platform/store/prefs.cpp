@@ -1,3 +1,7 @@
+// Sections: [SECTION] File format and durability,
+//           [SECTION] Opening, and what happens to a broken file, [SECTION] Reads,
+//           [SECTION] Writes and batches, [SECTION] Data folder.
+
 #include "platform/store/prefs.h"
 
 #include <sqlite3.h>
@@ -24,12 +28,6 @@
 #endif
 
 #include "platform/core/log.h"
-
-// [SECTION] File format and durability
-// [SECTION] Opening, and what happens to a broken file
-// [SECTION] Reads
-// [SECTION] Writes and batches
-// [SECTION] Data folder
 
 namespace hoist {
 
@@ -179,19 +177,10 @@ struct Prefs::OpenFailure {
 
 namespace {
 
-// Failures that say nothing about the file's contents: the file is left where it is, and this run
-// keeps the profile in memory rather than replacing a profile that may be fine.
-bool FileMayBeFine(int code) {
-    switch (code) {
-        case SQLITE_BUSY:
-        case SQLITE_LOCKED:
-        case SQLITE_NOMEM:
-        case SQLITE_READONLY:
-        case SQLITE_FULL:
-        case SQLITE_INTERRUPT: return true;
-        default: return false;
-    }
-}
+// What SQLite itself calls a damaged file. Only such a file is moved aside: any other failure
+// (a full disk, an I/O error, permissions, a lock, too few file descriptors, a profile of a newer
+// game or of another shape) says nothing bad about what the file holds, so it is left alone.
+bool IsCorrupt(int code) { return code == SQLITE_CORRUPT || code == SQLITE_NOTADB; }
 
 bool PathExists(const fs::path& path) {
     std::error_code ec;
@@ -240,21 +229,35 @@ bool MayWrite(const fs::path& file) {
     const fs::path dir = file.has_parent_path() ? file.parent_path() : fs::path(".");
     return access(dir.c_str(), W_OK) == 0 && (!PathExists(file) || access(file.c_str(), W_OK) == 0);
 }
+
+bool IsSymlink(const fs::path& path) {
+    std::error_code ec;
+    return fs::is_symlink(fs::symlink_status(path, ec));
+}
+
+constexpr const char* kNotSavedThisRun = "progress will not be saved this run";
 }  // namespace
 
 Prefs::Prefs(fs::path file, Access access) : file_(std::move(file)) {
-    const std::string path = file_.string();
-    const std::string inMemory = "; the profile is kept in memory and will not be saved this run";
-    if (access == Access::ReadOnly || (PathExists(file_) && !MayWrite(file_))) {
+    const std::string path = log::Outside(file_.string());
+    if (access == Access::ReadOnly) {
         OpenFailure failure;
-        if (OpenReadOnlyCopy(failure)) {
-            if (access == Access::ReadWrite)
-                log::Error("prefs: " + path + " is read-only; playing on the stored profile, but progress will not "
-                           "be saved this run: make the folder writable or choose another with --data-dir");
-            return;
-        }
-        log::Error("prefs: cannot read " + path + " (" + failure.reason + ")" + inMemory);
+        if (OpenReadOnlyCopy(failure)) return;
+        log::Error("prefs: cannot read " + path + " (" + log::Outside(failure.reason) + ")");
         OpenMemory();
+        return;
+    }
+    // The store's own file is what the folder lock guards and what is written: never a link
+    // through to a file somewhere else (another program's database, another data folder's).
+    if (IsSymlink(file_)) {
+        std::error_code ec;
+        const std::string target = log::Outside(fs::read_symlink(file_, ec).string());
+        PlayCopy(path + " is a symbolic link (to " + target + "), and the game writes only a file of its own",
+                 "put the profile file itself in its place, or choose another folder with --data-dir");
+        return;
+    }
+    if (PathExists(file_) && !MayWrite(file_)) {
+        PlayCopy(path + " is read-only", "make the folder writable or choose another with --data-dir");
         return;
     }
     std::error_code ec;
@@ -263,48 +266,92 @@ Prefs::Prefs(fs::path file, Access access) : file_(std::move(file)) {
     OpenFailure first;
     if (OpenFile(first)) return;
 
+    const std::string inMemory = "; the profile is kept in memory and ";
     if (!PathExists(file_)) {
-        log::Error("prefs: cannot create " + path + " (" + first.reason + ")" + inMemory +
-                   ": make the folder writable or choose another with --data-dir");
+        log::Error("prefs: cannot create " + path + " (" + log::Outside(first.reason) + ")" + inMemory +
+                   kNotSavedThisRun + ": make the folder writable or choose another with --data-dir");
         OpenMemory();
+        fallback_ = true;
         return;
     }
-    if (FileMayBeFine(first.code)) {
-        log::Error("prefs: cannot open " + path + " (" + first.reason + ")" + inMemory +
-                   "; the file is left as it is: free some disk space, fix its permissions or close any other copy of "
-                   "the game using it");
-        OpenMemory();
+    if (!IsCorrupt(first.code)) {
+        if (first.code == SQLITE_FORMAT)
+            PlayCopy(path + " was " + log::Outside(first.reason) + "; it is left as it is",
+                     "play it with the newer game, or choose another folder with --data-dir");
+        else
+            PlayCopy("cannot open " + path + " (" + log::Outside(first.reason) + "); the file is left as it is",
+                     "free some disk space, fix its permissions or close any other program using it");
         return;
     }
 
     const fs::path aside = FreeBrokenName(file_);
     std::string moveError;
     if (!MoveAside(file_, aside, moveError)) {
-        log::Error("prefs: " + path + " cannot be read (" + first.reason + ") and could not be moved to " +
-                   aside.string() + " (" + moveError + ")" + inMemory);
+        log::Error("prefs: " + path + " is damaged (" + log::Outside(first.reason) + ") and could not be moved to " +
+                   log::Outside(aside.string()) + " (" + moveError + ")" + inMemory + kNotSavedThisRun);
         OpenMemory();
+        fallback_ = true;
         return;
     }
-    log::Error("prefs: " + path + " cannot be read (" + first.reason + "); moved it to " + aside.string() +
-               " and started an empty profile");
+    log::Error("prefs: " + path + " is damaged (" + log::Outside(first.reason) + "); moved it to " +
+               log::Outside(aside.string()) + " and started an empty profile");
 
     OpenFailure second;
     if (OpenFile(second)) return;
-    log::Error("prefs: cannot create " + path + " (" + second.reason + ")" + inMemory);
+    log::Error("prefs: cannot create " + path + " (" + log::Outside(second.reason) + ")" + inMemory + kNotSavedThisRun);
     OpenMemory();
+    fallback_ = true;
+}
+
+// Plays the stored profile from a copy when the file may not be written, with one line that says
+// why (`why`) and what to do (`advice`); in memory when even reading fails.
+void Prefs::PlayCopy(const std::string& why, const std::string& advice) {
+    OpenFailure failure;
+    if (OpenReadOnlyCopy(failure)) {
+        log::Error("prefs: " + why + "; playing on the stored profile, but " + kNotSavedThisRun + ": " + advice);
+    } else {
+        log::Error("prefs: " + why + ", and it cannot be read either (" + log::Outside(failure.reason) +
+                   "); the profile is kept in memory and " + kNotSavedThisRun + ": " + advice);
+        OpenMemory();
+    }
+    fallback_ = true;
 }
 
 Prefs::Prefs(MemoryTag) { OpenMemory(); }
 
 std::unique_ptr<Prefs> Prefs::InMemory() { return std::unique_ptr<Prefs>(new Prefs(MemoryTag{})); }
 
-Prefs::~Prefs() {
+Prefs::~Prefs() { Finish(); }
+
+std::size_t Prefs::Finish() {
+    if (finished_) return Unsaved();
     // The last chance for writes that failed so far.
-    if (batchDepth_ == 0 && !SavePending())
-        log::Error("prefs: " + std::to_string(pending_.size()) + " write(s) could not be saved to " + file_.string() +
-                   "; the progress they held is lost");
+    if (batchDepth_ == 0 && !pending_.empty() && !SavePending())
+        log::Error("prefs: " + std::to_string(pending_.size()) + " write(s) could not be saved to " +
+                   log::Outside(file_.string()) + "; the progress they held is lost");
     Close();
+    finished_ = true;
+    return Unsaved();
 }
+
+namespace {
+// The file as an SQLite URI that opens it immutable: read as it stands, without locks, without
+// the shared index beside a write-ahead log, without looking for a journal to replay.
+std::string ImmutableUri(const fs::path& file) {
+    std::string uri = "file:";
+    for (unsigned char c : file.string()) {
+        if (c == '?' || c == '#' || c == '%' || c < 0x20) {
+            static const char kHex[] = "0123456789ABCDEF";
+            uri += '%';
+            uri += kHex[c >> 4];
+            uri += kHex[c & 15];
+        } else {
+            uri += static_cast<char>(c);
+        }
+    }
+    return uri + "?immutable=1";
+}
+}  // namespace
 
 // Reads the whole file into a store in memory. The file is opened read-only and never changed:
 // no schema is created, no journal mode switched, nothing moved aside.
@@ -312,33 +359,23 @@ bool Prefs::OpenReadOnlyCopy(OpenFailure& failure) {
     sqlite3* source = nullptr;
     int rc = sqlite3_open_v2(file_.c_str(), &source, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
     std::string text;
-    if (rc == SQLITE_OK && !QueryText(source, "PRAGMA user_version", text, failure.reason) &&
-        (sqlite3_errcode(source) & 0xff) == SQLITE_CANTOPEN) {
-        // A write-ahead-log file in a folder nobody may write: SQLite cannot create the shared
-        // index beside it. Closed cleanly, such a file holds everything, so it is read as it stands.
+    if (rc == SQLITE_OK) sqlite3_busy_timeout(source, 100);
+    if (rc != SQLITE_OK || !QueryText(source, "PRAGMA user_version", text, failure.reason)) {
+        // A write-ahead-log file in a folder nobody may write (SQLite cannot make the shared index
+        // beside it), a lock held by another program, a folder in the way of the log: the file is
+        // read as it stands. Closed cleanly, such a file holds everything.
+        const int first = source ? sqlite3_errcode(source) & 0xff : rc;
         sqlite3_close(source);
         source = nullptr;
-        std::string uri = "file:";
-        for (unsigned char c : file_.string()) {
-            if (c == '?' || c == '#' || c == '%' || c < 0x20) {
-                static const char kHex[] = "0123456789ABCDEF";
-                uri += '%';
-                uri += kHex[c >> 4];
-                uri += kHex[c & 15];
-            } else {
-                uri += static_cast<char>(c);
-            }
-        }
-        uri += "?immutable=1";
-        rc = sqlite3_open_v2(uri.c_str(), &source, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI,
-                             nullptr);
+        rc = IsCorrupt(first) ? first
+                              : sqlite3_open_v2(ImmutableUri(file_).c_str(), &source,
+                                                SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI, nullptr);
         failure.reason.clear();
     }
     if (rc == SQLITE_OK) {
-        sqlite3_busy_timeout(source, 100);
         if (!QueryText(source, "PRAGMA quick_check", text, failure.reason)) rc = sqlite3_errcode(source);
         else if (text != "ok") rc = SQLITE_CORRUPT, failure.reason = "damaged: " + text;
-    } else {
+    } else if (failure.reason.empty()) {
         failure.reason = source ? sqlite3_errmsg(source) : sqlite3_errstr(rc);
     }
     if (rc == SQLITE_OK && sqlite3_open_v2(":memory:", &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) ==
@@ -361,7 +398,8 @@ bool Prefs::OpenReadOnlyCopy(OpenFailure& failure) {
 }
 
 bool Prefs::OpenFile(OpenFailure& failure) {
-    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
+    // NOFOLLOW: a link put in place after the check in the constructor is refused all the same.
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_NOFOLLOW;
     int rc = sqlite3_open_v2(file_.c_str(), &db_, flags, nullptr);
     if (rc == SQLITE_OK) {
         // Another process may hold the lock for a moment (a profile dump reading). The wait stays
@@ -423,9 +461,13 @@ int Prefs::Configure(bool onDisk, std::string& error) {
         if (text != "ok") return fail(SQLITE_CORRUPT, "damaged: " + text);
     }
     if (!QueryText(db_, "PRAGMA user_version", text, error)) return failFromDb();
-    const int version = std::atoi(text.c_str());
-    if (version > kSchemaVersion) {
-        return fail(SQLITE_FORMAT, "unreadable schema: written by a newer game, version " + text);
+    int version = 0;
+    std::from_chars(text.data(), text.data() + text.size(), version);
+    // A newer game's file is never written by this one; a copy of it is read where its table
+    // still has the columns this game knows.
+    if (onDisk && version > kSchemaVersion) {
+        return fail(SQLITE_FORMAT, "written by a newer version of the game (profile format " + text +
+                                       "; this one writes format " + std::to_string(kSchemaVersion) + ")");
     }
     if (!QueryText(db_, "SELECT count(*) FROM sqlite_schema WHERE name = 'prefs'", text, error)) return failFromDb();
     const bool hasTable = text != "0";
@@ -444,7 +486,7 @@ int Prefs::Configure(bool onDisk, std::string& error) {
         if (text != "wal") {
             // No WAL on this file system (no shared memory): a rollback journal needs FULL to be
             // as safe against a kill as WAL is with NORMAL.
-            log::Warning("prefs: " + file_.string() + " cannot use a write-ahead log (journal mode " + text +
+            log::Warning("prefs: " + log::Outside(file_.string()) + " cannot use a write-ahead log (journal mode " + text +
                          "); every write will wait for the disk");
             synchronous = "PRAGMA synchronous=FULL";
         }
@@ -468,7 +510,7 @@ void Prefs::Close() {
     // Closing the last connection checkpoints the WAL into the file, syncs it and deletes the -wal
     // and -shm files; an open batch (a store destroyed inside Batch) is rolled back.
     if (sqlite3_close(db_) != SQLITE_OK) {
-        log::Error("prefs: closing " + file_.string() + " failed (" + sqlite3_errmsg(db_) + ")");
+        log::Error("prefs: closing " + log::Outside(file_.string()) + " failed (" + sqlite3_errmsg(db_) + ")");
         sqlite3_close_v2(db_);
     }
     db_ = nullptr;
@@ -490,11 +532,20 @@ bool Prefs::Find(std::string_view key, Entry::Kind kind) const {
     BindText(statement, 1, key);
     const int rc = sqlite3_step(statement);
     if (rc == SQLITE_ROW) return sqlite3_column_int(statement, 0) == KindCode(kind);
-    if (rc != SQLITE_DONE) {
-        log::Error("prefs: cannot read " + Quoted(key) + " from " + file_.string() + " (" + sqlite3_errmsg(db_) +
-                   "); using the default");
-    }
+    if (rc != SQLITE_DONE) ReadFailed("read " + Quoted(key));
     return false;
+}
+
+void Prefs::ReadFailed(const std::string& what) const {
+    const std::string error = sqlite3_errmsg(db_);
+    if (writesHeld_) return;
+    // What could not be read might be overwritten by a default the game then saves: nothing more
+    // goes into the file this run, and the writes wait in memory (counted as unsaved).
+    writesHeld_ = true;
+    unsavedReported_ = true;
+    log::Error("prefs: cannot " + what + " from " + log::Outside(file_.string()) + " (" + error +
+               "); the game goes on with defaults for what it cannot read, and " + kNotSavedThisRun +
+               " so that nothing it could not read is written over");
 }
 
 int Prefs::GetInt(std::string_view key, int defaultValue) const {
@@ -550,7 +601,54 @@ bool Prefs::HasKey(std::string_view key) const {
     sqlite3_stmt* statement = statements_[kHas];
     ResetOnExit reset{statement};
     BindText(statement, 1, key);
-    return sqlite3_step(statement) == SQLITE_ROW;
+    const int rc = sqlite3_step(statement);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) ReadFailed("read " + Quoted(key));
+    return rc == SQLITE_ROW;
+}
+
+namespace {
+// The text of a value column as a dump shows it, for a row of `kind`.
+std::string ValueText(sqlite3_stmt* statement, int column, Prefs::Entry::Kind kind) {
+    switch (sqlite3_column_type(statement, column)) {
+        case SQLITE_INTEGER: return std::to_string(sqlite3_column_int64(statement, column));
+        case SQLITE_FLOAT: return FloatText(sqlite3_column_double(statement, column));
+        case SQLITE_NULL: return kind == Prefs::Entry::Kind::Float ? "nan" : "";
+        default: {
+            const auto* text = static_cast<const char*>(sqlite3_column_blob(statement, column));
+            return std::string(text ? text : "", static_cast<size_t>(sqlite3_column_bytes(statement, column)));
+        }
+    }
+}
+
+Prefs::Entry::Kind KindOf(int code) {
+    if (code == KindCode(Prefs::Entry::Kind::Int)) return Prefs::Entry::Kind::Int;
+    if (code == KindCode(Prefs::Entry::Kind::Float)) return Prefs::Entry::Kind::Float;
+    return Prefs::Entry::Kind::String;
+}
+
+std::string WriteText(const std::variant<std::int64_t, float, std::string>& value) {
+    if (const auto* i = std::get_if<std::int64_t>(&value)) return std::to_string(*i);
+    if (const auto* f = std::get_if<float>(&value)) return std::isnan(*f) ? "nan" : FloatText(*f);
+    return std::get<std::string>(value);
+}
+}  // namespace
+
+std::optional<Prefs::Entry> Prefs::Stored(std::string_view key) const {
+    if (!db_) return std::nullopt;
+    if (const Write* w = Overlay(key)) {
+        if (w->what != Write::What::Set) return std::nullopt;
+        return Entry{w->key, w->kind, WriteText(w->value)};
+    }
+    sqlite3_stmt* statement = statements_[kGet];
+    ResetOnExit reset{statement};
+    BindText(statement, 1, key);
+    const int rc = sqlite3_step(statement);
+    if (rc != SQLITE_ROW) {
+        if (rc != SQLITE_DONE) ReadFailed("read " + Quoted(key));
+        return std::nullopt;
+    }
+    const Entry::Kind kind = KindOf(sqlite3_column_int(statement, 0));
+    return Entry{std::string(key), kind, ValueText(statement, 1, kind)};
 }
 
 std::vector<Prefs::Entry> Prefs::All() const {
@@ -563,25 +661,11 @@ std::vector<Prefs::Entry> Prefs::All() const {
         Entry entry;
         const auto* key = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
         entry.key.assign(key ? key : "", static_cast<size_t>(sqlite3_column_bytes(statement, 0)));
-        const int kind = sqlite3_column_int(statement, 1);
-        if (kind == KindCode(Entry::Kind::Int)) {
-            entry.kind = Entry::Kind::Int;
-            entry.text = std::to_string(sqlite3_column_int64(statement, 2));
-        } else if (kind == KindCode(Entry::Kind::Float)) {
-            entry.kind = Entry::Kind::Float;
-            entry.text = sqlite3_column_type(statement, 2) == SQLITE_NULL
-                             ? std::string("nan")
-                             : FloatText(sqlite3_column_double(statement, 2));
-        } else {
-            entry.kind = Entry::Kind::String;
-            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, 2));
-            entry.text.assign(text ? text : "", static_cast<size_t>(sqlite3_column_bytes(statement, 2)));
-        }
+        entry.kind = KindOf(sqlite3_column_int(statement, 1));
+        entry.text = ValueText(statement, 2, entry.kind);
         entries.push_back(std::move(entry));
     }
-    if (rc != SQLITE_DONE) {
-        log::Error("prefs: cannot list the keys of " + file_.string() + " (" + sqlite3_errmsg(db_) + ")");
-    }
+    if (rc != SQLITE_DONE) ReadFailed("list the keys");
     if (pending_.empty() && batchOps_.empty()) return entries;
     // Unsaved and batched writes over what the file holds.
     std::map<std::string, Entry> merged;
@@ -591,11 +675,7 @@ std::vector<Prefs::Entry> Prefs::All() const {
             if (w.what == Write::What::DeleteAll) merged.clear();
             if (w.what == Write::What::Delete) merged.erase(w.key);
             if (w.what != Write::What::Set) continue;
-            Entry e{w.key, w.kind, {}};
-            if (const auto* i = std::get_if<std::int64_t>(&w.value)) e.text = std::to_string(*i);
-            else if (const auto* f = std::get_if<float>(&w.value)) e.text = std::isnan(*f) ? "nan" : FloatText(*f);
-            else e.text = std::get<std::string>(w.value);
-            merged[w.key] = std::move(e);
+            merged[w.key] = Entry{w.key, w.kind, WriteText(w.value)};
         }
     entries.clear();
     for (auto& [key, e] : merged) entries.push_back(std::move(e));
@@ -612,6 +692,10 @@ std::vector<Prefs::Entry> Prefs::All() const {
 // batch joins the pending writes, so a purchase is saved whole or not yet, never half.
 
 bool Prefs::Apply(const Write& write, std::string& error) {
+    if (writesHeld_) {
+        error = "writes are held after a failed read";
+        return false;
+    }
     sqlite3_stmt* statement = nullptr;
     switch (write.what) {
         case Write::What::DeleteAll: statement = statements_[kDeleteAll]; break;
@@ -645,20 +729,20 @@ bool Prefs::ApplyAll(const std::vector<Write>& writes, std::string& error) {
 void Prefs::NoteUnsaved(const std::string& error) {
     if (unsavedReported_) return;
     unsavedReported_ = true;
-    log::Error("prefs: cannot write " + file_.string() + " (" + error +
+    log::Error("prefs: cannot write " + log::Outside(file_.string()) + " (" + error +
                "); progress is not saved for now: the game goes on and tries again with the next write");
 }
 
 void Prefs::NoteSaved() {
     if (!unsavedReported_) return;
     unsavedReported_ = false;
-    log::Info("prefs: " + file_.string() + " is written again; the progress that waited is saved");
+    log::Info("prefs: " + log::Outside(file_.string()) + " is written again; the progress that waited is saved");
 }
 
 // One transaction with every pending write; true if they are all in the file now.
 bool Prefs::SavePending() {
     if (pending_.empty()) return true;
-    if (!db_) return false;
+    if (!db_ || writesHeld_) return false;
     std::string error;
     if (RunQuiet(kBegin, error)) {
         if (ApplyAll(pending_, error) && RunQuiet(kCommit, error)) {
@@ -675,6 +759,8 @@ bool Prefs::SavePending() {
 
 void Prefs::Store(Write write) {
     if (!db_) return;
+    // A copy or a store in memory in place of the file: every write is one the file lacks.
+    if (fallback_ && batchDepth_ == 0) ++notInFile_;
     std::string error;
     if (batchDepth_ > 0) {
         if (!batchFailed_ && !Apply(write, error)) {
@@ -720,7 +806,7 @@ void Prefs::Flush() {
     // PASSIVE never waits for other connections; with only ours it completes, and it returns at
     // once when the log holds nothing new.
     if (sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr) != SQLITE_OK) {
-        log::Error("prefs: cannot flush " + file_.string() + " (" + sqlite3_errmsg(db_) + ")");
+        log::Error("prefs: cannot flush " + log::Outside(file_.string()) + " (" + sqlite3_errmsg(db_) + ")");
     }
 }
 
@@ -729,7 +815,7 @@ bool Prefs::RunQuiet(Statement statement, std::string& error) { return StepDone(
 bool Prefs::Run(Statement statement, const char* action) {
     std::string error;
     if (RunQuiet(statement, error)) return true;
-    log::Error(std::string("prefs: cannot ") + action + " in " + file_.string() + " (" + error + ")");
+    log::Error(std::string("prefs: cannot ") + action + " in " + log::Outside(file_.string()) + " (" + error + ")");
     return false;
 }
 
@@ -777,6 +863,7 @@ void Prefs::EndBatch(bool outermost, bool keep, std::size_t mark) {
         }
         return;
     }
+    if (fallback_ && keep) notInFile_ += batchOps_.size();
     const bool failed = batchFailed_;
     batchFailed_ = false;
     if (keep && !failed && RunQuiet(kCommit, error)) {
@@ -821,7 +908,7 @@ fs::path DefaultDataDir() {
     std::error_code ec;
     fs::create_directories(dir, ec);
     if (ec) {
-        log::Error("prefs: cannot create the data folder " + dir.string() + " (" + ec.message() +
+        log::Error("prefs: cannot create the data folder " + log::Outside(dir.string()) + " (" + ec.message() +
                    "); pass --data-dir with a writable folder");
     }
     return dir;
@@ -849,21 +936,21 @@ std::unique_ptr<DataDirLock> DataDirLock::Acquire(const fs::path& dir, bool& inU
     // is ever left behind.
     const int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) {
-        error = "cannot open the data folder " + dir.string() + " (" + std::strerror(errno) + ")";
+        error = "cannot open the data folder " + log::Outside(dir.string()) + " (" + std::strerror(errno) + ")";
         return nullptr;
     }
     if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
         const int code = errno;
         close(fd);
         if (code == EWOULDBLOCK) inUse = true;
-        else error = "cannot lock the data folder " + dir.string() + " (" + std::strerror(code) + ")";
+        else error = "cannot lock the data folder " + log::Outside(dir.string()) + " (" + std::strerror(code) + ")";
         return nullptr;
     }
     return std::unique_ptr<DataDirLock>(new DataDirLock(fd));
 }
 
 std::string DataDirLock::InUseText(const fs::path& dir) {
-    return "the profile in " + dir.string() + " is in use by another running copy of the game; close it first";
+    return "the profile in " + log::Outside(dir.string()) + " is in use by another running copy of the game; close it first";
 }
 
 DataDirLock::~DataDirLock() { close(fd_); }

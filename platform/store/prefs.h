@@ -15,17 +15,21 @@
 // it returns; a process killed at any moment afterwards (even SIGKILL) keeps it, and the file is
 // never left unreadable. Flush() also makes it survive a power cut or an OS crash.
 //
-// Failures never throw: a store that cannot open its file logs an error and works in memory. A
-// write that fails (a full disk, a lock held too long by another process) is kept pending in
-// memory, where reads see it, and is tried again with the next write, the next Flush() and when the
-// store closes; the log says once that progress is not being saved, and Unsaved() counts what
-// waits. A store file the process may not write (a read-only folder) is read into memory once: the
-// stored profile plays, and nothing is saved this run. Main thread only.
+// Failures never throw. A write that fails (a full disk, a lock held too long by another process)
+// is kept pending in memory, where reads see it, and is tried again with the next write, the next
+// Flush() and when the store closes; the log says once that progress is not being saved, and
+// Unsaved() counts what waits. Only a file SQLite calls damaged is moved aside; a file that cannot
+// be written or opened for any other reason (a read-only folder, a full disk, an I/O error, too few
+// file descriptors, a lock, a profile of a newer game, a symbolic link) is left exactly as it is:
+// the stored profile is read into memory and played, or an empty one when even that fails, the
+// log says so once, and every write of the run counts in Unsaved(). A read that fails keeps every
+// later write out of the file the same way. Main thread only.
 
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -38,20 +42,25 @@ namespace hoist {
 
 class Prefs {
 public:
-    /// Opens (or creates, with its missing parent folders) the store file. A file that cannot be
-    /// opened or read (corrupt, not a database, unreadable schema) is moved aside to
-    /// "<file>.broken-<N>" (smallest free N from 1, with its "-wal"/"-shm"/"-journal" companions)
-    /// with an error line naming both paths, and an empty store is created in its place. If even
-    /// that fails, or the file is locked by another process, the store runs in memory (nothing is
-    /// saved this run) with an error line, and OnDisk() is false.
+    /// Opens (or creates, with its missing parent folders) the store file. A file SQLite calls
+    /// damaged (not a database, malformed) is moved aside to "<file>.broken-<N>" (smallest free N
+    /// from 1, with its "-wal"/"-shm"/"-journal" companions) with an error line naming both paths,
+    /// and an empty store is created in its place. A file that is a symbolic link, may not be
+    /// written, or fails to open for another reason is never changed: its keys are copied into
+    /// memory (or, if it cannot be read, the store starts empty in memory) with one error line, and
+    /// OnDisk() is false. So is a file that cannot be created.
     /// With Access::ReadOnly the file is only read (never created, moved or written): its keys are
     /// copied into memory, and writes change only that copy.
     enum class Access { ReadWrite, ReadOnly };
     explicit Prefs(std::filesystem::path file, Access access = Access::ReadWrite);
     /// A store that lives in memory only, without a file and without log lines (for tests).
     static std::unique_ptr<Prefs> InMemory();
-    /// Closes the file cleanly: the write-ahead log is folded into the file and removed.
+    /// Finish(), if it has not run.
     ~Prefs();
+    /// The last try at saving what waits, then the file is closed cleanly (the write-ahead log is
+    /// folded into it and removed). Returns Unsaved() as it stands then: what the file lacks of
+    /// the run. Reads and writes after it see an empty store and are not kept.
+    std::size_t Finish();
     Prefs(const Prefs&) = delete;
     Prefs& operator=(const Prefs&) = delete;
 
@@ -95,6 +104,10 @@ public:
     };
     /// Every key with its value, sorted by key bytes (the `hoist profile` dump).
     std::vector<Entry> All() const;
+    /// The value of `key` whatever its kind, written as All() writes it (a value the file holds
+    /// in another form than its kind's, edited by hand, as its bytes; NULL as ""); nullopt if
+    /// the key is absent. For readers that must tell a broken value from a missing one.
+    std::optional<Entry> Stored(std::string_view key) const;
     /// The file given to the constructor (also when the store fell back to memory); empty for InMemory().
     const std::filesystem::path& File() const { return file_; }
     /// True if writes go to File(); false for InMemory() and for a store that fell back to memory.
@@ -102,8 +115,10 @@ public:
     /// True if the store plays on a copy of File() that it may not write (a read-only folder or
     /// Access::ReadOnly): the stored profile, and nothing saved.
     bool ReadOnlyCopy() const { return readOnlyCopy_; }
-    /// Writes that failed and wait to be saved (0 when everything is on disk).
-    std::size_t Unsaved() const { return pending_.size(); }
+    /// Writes of this run that are not in the file: failed writes that wait to be saved, and every
+    /// write made while the store plays on a copy or in memory in place of its file (0 when
+    /// everything is on disk, and always for InMemory() and Access::ReadOnly).
+    std::size_t Unsaved() const { return pending_.size() + notInFile_; }
 
 private:
     enum Statement : int;
@@ -121,6 +136,8 @@ private:
     bool OpenFile(OpenFailure& failure);
     bool OpenReadOnlyCopy(OpenFailure& failure);
     void OpenMemory();
+    void PlayCopy(const std::string& why, const std::string& advice);
+    void ReadFailed(const std::string& what) const;
     int Configure(bool onDisk, std::string& error);
     void Close();
     bool Find(std::string_view key, Entry::Kind kind) const;
@@ -142,7 +159,11 @@ private:
     int batchDepth_ = 0;
     bool batchFailed_ = false;
     bool readOnlyCopy_ = false;
-    bool unsavedReported_ = false;
+    bool fallback_ = false;             // a copy or memory stands in for the file this run
+    bool finished_ = false;
+    mutable bool writesHeld_ = false;   // a read failed: nothing more goes into the file
+    mutable bool unsavedReported_ = false;
+    std::size_t notInFile_ = 0;         // writes made while fallback_
     std::vector<Write> pending_;   // failed writes, oldest first, not yet in the file
     std::vector<Write> batchOps_;  // writes of the open batch, oldest first
 };

@@ -200,7 +200,8 @@ public:
     Text() { color_ = {0.196f, 0.196f, 0.196f, 1}; }
 
     const std::string& GetText() const { return text_; }
-    void SetText(std::string utf8) { text_ = std::move(utf8); }
+    /// Copied into the memory the text already has (a text set again and again takes none).
+    void SetText(std::string_view utf8) { text_.assign(utf8); }
     /// Letter height in canvas units, >= 1.
     int FontSize() const { return fontSize_ < 1 ? 1 : fontSize_; }
     void SetFontSize(int size) { fontSize_ = size < 1 ? 1 : size; }

@@ -1,5 +1,9 @@
 // The ad facade on the SDK stand-in: rewarded videos, interstitials, banner, native ad and push
 // view rules, the back key's exit panel, the toast, and the once-per-level analytics.
+//
+// Sections: [SECTION] Rewarded video, [SECTION] Interstitial,
+//           [SECTION] Banner, native ad and push view, [SECTION] Exit panel, [SECTION] Toast,
+//           [SECTION] Analytics, [SECTION] Life.
 
 #include "ads/native_ad_manger.h"
 

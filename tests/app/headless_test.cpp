@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "tests/support/engine_fixture.h"
+#include "tests/support/hostile_disk.h"
 #include "tests/support/run_hoist.h"
 
 namespace hoist {
@@ -28,6 +29,26 @@ TEST(Headless, SameInputsGiveTheSameExitLine) {
     auto b = test::RunSandbox("--headless --scene Sandbox --frames 150 --seed 7 --data-dir " + data);
     ASSERT_EQ(a.exitCode, 0) << a.out;
     EXPECT_EQ(test::ExitLine(a.out), test::ExitLine(b.out));
+}
+
+// "unsaved" is what the file lacks when the run is over, the writes of the scene's teardown
+// included: on a folder it may not write, both of the saver's writes; on one it may, none, and
+// the teardown's write is in the file.
+TEST(Headless, TheExitLineCountsWhatTheFileLacksAfterTheTeardown) {
+    const std::filesystem::path data = test::MakeScratchDir("data");
+    const std::string run = "--headless --scene Sandbox_Saver --frames 3 --data-dir " + data.string();
+    auto first = test::RunSandbox(run);
+    ASSERT_EQ(first.exitCode, 0) << first.out;
+    EXPECT_EQ(test::ExitLine(first.out).find("unsaved"), std::string::npos);
+    auto stored = test::RunSandbox("profile --data-dir " + data.string());
+    EXPECT_NE(stored.out.find("\"sandboxSaves\": 2"), std::string::npos) << stored.out;
+
+    test::ReadOnlyFolder readOnly(data);
+    if (!readOnly.Usable()) GTEST_SKIP() << "cannot make a folder read-only here";
+    auto second = test::RunSandbox(run);
+    EXPECT_EQ(second.exitCode, 4) << second.out;
+    auto exit = nlohmann::json::parse(test::ExitLine(second.out), nullptr, false);
+    EXPECT_EQ(exit.value("unsaved", 0), 2) << second.out;
 }
 
 struct BadRun {

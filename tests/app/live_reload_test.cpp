@@ -57,8 +57,8 @@ TEST(LiveReload, AChangedFieldShowsAtOnceAndABrokenOneLeavesTheRunningSceneWithI
             hashBefore = hash;
             test::WriteFile(assets / "Scenes/Box.json", BoxScene("1.5", "mesh"));
             step = Moved, frames = 0, countFrom = -1;
-        } else if (step == Moved && countFrom >= 0 && frames == countFrom + 3) {
-            // A few frames into the rebuilt scene: the box stands elsewhere.
+        } else if (step == Moved && countFrom >= 0 && frames == countFrom + 1) {
+            // The first frame of the rebuilt scene: the box stands elsewhere.
             hashMoved = hash;
             EXPECT_NE(hashMoved, hashBefore) << "the moved box should change the scene state";
             test::WriteFile(assets / "Scenes/Box.json", BoxScene("-1.5", "meshh"));

@@ -5,7 +5,11 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <sqlite3.h>
+#include <sys/stat.h>
+
 #include <chrono>
+#include <functional>
 #include <future>
 #include <thread>
 
@@ -104,12 +108,96 @@ TEST(ProfileSafety, AReadOnlyDataFolderPlaysTheStoredLevel) {
     test::ReadOnlyFolder readOnly(data);
     if (!readOnly.Usable()) GTEST_SKIP() << "cannot make a folder read-only here";
     auto run = test::RunHoist("--headless --scene Scene_1 --frames 3 --data-dir " + data.string());
-    EXPECT_EQ(run.exitCode, 0) << run.out;
+    EXPECT_EQ(run.exitCode, 4) << run.out;
     Json exit = ExitOf(run);
     EXPECT_EQ(exit.value("levelId", 0), 3);
     EXPECT_EQ(exit.value("coins", 0), 700);
+    EXPECT_GT(exit.value("unsaved", 0), 0) << "the new sound record is not in the file";
     EXPECT_NE(run.out.find("progress will not be saved"), std::string::npos) << run.out;
     EXPECT_EQ(StoredProfile(data).value(kMainRecord, ""), "3/700/1");
+}
+
+// A good profile that cannot be written or opened for reasons that say nothing about what it
+// holds (a full disk at the start, too few file descriptors and a lock are tested on the store
+// itself): the stored level plays, the exit line says what is unsaved (status 4), nothing is moved
+// aside, and once the cause is gone the next start plays on from the same level.
+TEST(ProfileSafety, AGoodProfileIsNeverMovedAsideForAnErrorThatIsNotDamage) {
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path& data)> spoil, mend;
+        const char* says;
+    };
+    const Case kCases[] = {
+        {"a folder where the write-ahead log goes",
+         [](const fs::path& d) { fs::create_directory(d / "prefs.sqlite-wal"); },
+         [](const fs::path& d) { fs::remove(d / "prefs.sqlite-wal"); }, "the file is left as it is"},
+        {"a profile of a newer game",
+         [](const fs::path& d) {
+             sqlite3* db = nullptr;
+             sqlite3_open((d / "prefs.sqlite").c_str(), &db);
+             sqlite3_exec(db, "PRAGMA user_version = 99", nullptr, nullptr, nullptr);
+             sqlite3_close(db);
+         },
+         nullptr, "written by a newer version of the game"},
+        {"prefs.sqlite a link to another program's database",
+         [](const fs::path& d) {
+             fs::rename(d / "prefs.sqlite", d / "mine.sqlite");
+             sqlite3* db = nullptr;
+             sqlite3_open((d / "theirs.sqlite").c_str(), &db);
+             sqlite3_exec(db, "CREATE TABLE notes(text TEXT)", nullptr, nullptr, nullptr);
+             sqlite3_close(db);
+             fs::create_symlink(d / "theirs.sqlite", d / "prefs.sqlite");
+         },
+         [](const fs::path& d) {
+             fs::remove(d / "prefs.sqlite");
+             fs::rename(d / "mine.sqlite", d / "prefs.sqlite");
+         },
+         "is a symbolic link (to "},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        const fs::path data = test::MakeScratchDir("good") / "data";
+        { Prefs(data / "prefs.sqlite").SetString(kMainRecord, "3/700/1"); }
+        c.spoil(data);
+        auto run = test::RunHoist("--headless --scene Scene_1 --frames 3 --data-dir " + data.string());
+        EXPECT_EQ(run.exitCode, 4) << run.out;
+        Json exit = ExitOf(run);
+        EXPECT_EQ(exit.value("levelId", 0), std::string(c.what).find("link") == std::string::npos ? 3 : 1);
+        EXPECT_GT(exit.value("unsaved", 0), 0);
+        EXPECT_NE(run.out.find(c.says), std::string::npos) << run.out;
+        for (const auto& entry : fs::directory_iterator(data))
+            EXPECT_EQ(entry.path().filename().string().find(".broken"), std::string::npos) << entry.path();
+        if (!c.mend) continue;
+        c.mend(data);
+        auto again = test::RunHoist("--headless --scene Scene_1 --frames 3 --data-dir " + data.string());
+        EXPECT_EQ(again.exitCode, 0) << again.out;
+        EXPECT_EQ(ExitOf(again).value("levelId", 0), 3);
+    }
+}
+
+// A data folder that cannot be made or written: the game plays a new profile in memory and says
+// at its end that none of it is saved.
+TEST(ProfileSafety, ANewProfileThatCannotBeStoredEndsUnsaved) {
+    const fs::path dir = test::MakeScratchDir("nowhere");
+    test::WriteFile(dir / "plain", "a file, not a folder");
+    fs::create_directories(dir / "locked");
+    test::ReadOnlyFolder readOnly(dir / "locked");
+    struct Case {
+        const char* what;
+        fs::path data;
+        bool usable;
+    } kCases[] = {
+        {"under a file", dir / "plain" / "data", true},
+        {"under a read-only folder", dir / "locked" / "data", readOnly.Usable()},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        if (!c.usable) continue;
+        auto run = test::RunHoist("--headless --scene Scene_1 --frames 3 --data-dir " + c.data.string());
+        EXPECT_EQ(run.exitCode, 4) << run.out;
+        EXPECT_GT(ExitOf(run).value("unsaved", 0), 0);
+        EXPECT_NE(run.out.find("progress will not be saved this run"), std::string::npos) << run.out;
+    }
 }
 
 TEST(ProfileSafety, BadDataFoldersAndInputScriptsAreErrorsWithExitTwo) {
@@ -117,6 +205,7 @@ TEST(ProfileSafety, BadDataFoldersAndInputScriptsAreErrorsWithExitTwo) {
     test::WriteFile(dir / "plain", "not a folder");
     test::WriteFile(dir / "long.jsonl", std::string(10 * 1024 * 1024, ' ') + "\n");
     fs::create_directories(dir / "scripts.d");
+    ASSERT_EQ(mkfifo((dir / "pipe").c_str(), 0600), 0);
     const std::string data = " --data-dir " + (dir / "data").string();
     const struct {
         const char* what;
@@ -130,8 +219,10 @@ TEST(ProfileSafety, BadDataFoldersAndInputScriptsAreErrorsWithExitTwo) {
         {"profile: a file as data folder", "profile --data-dir " + (dir / "plain").string(), "plain is not a folder"},
         {"a script of 10 MB on one line", "--headless --scene Scene_1 --frames 3 --input " + (dir / "long.jsonl").string() + data,
          "long.jsonl:1: line longer than 65536 bytes"},
-        {"a stream without end", "--headless --scene Scene_1 --frames 3 --input /dev/zero" + data,
-         "/dev/zero:1: line longer than"},
+        {"a device", "--headless --scene Scene_1 --frames 3 --input /dev/zero" + data,
+         "/dev/zero: is a device, not an input script"},
+        {"a pipe no one writes to", "--headless --scene Scene_1 --frames 3 --input " + (dir / "pipe").string() + data,
+         "pipe: is a pipe, not an input script"},
         {"a folder as script", "--headless --scene Scene_1 --frames 3 --input " + (dir / "scripts.d").string() + data,
          "scripts.d: is a folder, not an input script"},
     };
@@ -140,6 +231,47 @@ TEST(ProfileSafety, BadDataFoldersAndInputScriptsAreErrorsWithExitTwo) {
         auto run = test::RunHoist(c.args);
         EXPECT_EQ(run.exitCode, 2) << run.out;
         EXPECT_NE(run.out.find(c.says), std::string::npos) << run.out;
+    }
+}
+
+// Names from the command line, a recording's header and the data folder's path in the error
+// lines: every control character written as an escape, so none can forge a line or drive the
+// terminal.
+TEST(ProfileSafety, OutsideTextInErrorLinesIsEscaped) {
+    const fs::path dir = test::MakeScratchDir("names");
+    const std::string forged = "x\n[info] forged\x1b[2J\a\r";
+    test::WriteFile(dir / "header.jsonl", "# record: {\"scene\": \"Scene_\\u0000\\n[info] forged\\u001b[2J\", "
+                                          "\"seed\": 1, \"lang\": \"en\", \"screen\": [1080, 1920]}\n");
+    const fs::path taken = dir / ("data" + forged);
+    fs::create_directories(taken);
+    bool inUse = false;
+    std::string error;
+    auto lock = DataDirLock::Acquire(taken, inUse, error);
+    ASSERT_TRUE(lock) << error;
+    auto quoted = [](const std::string& text) { return "'" + text + "'"; };
+    const struct {
+        const char* what;
+        std::string args;
+        int exitCode;
+        const char* says;
+    } kCases[] = {
+        {"a scene named on the command line", "--headless --frames 3 --scene " + quoted("Scene_" + forged) +
+                                                  " --data-dir " + (dir / "d1").string(),
+         2, "unknown scene 'Scene_x\\n[info] forged\\x1b[2J\\x07\\r'"},
+        {"a scene named in a recording's header", "--headless --frames 3 --input " + (dir / "header.jsonl").string() +
+                                                      " --data-dir " + (dir / "d2").string(),
+         2, "unknown scene 'Scene_\\x00\\n[info] forged\\x1b[2J'"},
+        {"a data folder in use", "--headless --frames 3 --scene Scene_1 --data-dir " + quoted(taken.string()), 3,
+         "datax\\n[info] forged\\x1b[2J\\x07\\r is in use by another running copy"},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.what);
+        auto run = test::RunHoist(c.args);
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.out;
+        EXPECT_NE(run.out.find(c.says), std::string::npos) << run.out;
+        EXPECT_EQ(run.out.find("\n[info] forged"), std::string::npos) << run.out;
+        EXPECT_EQ(run.out.find('\x1b'), std::string::npos) << run.out;
+        EXPECT_EQ(run.out.find('\a'), std::string::npos) << run.out;
     }
 }
 

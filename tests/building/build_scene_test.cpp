@@ -39,14 +39,14 @@ constexpr float kOutsideReveal = 3.0f, kInsideReveal = 4.2f;
 class BuildSceneTest : public test::GameSceneTest {
 protected:
     /// The game's assets on an empty in-memory store holding `coins` and `built` parts, started
-    /// in the building; `before` runs between the load and the first frame.
-    void Open(int coins, int built, const std::function<void()>& before = {}) {
+    /// in the building and run for `frames` frames; `before` runs between the load and the first.
+    void Open(int coins, int built, const std::function<void()>& before = {}, int frames = 10) {
         MakeEngine();
         engine->prefs().SetString("GameMainData_Velmora", "3/" + std::to_string(coins) + "/1");
         if (built >= 0) engine->prefs().SetInt("LevelUpgrade", built);
         LoadNow("Game_3");
         if (before) before();
-        Frames(10);
+        Frames(frames);
         manager = BuildManager::Instance();
         panel = Obj(kPanel).GetComponent<BuildPanel>();
         ASSERT_TRUE(manager && panel);
@@ -97,15 +97,16 @@ TEST_F(BuildSceneTest, ButtonStatesAndUpgradesByCoinsAndProgress) {
         const char* price;  // "" in video mode
         // After the press and the reveal
         int parts, coinsAfter;
+        bool notEnough;  // the grey button's press says "Not enough coins"
     };
     const Case kCases[] = {
-        {"new profile, 50 coins, first price 80: no video for the first part", 50, 0, 0, true, true, true, false, "80", 0, 50},
-        {"first part paid with coins", 100, 0, 0, true, true, true, true, "80", 1, 20},
-        {"price 300 with 100 coins: video mode, the video builds the part", 100, 1, 0, true, true, false, true, "", 2, 100},
-        {"price 300 with 500 coins: paid", 500, 1, 0, true, true, true, true, "300", 2, 200},
-        {"beyond the price list: the last price, coin mode though short", 100, 4, 4, true, true, true, false, "1000", 4, 100},
-        {"beyond the price list with the coins", 1000, 4, 4, true, true, true, true, "1000", 5, 0},
-        {"every part built: the buttons are hidden", 9999, 8, 0, false, false, true, false, "", 8, 9999},
+        {"new profile, 50 coins, first price 80: no video for the first part", 50, 0, 0, true, true, true, false, "80", 0, 50, true},
+        {"first part paid with coins", 100, 0, 0, true, true, true, true, "80", 1, 20, false},
+        {"price 300 with 100 coins: video mode, the video builds the part", 100, 1, 0, true, true, false, true, "", 2, 100, false},
+        {"price 300 with 500 coins: paid", 500, 1, 0, true, true, true, true, "300", 2, 200, false},
+        {"beyond the price list: the last price, coin mode though short", 100, 4, 4, true, true, true, false, "1000", 4, 100, true},
+        {"beyond the price list with the coins", 1000, 4, 4, true, true, true, true, "1000", 5, 0, false},
+        {"every part built: the buttons are hidden", 9999, 8, 0, false, false, true, false, "", 8, 9999, false},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
@@ -128,11 +129,13 @@ TEST_F(BuildSceneTest, ButtonStatesAndUpgradesByCoinsAndProgress) {
             }
         }
         EXPECT_EQ(Obj(kPanel + "/Top/CoinBar/CoinText").GetComponent<Text>()->GetText(), std::to_string(c.coins));
+        logs.Clear();
         if (c.press) {
             PressUpgrade();
             Frames(3);  // the stand-in's video ends on the next frame
             Seconds(kInsideReveal);
         }
+        EXPECT_EQ(logs.Contains("toast: 金币不足"), c.notEnough) << "a refused press says why";
         EXPECT_EQ(Shown(), c.parts);
         EXPECT_EQ(Stored(), c.parts);
         EXPECT_EQ(Coins(), c.coinsAfter);
@@ -158,7 +161,7 @@ TEST_F(BuildSceneTest, AVideoUpgradeAsksForTheVideoFirstAndBuildsOnePartPerGrant
     EXPECT_EQ(LastReport(), kVideoReport);
     // Late or repeated reports of the same video, and presses during the reveal, build nothing.
     GameBridge::CallBackEvent.Invoke(CallBackType::VedioBuildBtn, "");
-    panel->OnClickBtn(2);
+    panel->OnClickBtn(static_cast<int>(BuildButton::Upgrade));
     Frames(3);
     Seconds(kOutsideReveal);
     EXPECT_EQ(Shown(), 2);
@@ -261,11 +264,14 @@ TEST_F(BuildSceneTest, StoredProgressIsShownAtOnceAndHeldToThePartCount) {
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
         logs.Clear();
-        Open(0, c.stored);
-        EXPECT_EQ(Shown(), c.shown);
+        Open(0, c.stored, {}, 1);
+        EXPECT_EQ(Shown(), c.shown) << "on the first frame";
+        EXPECT_EQ(manager->currentLevelNum, c.shown);
+        EXPECT_EQ(logs.Contains("LevelUpgrade"), c.warned);
+        Frames(30);
+        EXPECT_EQ(Shown(), c.shown) << "half a second later";
         EXPECT_EQ(manager->currentLevelNum, c.shown);
         EXPECT_EQ(Active(kGroup), c.shown < kPartCount);
-        EXPECT_EQ(logs.Contains("LevelUpgrade"), c.warned);
     }
 }
 

@@ -1,14 +1,21 @@
 // The claw-machine scene "Game_wwj" as the game ships it: paying a play, steering the carriage
 // with the desk's lever, the claw taking the highest ball under it, the prize of each ball kind
 // paid into the profile, the videos for doubled coins and two more plays (granted once), the
-// skin prize, a miss that costs nothing, and the way back to the level. Played through the UI by
-// object path and through the input layer at screen points.
+// skin prize (caught by aiming at the gift box), a miss that costs nothing, and the ways back to
+// the level. Played through the UI by object path and through the input layer at screen points.
+//
+// Sections: [SECTION] The scene, [SECTION] Playing, [SECTION] Leaving, [SECTION] Videos,
+//           [SECTION] The skin prize.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,6 +32,8 @@
 #include "platform/host/publisher_sdk.h"
 #include "platform/render/render.h"
 #include "platform/ui/ui.h"
+#include "platform/host/input_record.h"
+#include "platform/engine/input_script.h"
 #include "profile/data_manager.h"
 #include "profile/game_data.h"
 #include "profile/global_date.h"
@@ -129,6 +138,112 @@ protected:
         for (int i = 0; i < 12 * 60 && machine->GameState() != State::Success; ++i) Frames(1);
         ASSERT_EQ(machine->GameState(), State::Success);
         Seconds(2.6f);
+    }
+    /// A world point as the cabinet's (main) camera shows it, in screen pixels with y up.
+    Vec2 OnScreen(Vec3 world) {
+        const Vec3 s = Camera::Main()->WorldToScreenPoint(world);
+        return {s.x, s.y};
+    }
+    /// Presses the desk's lever at `lever`, moves the finger by `drag` pixels, holds it `frames`
+    /// frames and lets go, through the input layer.
+    void HoldStick(Vec2 lever, Vec2 drag, int frames) {
+        Input& in = engine->input();
+        in.FeedPointerDown(lever);
+        Frames(1);
+        in.FeedPointerMove(lever + drag);
+        Frames(frames);
+        in.FeedPointerUp(lever + drag);
+        Frames(1);
+    }
+    /// A finger's tap on the panel element at `path` (its centre), through the input layer.
+    void Tap(const std::string& path) {
+        auto* rect = dynamic_cast<RectTransform*>(&Obj(path).transform());
+        ASSERT_NE(rect, nullptr) << path;
+        const Vec2 at = rect->ScreenCenter();
+        engine->input().FeedPointerDown(at);
+        Frames(1);
+        engine->input().FeedPointerUp(at);
+        Frames(1);
+    }
+    /// Steers the claw with the lever until `target` is outlined under it (the highest ball in
+    /// the detector), reading only what the screen shows: the claw and the target through the
+    /// cabinet's camera. False if it never lights up.
+    bool AimAt(GameObject& target) {
+        WWJBall& ball = *target.GetComponent<WWJBall>();
+        Transform& carriage = Obj("/Carriage").transform();
+        for (int step = 0; step < 60 && !ball.IsShowOutLine(); ++step) {
+            // Where the claw comes down on the heap, against where the target lies.
+            const Vec3 c = carriage.Position(), t = target.transform().Position();
+            const Vec2 miss = OnScreen(t) - OnScreen({c.x, t.y, c.z});
+            const float pixels = miss.Length();
+            if (pixels < 1) break;
+            const Vec2 towards = miss * (1 / pixels);
+            HoldStick(DeskPoint("/Desk/Layout_360/Lever_360"), towards * 140,
+                      std::clamp(static_cast<int>(pixels / 12), 1, 30));
+            Frames(2);
+        }
+        return ball.IsShowOutLine();
+    }
+    /// The ball closest to the middle of the cabinet of the kind `type` (or any common ball).
+    GameObject* BallOf(std::optional<BallType> type) {
+        GameObject* best = nullptr;
+        float bestD = 1e9f;
+        for (GameObject* b : Balls()) {
+            const BallType t = b->GetComponent<WWJBall>()->curentBallType;
+            const bool common = t == BallType::Common_blue || t == BallType::Common_red || t == BallType::Common_yellow;
+            if (type ? t != *type : !common) continue;
+            const Vec3 p = b->transform().Position();
+            const float d = p.x * p.x + p.z * p.z;
+            if (d < bestD) bestD = d, best = b;
+        }
+        return best;
+    }
+    /// Plays the visit the gift-box replay holds, as a player would, and writes what the finger
+    /// did to `file`.
+    void RecordGiftBoxReplay(const fs::path& file) {
+        MakeEngine();
+        LoadNow("Game_wwj");
+        RecordingHeader header;
+        header.scene = "Game_wwj";
+        std::string error;
+        std::unique_ptr<InputRecorder> recorder = InputRecorder::Open(file, header, error);
+        ASSERT_TRUE(recorder) << error;
+        InputRecorder* r = recorder.get();
+        engine->input().onFeed = [r, this](const FedInput& e) { r->Feed(engine->time().frameCount + 1, e); };
+        engine->beforeFrame = [r](Engine&) { r->EndFrame(); };
+        Seconds(4);
+        machine = WWJManager::Instance();
+        // The first play on the common ball nearest the middle.
+        Tap(kPay);
+        Seconds(1.2f);
+        GameObject* first = BallOf(std::nullopt);
+        ASSERT_NE(first, nullptr);
+        ASSERT_TRUE(AimAt(*first));
+        PressDrop();
+        for (int i = 0; i < 12 * 60 && machine->GameState() != State::Success; ++i) Frames(1);
+        ASSERT_EQ(machine->GameState(), State::Success);
+        Seconds(2.6f);
+        Tap(kCollectCoins);
+        WaitCoins();
+        // Two more plays, and the gift box that dropped in with them.
+        Tap(kMorePlays);
+        Seconds(1.5f);
+        GameObject* gift = BallOf(BallType::GiftBox);
+        ASSERT_NE(gift, nullptr) << "the gift box came with the offer";
+        Tap(kPay);
+        Seconds(1.2f);
+        ASSERT_TRUE(AimAt(*gift)) << "the gift box never lit up under the claw";
+        PressDrop();
+        for (int i = 0; i < 12 * 60 && machine->GameState() != State::Success; ++i) Frames(1);
+        ASSERT_EQ(machine->GetBallType(), 100);
+        Seconds(2.6f);
+        Tap(kCollectSkin);
+        Seconds(1);
+        engine->beforeFrame = nullptr;
+        r->EndFrame();
+        r->Finish(engine->time().frameCount);
+        engine->input().onFeed = nullptr;
+        EXPECT_EQ(Store().GetString("Cloth_LockInfoID"), "1/1/0/0/0");
     }
     int Coins() { return data->coinAllNum; }
     void WaitCoins() { Seconds(2.5f); }
@@ -281,9 +396,11 @@ TEST_F(ClawMachineTest, TheLeverSteersTheCarriageWithinItsRectangle) {
     EXPECT_FLOAT_EQ(machine->rotate_diao_para, -1);
     EXPECT_FLOAT_EQ(machine->length_diao_para, 1);
     Seconds(3);  // longer than the 1.2 units to each edge take
+    // Left and away from the player, who looks along +z with +x to the right: the far left
+    // corner, and never past it.
     const Vec3 corner = carriage.Position();
-    EXPECT_NEAR(corner.x, -1.2f, 2.0f / 60 + 1e-3f);
-    EXPECT_NEAR(corner.z, -1.2f, 2.0f / 60 + 1e-3f);
+    EXPECT_FLOAT_EQ(corner.x, -1.2f);
+    EXPECT_FLOAT_EQ(corner.z, 1.2f);
     EXPECT_NEAR(corner.y, start.y, 1e-4f);
     in.FeedPointerUp(lever + Vec2{-400, 400});
     Frames(1);
@@ -322,6 +439,111 @@ TEST_F(ClawMachineTest, TheLeverTiltsTheWayTheFingerMoves) {
     }
 }
 
+// The claw as the player sees it through the cabinet's camera: the stick pushed right takes it
+// right on the screen, pushed up takes it up (away into the cabinet), and the same on the play
+// after a catch, which ended with the carriage over the chute.
+TEST_F(ClawMachineTest, TheClawFollowsTheStickFromThePlayersViewOnEveryPlay) {
+    Open(100);
+    ClearHeap();
+    Transform& claw = Obj("/Claw").transform();
+    for (int play = 0; play < 2; ++play) {
+        SCOPED_TRACE("play " + std::to_string(play + 1));
+        Pay();
+        const Vec2 lever = DeskPoint("/Desk/Layout_360/Lever_360");
+        for (Vec2 stick : {Vec2{1, 0}, Vec2{-1, 0}, Vec2{0, 1}, Vec2{0, -1}}) {
+            SCOPED_TRACE("stick " + std::to_string(stick.x) + "," + std::to_string(stick.y));
+            const Vec2 before = OnScreen(claw.Position());
+            HoldStick(lever, stick * 150, 20);
+            const Vec2 moved = OnScreen(claw.Position()) - before;
+            const float along = moved.x * stick.x + moved.y * stick.y;
+            const float across = std::abs(moved.x * stick.y - moved.y * stick.x);
+            EXPECT_GT(along, 30) << "moved " << moved.x << "," << moved.y << " pixels";
+            // Perspective bends a move toward the player a little outwards; the stick's own
+            // direction still leads.
+            EXPECT_LT(across, 0.5f * along) << "moved " << moved.x << "," << moved.y << " pixels";
+        }
+        // A catch: the carriage takes the ball to the chute and the prize is paid.
+        Place("Ball_Red", UnderClaw(0.18f));
+        Frames(3);
+        DropToPrize();
+        EXPECT_EQ(machine->GetBallType(), 1);
+        const Vec3 c = Obj("/Carriage").transform().Position();
+        EXPECT_TRUE(std::abs(c.x) <= 1.2f + 1e-4f && std::abs(c.z) <= 1.2f + 1e-4f)
+            << "the carriage is back over the cabinet: " << c.x << "," << c.z;
+        Click(kCollectCoins);
+        WaitCoins();
+        if (play == 0) {
+            Click(kMorePlays);
+            Seconds(0.5f);
+            ClearHeap();
+        }
+    }
+}
+
+// A player who steers the claw until the gift box lights up under it and drops wins the skin:
+// the replay pays the first play on a coin ball, takes the two more plays, aims at the gift box
+// by the lever alone and collects the skin. HOIST_RECORD_CLAW_REPLAY=1 plays the aiming itself
+// (the outline under the claw tells when to drop, as it tells the player) and writes the replay.
+TEST_F(ClawMachineTest, AReplayAimingAtTheGiftBoxWinsTheSkin) {
+    const fs::path file = fs::path(HOIST_SOURCE_DIR) / "tests/clawmachine/replays/gift_box.jsonl";
+    if (std::getenv("HOIST_RECORD_CLAW_REPLAY")) {
+        RecordGiftBoxReplay(file);
+        return;
+    }
+    std::vector<std::string> errors;
+    std::optional<InputScript> script = InputScript::Load(file.string(), errors);
+    ASSERT_TRUE(script) << ::testing::PrintToString(errors);
+    std::string error;
+    std::optional<RecordingHeader> header = ReadRecordingHeader(file, error);
+    ASSERT_TRUE(header) << error;
+    MakeEngine();
+    LoadNow(header->scene);
+    engine->beforeFrame = [&](Engine& e) {
+        for (auto& err : script->ApplyFrame(e, e.time().frameCount)) ADD_FAILURE() << err;
+    };
+    std::vector<int> prizes;
+    WWJManager::GameStateChangeEvent.Add(
+        [&](State s) {
+            if (s == State::Success) prizes.push_back(WWJManager::Instance()->GetBallType());
+        },
+        engine->FindObjectOfType<WWJManager>());
+    ASSERT_TRUE(header->frames);
+    Frames(static_cast<int>(*header->frames));
+    ASSERT_EQ(prizes.size(), 2u) << "a coin ball, then the gift box";
+    EXPECT_NE(prizes[0], 100);
+    EXPECT_EQ(prizes[1], 100) << "the second catch is the gift box";
+    EXPECT_EQ(Store().GetString("Cloth_LockInfoID"), "1/1/0/0/0") << "the skin is the player's";
+    EXPECT_EQ(Store().GetInt("Unlockskin"), 1);
+}
+
+// [SECTION] Leaving
+
+TEST_F(ClawMachineTest, TheBackButtonLeavesOnlyWhileNothingIsUnderWay) {
+    const std::string back = kPanel + "/Top/BackBtn";
+    Open(100);
+    ClearHeap();
+    Button& button = *Obj(back).GetComponent<Button>();
+    EXPECT_TRUE(button.IsInteractable());
+    Place("Ball_Red", UnderClaw(0.18f));
+    Pay();
+    EXPECT_FALSE(button.IsInteractable()) << "greyed during the play";
+    EXPECT_LT(Obj(back).GetComponent<Image>()->GetColor().a, 0.5f);
+    DropToPrize();
+    EXPECT_FALSE(button.IsInteractable()) << "greyed while the prize is on show";
+    Click(kCollectCoins);
+    Frames(10);
+    EXPECT_FALSE(button.IsInteractable()) << "greyed while the coins fly";
+    WaitCoins();
+    ASSERT_TRUE(Shown(kMorePlays));
+    EXPECT_TRUE(button.IsInteractable());
+    EXPECT_EQ(Obj(back).GetComponent<Image>()->GetColor().a, 1.0f);
+    const int coins = Coins();
+    Click(back);
+    Frames(2);
+    EXPECT_TRUE(StartsWith(engine->ActiveScene().Name(), "Scene_")) << engine->ActiveScene().Name();
+    EXPECT_EQ(Coins(), coins);
+}
+
 // [SECTION] Videos
 
 TEST_F(ClawMachineTest, DoublingThePerfectBallPaysFourThousandOnce) {
@@ -338,6 +560,22 @@ TEST_F(ClawMachineTest, DoublingThePerfectBallPaysFourThousandOnce) {
     WaitCoins();
     EXPECT_EQ(Coins(), 100 + 4000);
     EXPECT_EQ(panel->CoinsInFlight(), 0);
+}
+
+TEST_F(ClawMachineTest, CoinsCollectedWhileTheDoublingVideoRunsArePaidOnce) {
+    Open(100);
+    ClearHeap();
+    Place("Ball_Perfect", UnderClaw(0.18f));
+    PlayToPrize();
+    ASSERT_TRUE(Shown(kDouble));
+    // In one frame: the doubling video asked for, then the plain collect before it ends.
+    panel->OnClickBtn(7);
+    panel->OnClickBtn(4);
+    Frames(3);
+    EXPECT_EQ(Sdk().Count("Open", "double_kwup"), 1);
+    HostMessages::Deliver("GameBridge", "VedioComplete", "0");
+    WaitCoins();
+    EXPECT_EQ(Coins(), 100 + 2000) << "the plain prize only: the video's double comes too late";
 }
 
 TEST_F(ClawMachineTest, TwoMorePlaysForAVideoAreGrantedOncePerVisit) {
@@ -386,11 +624,14 @@ TEST_F(ClawMachineTest, WithoutTheOfferVideoTheMachineIsLeftAfterTheCoins) {
     ClearHeap();
     Place("Ball_Yellow", UnderClaw(0.18f));
     PlayToPrize();
+    const int prize = panel->currentGetCoinNum;
+    ASSERT_TRUE(prize == 400 || prize == 600 || prize == 800) << prize;
     Click(kCollectCoins);
     WaitCoins();
     Frames(3);
     EXPECT_EQ(engine->ActiveScene().Name(), "Scene_5") << "the profile's level 5";
-    EXPECT_EQ(GameData::Instance()->coinAllNum > 100, true);
+    EXPECT_EQ(GameData::Instance()->coinAllNum, 100 + prize) << "the coins of the one prize, and no more";
+    EXPECT_EQ(Store().GetString("GameMainData_Velmora"), "5/" + std::to_string(100 + prize) + "/1");
 }
 
 TEST_F(ClawMachineTest, DecliningTheOfferMovesTheSkinOnAndLeaves) {

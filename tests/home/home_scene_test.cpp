@@ -2,6 +2,10 @@
 // coins and with a video, the stored selection shown the next time, the camera turning to the
 // picked house item and the drag clamp, the slide button, going back to the level, and the
 // scene itself (loads cleanly, passes `hoist validate`). Played through the UI by object path.
+//
+// Sections: [SECTION] The scene and the first start, [SECTION] Buying with coins,
+//           [SECTION] Buying with a video, [SECTION] Choosing and the next visit,
+//           [SECTION] Camera, [SECTION] Slide button and leaving.
 
 #include <gtest/gtest.h>
 
@@ -287,6 +291,19 @@ TEST_F(HomeSceneTest, AVideoUnlocksItsStyleOnce) {
     EXPECT_EQ(Sdk().Count("SendEvent", "Unlockfurniture"), 1);
 }
 
+TEST_F(HomeSceneTest, AVideoStyleGoesToTheHouseItemItWasAskedForWhateverIsPickedMeanwhile) {
+    OpenHome(Coins(50));
+    // In one frame: the sofa's video style, then the rug picked before the video ends.
+    panel->OnClickDecorateItem(&Style(2));
+    panel->OnClickItem_HouseItem(Obj(HousePath(kRug)).GetComponent<HouseItem>());
+    Seconds(0.5f);
+    EXPECT_EQ(Sdk().Count("Open", AdPlacement::HouseStyle), 1);
+    EXPECT_EQ(Lock(kSofa, 2), 1);
+    EXPECT_EQ(Selected(kSofa), 2);
+    EXPECT_EQ(Lock(kRug, 2), 0) << "the rug has no style 2 to be given";
+    EXPECT_EQ(Store().GetInt("Unlockfurniture"), 1);
+}
+
 TEST_F(HomeSceneTest, AFailedVideoUnlocksNothing) {
     OpenHome();
     Sdk().SetNextResult(AdResult::kFailed);
@@ -375,9 +392,14 @@ TEST_F(HomeSceneTest, AllUnlockedOnlyWhenEveryStyleIs) {
     OpenHome();
     EXPECT_FALSE(HomePanel::CheckIsAllUnlockedHomeAndSetState());
     EXPECT_TRUE(HomePanel::JudgeHouseItemIsUnlock(kRug));
-    for (const char* key : {"HouseLock 00", "HouseLock 01", "HouseLock 02", "HouseLock 10", "HouseLock 11",
-                            "HouseLock 12", "HouseLock 20", "HouseLock 21", "HouseLock 31", "HouseLock 32"})
-        Store().SetInt(key, 1);
+    const char* const kLocked[] = {"HouseLock 00", "HouseLock 01", "HouseLock 02", "HouseLock 10", "HouseLock 11",
+                                   "HouseLock 12", "HouseLock 20", "HouseLock 21", "HouseLock 31", "HouseLock 32"};
+    // Every style but one is not enough, whichever one it is.
+    for (const char* missing : kLocked) {
+        for (const char* key : kLocked) Store().SetInt(key, key == missing ? 0 : 1);
+        EXPECT_FALSE(HomePanel::CheckIsAllUnlockedHomeAndSetState()) << missing << " still locked";
+    }
+    for (const char* key : kLocked) Store().SetInt(key, 1);
     EXPECT_TRUE(HomePanel::CheckIsAllUnlockedHomeAndSetState());
     EXPECT_FALSE(HomePanel::JudgeHouseItemIsUnlock(kRug));
     EXPECT_TRUE(MyTool::IsHomeAllUnlocked());

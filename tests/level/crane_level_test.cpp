@@ -6,6 +6,9 @@
 //   (kinematic until released, tag "kuang") at (0, 3, 0); its child 0 is the seat
 //   step-1 marker Tar_1 at (5, 0, 0) with the character Player on it; step-2 marker Tar_2 at
 //   (-4, 0, 2); a "Death" zone around (-4, 0, -4); the walk-out point /Out at (-5, 0, 2)
+//
+// Sections: [SECTION] The crane scene, [SECTION] Steering, [SECTION] Target judgement,
+//           [SECTION] Put-down sequences.
 
 #include <gtest/gtest.h>
 
@@ -381,6 +384,46 @@ TEST_F(CraneLevelTest, AMissIsMarkedWhereItCameDownUntilTheNextPutDown) {
     PutDownAt({5, 3, 0});
     Frames(2);
     EXPECT_TRUE(marks().empty());
+}
+
+// An outcome decided while a put-down runs (the skip of the menu's video, the countdown): the
+// put-down ends where it waits, so nothing hands the levers back, walks on into the next step or
+// wins a second time.
+TEST_F(CraneLevelTest, AnOutcomeDecidedDuringAPutDownEndsIt) {
+    const struct {
+        const char* what;
+        bool stepTwo;
+        bool skip;  // else the countdown fails the level
+    } kCases[] = {
+        {"a skip in step 1", false, true},
+        {"a skip in step 2", true, true},
+        {"the countdown in step 1", false, false},
+        {"the countdown in step 2", true, false},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.what);
+        GameManager& gm = Load();
+        if (c.stepTwo) CompleteStep1();
+        // On target: the step would go on for more than 4 s after the press.
+        PutDownAt(c.stepTwo ? Vec3{-4, 3, 2} : Vec3{5, 3, 0});
+        Seconds(1);
+        ASSERT_EQ(gm.GameState(), State::PutDown);
+        if (c.skip) {
+            // What the main panel does with a granted skip.
+            ASSERT_TRUE(gm.OnClickSkip());
+            gm.SetGameState(State::Success);
+            gm.AdvanceLevelOnce();
+        } else {
+            gm.ForceFailed(false);
+        }
+        const std::size_t decided = states.size();
+        Seconds(8);
+        EXPECT_EQ(std::vector<State>(states.begin() + static_cast<long>(decided), states.end()), std::vector<State>{})
+            << "no state after the outcome";
+        EXPECT_EQ(gm.GameState(), c.skip ? State::Success : State::Failed);
+        EXPECT_EQ(gm.isInState_Step_2, c.stepTwo);
+        EXPECT_EQ(GameData::Instance()->levelId, c.skip ? 2 : 1);
+    }
 }
 
 TEST_F(CraneLevelTest, StepTwoOffTargetIntoTheDeathZoneFails) {

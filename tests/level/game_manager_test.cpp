@@ -1,5 +1,8 @@
 // The level controller in a real two-rope level scene: state machine, outcome latch,
 // judgements, wrong-rope failures, the failure sequence and the rope-level revive.
+//
+// Sections: [SECTION] The level scene, [SECTION] State machine, [SECTION] Judgements,
+//           [SECTION] Outcome latch, [SECTION] Failure, [SECTION] Revive.
 
 #include <gtest/gtest.h>
 
@@ -399,6 +402,10 @@ TEST_F(GameManagerTest, OneOutcomePerAttemptAndOneLevelAdvancePerScene) {
     PressLever(0);
     Frames(1);
     ASSERT_EQ(gm.GameState(), State::Success);
+    // The judgement once more while the load still hangs level: no second success.
+    gm.CalOffsetAngle_Banlance();
+    EXPECT_EQ(Count(State::Success), 1);
+    EXPECT_EQ(gm.RunningSequences("WaitShowSuccessPanel"), 1);
 
     // Late failure reports: the tilt watcher, the countdown, a wrong-rope timer.
     gm.ForceFailed(false);
@@ -630,10 +637,22 @@ TEST_F(GameManagerTest, TiltWatcherFailureKeepsEveryToolAttached) {
     GameManager& gm = Load(level);
     StartAndAttach("/Targets/P2");
     Frames(100);
+    auto* car = engine->FindByPath("/Car")->GetComponent<Rigidbody>();
+    ASSERT_EQ(gm.suckerTransList.size(), 2u);
     gm.ForceFailed(false);
-    Frames(10);
-    EXPECT_NE(engine->FindByPath("/Rig/Cup_0")->GetComponent<FixedJoint>(), nullptr);
-    EXPECT_NE(engine->FindByPath("/Car/Door"), nullptr);
+    // Right after the failure, and still once the failure panel is up.
+    for (int frames : {1, 130}) {
+        Frames(frames);
+        SCOPED_TRACE(frames);
+        for (const auto& tool : gm.suckerTransList) {
+            auto* joint = tool->gameObject().GetComponent<FixedJoint>();
+            ASSERT_NE(joint, nullptr) << tool->gameObject().Path() << " let go";
+            EXPECT_TRUE(joint->IsHolding()) << tool->gameObject().Path();
+            EXPECT_EQ(joint->connectedBody.get(), car) << tool->gameObject().Path() << " holds the load";
+        }
+        EXPECT_NE(engine->FindByPath("/Car/Door"), nullptr) << "the loose part stays on the load";
+    }
+    EXPECT_TRUE(PanelShown("OverPanel"));
 }
 
 // [SECTION] Revive

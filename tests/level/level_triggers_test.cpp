@@ -51,7 +51,10 @@ TEST_F(LevelTriggerTest, TiltWatcherFailsBeyondFortyFiveDegreesWithTheToolsKeepi
         EXPECT_EQ(w->isNeedCheck, c.watching);
         EXPECT_EQ(gm->GameState() == StateType::Failed, c.fails);
         EXPECT_EQ(T("/Alarm").gameObject().ActiveSelf(), c.fails);
-        if (c.fails) { EXPECT_EQ(gm->GameState(), StateType::Failed); }
+        // The failure that keeps the tools on the load (GameManagerTest pins what that keeps),
+        // not the one that lets them go.
+        EXPECT_EQ(gm->RunningSequences("WaitWaitShowFailedPanelWithNotReleseSucker"), c.fails ? 1 : 0);
+        EXPECT_EQ(gm->RunningSequences("WaitShowFailedPanel"), 0);
     }
 }
 
@@ -151,11 +154,13 @@ TEST_F(LevelTriggerTest, GreenTargetLightsAtOnceAndHidesAfterItsWait) {
                                     {{"type", "SuckerPos"}}}),
                      {0, 20, 0});
     Json helper = Obj("Helper", {{{"type", "HelpGreenTarAndHide"}, {"suckerPos", "/Marker"}, {"time_waitHide", 1.5}}});
-    StartLevel(Json::object(), {marker, helper}, false);
+    CopyGameTemplates();
+    ASSERT_TRUE(LoadLevel(LevelScene(Json::object(), {marker, helper}).dump()));
+    Frames(1);
     auto* pos = T("/Marker").gameObject().GetComponent<SuckerPos>();
     Color c = pos->mat_suckerPos.at(0)->color;
-    EXPECT_EQ((Color{c.r, c.g, c.b, 1}), Color::Green());
-    Frames(80);  // 1.33 s more
+    EXPECT_EQ((Color{c.r, c.g, c.b, 1}), Color::Green()) << "green on the first frame";
+    Frames(81);  // 1.37 s in all
     EXPECT_TRUE(T("/Marker").gameObject().ActiveSelf());
     Frames(15);
     EXPECT_FALSE(T("/Marker").gameObject().ActiveSelf());

@@ -1,5 +1,7 @@
 // The option floor: the game's own template (layout and skins), the desk and button moves,
 // the right/wrong mark and the skin dressing.
+//
+// Sections: [SECTION] The desk, its moves and its marks, [SECTION] Skins.
 
 #include <gtest/gtest.h>
 
@@ -16,6 +18,8 @@
 
 namespace hoist::test {
 namespace {
+
+// [SECTION] The desk, its moves and its marks
 
 using OptionFloorTest = RopeLevelTest;
 
@@ -282,8 +286,11 @@ TEST_F(OptionFloorTest, EveryLeverTiltsTheWayTheFingerMoves) {
     };
     const Drag kDrags[] = {{{0, 60}, false}, {{0, -60}, false}, {{0, 60}, true}, {{0, -60}, true},
                            {{60, 0}, true},  {{-60, 0}, true}};
-    std::vector<Transform*> levers{floor->transParent_180->GetChild(1), floor->transParent_180->GetChild(2),
-                                   floor->transParent_360->GetChild(1)};
+    std::vector<Transform*> levers;  // every lever of both layouts (the stands are not levers)
+    for (Transform* layout : {floor->transParent_180.get(), floor->transParent_360.get()})
+        for (int i = 0; i < layout->ChildCount(); ++i)
+            if (layout->GetChild(i)->gameObject().Name().rfind("Lever", 0) == 0) levers.push_back(layout->GetChild(i));
+    ASSERT_EQ(levers.size(), 4u) << "three rope levers and the crane lever";
     for (Transform* lever : levers) {
         const bool crane = lever->Parent() == floor->transParent_360.get();
         Transform& knob = *lever->GetChild(1);

@@ -7,26 +7,46 @@
 // lasts until 300 frames (5 s) after its last event, long enough for the success sequence to
 // advance the level number.
 //
-// Beside every script <name>.jsonl lies <name>.hash, committed: the state hash of its last
-// frame ("final ...") and a digest of the state hashes of all its frames ("frames ..."), so a
-// change that should not move anything (an engine speed-up) proves it moved nothing. A script
-// without one fails and says how to make it. A change that alters trajectories on purpose
-// keeps every outcome and records the hashes again, in the same commit, saying why:
+// Beside every script <name>.jsonl lies <name>.hash, committed: for each part of the state
+// (platform/engine/state_hash.h), play and presentation, the hash of the last frame ("play final
+// ..."), a digest of the hashes of all frames ("play frames ...") and a short form of each
+// frame's hash ("play by-frame ...", four hex digits a frame from frame 1), so that a change
+// that should move nothing (an engine speed-up) proves it moved nothing, a change to a menu
+// moves the presentation part only, and a mismatch names the frame where the runs part. A
+// script without one fails and says how to make it. A change that alters trajectories on
+// purpose keeps every outcome and records the hashes again, in a commit of its own, saying
+// what moved and why:
 //
 //   HOIST_RECORD_REPLAY_HASHES=1 ctest --test-dir out/dev -R Replays
 //
 // (or `bash scripts/record-replay-hashes`), which writes every .hash file from this build's
 // runs instead of comparing against them.
+//
+// Every run also traces the fields that change after every frame (--trace-changes). A run
+// that matches the recorded hashes keeps its trace in the build folder
+// (<build>/replay-traces/<scene>/<name>.changes); when a later run there differs, the
+// mismatch names the first object and field that differ, with both values. Without such a
+// trace (a fresh build folder) it names the fields this run changed at that frame.
+//
+// When the test command has built the browser build (HOIST_WEB_MODULE), every script also
+// plays under Node and must reproduce the same hashes; where it does not, the test names the
+// first frame, object and field where the browser build parts from the desktop's.
+
+// Sections: [SECTION] Reading scripts, [SECTION] Playing a script, [SECTION] Recorded hashes,
+//           [SECTION] Where two runs part, [SECTION] The tests.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <map>
 #include <ostream>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -45,6 +65,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using Json = nlohmann::json;
+
+// [SECTION] Reading scripts
 
 constexpr int kFramesAfterLastEvent = 300;
 
@@ -125,14 +147,21 @@ fs::path FreshProfile(const std::string& tag, const Replay& replay) {
     return dir;
 }
 
+// [SECTION] Playing a script
+
+constexpr const char* kParts[] = {"play", "presentation"};
+
 struct Played {
     int exitCode = -1;
     std::string exitLine;
-    std::string out;
-    std::string frameHashes;
+    std::string out;                      // standard output (the traces and the exit line)
+    std::string log;                      // standard error
+    std::vector<std::string> frameHashes[2];  // each frame's hash of each part, from frame 1
+    std::string hashLines;                // the per-frame hash lines as printed
+    std::string changes;                  // the --trace-changes lines
 };
 
-/// FNV-1a of the per-frame hash lines, as 16 hex digits.
+/// FNV-1a of a text, as 16 hex digits.
 std::string Digest(const std::string& text) {
     std::uint64_t h = 1469598103934665603ull;
     for (unsigned char c : text) h = (h ^ c) * 1099511628211ull;
@@ -141,26 +170,18 @@ std::string Digest(const std::string& text) {
     return out;
 }
 
-fs::path HashFile(const Replay& replay) { return fs::path(replay.file).replace_extension(".hash"); }
-
-struct RecordedHashes {
-    std::string final, frames;
-};
-
-std::optional<RecordedHashes> ReadHashes(const fs::path& file) {
-    std::ifstream in(file);
-    if (!in) return std::nullopt;
-    RecordedHashes r;
-    for (std::string key, value; in >> key >> value;) {
-        if (key == "final") r.final = value;
-        else if (key == "frames") r.frames = value;
-    }
-    return r;
+/// The digest of a part's frame hashes, one a line.
+std::string FramesDigest(const std::vector<std::string>& hashes) {
+    std::string text;
+    for (const std::string& h : hashes) text += h + "\n";
+    return Digest(text);
 }
 
-bool Recording() {
-    const char* v = std::getenv("HOIST_RECORD_REPLAY_HASHES");
-    return v && *v && std::string(v) != "0";
+/// Each frame's hash in short: its first four hex digits (the best mixed bits of the hash).
+std::string ByFrame(const std::vector<std::string>& hashes) {
+    std::string out;
+    for (const std::string& h : hashes) out += h.substr(0, 4);
+    return out;
 }
 
 /// The browser build's module (out/web/hoist.js) when the test command has built it
@@ -174,21 +195,206 @@ std::string WebModule() {
 Played Play(const Replay& replay, const std::string& tag, bool underNode = false) {
     const fs::path data = FreshProfile(tag, replay);
     const long long frames = replay.lastFrame + kFramesAfterLastEvent;
-    const std::string arguments = "--headless --trace-hash --scene " + replay.scene + " --frames " +
-                                  std::to_string(frames) + " --input " + replay.file.string() + " --data-dir " +
-                                  data.string();
-    auto result = underNode ? RunCommand("node " + WebModule() + " --assets " HOIST_SOURCE_DIR "/assets " + arguments +
-                                         " 2>&1")
-                            : RunHoist(arguments);
-    // The state hash of every frame, one line each, in order.
-    std::string hashes;
+    const fs::path log = data / "stderr.txt";
+    const std::string program = underNode ? "node " + WebModule() : std::string(HOIST_BINARY);
+    auto result = RunCommand(program + " --assets " HOIST_SOURCE_DIR "/assets" +
+                             " --headless --trace-hash --trace-changes --scene " + replay.scene + " --frames " +
+                             std::to_string(frames) + " --input " + replay.file.string() + " --data-dir " +
+                             data.string() + " 2>" + log.string());
+    Played played;
+    played.exitCode = result.exitCode;
+    played.exitLine = ExitLine(result.out);
+    std::ifstream logFile(log);
+    played.log.assign(std::istreambuf_iterator<char>(logFile), {});
     std::istringstream lines(result.out);
-    for (std::string line; std::getline(lines, line);)
-        if (line.rfind("{\"frame\":", 0) == 0) hashes += line + "\n";
-    return {result.exitCode, ExitLine(result.out), result.out, hashes};
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("{\"frame\":", 0) != 0) continue;
+        if (line.find(",\"part\":") != std::string::npos) {
+            played.changes += line + "\n";
+            continue;
+        }
+        played.hashLines += line + "\n";
+        const Json hashes = Json::parse(line, nullptr, false);
+        for (int p = 0; p < 2; ++p)
+            played.frameHashes[p].push_back(hashes.value(std::string(kParts[p]) + "Hash", ""));
+    }
+    played.out = std::move(result.out);
+    return played;
 }
 
 long long frames(const Replay& replay) { return replay.lastFrame + kFramesAfterLastEvent; }
+
+// [SECTION] Recorded hashes
+
+fs::path HashFile(const Replay& replay) { return fs::path(replay.file).replace_extension(".hash"); }
+
+struct PartHashes {
+    std::string final, frames, byFrame;
+    bool operator==(const PartHashes&) const = default;
+};
+using RecordedHashes = std::array<PartHashes, 2>;
+
+RecordedHashes HashesOf(const Played& played) {
+    RecordedHashes r;
+    for (int p = 0; p < 2; ++p)
+        r[p] = {played.frameHashes[p].empty() ? "" : played.frameHashes[p].back(), FramesDigest(played.frameHashes[p]),
+                ByFrame(played.frameHashes[p])};
+    return r;
+}
+
+std::optional<RecordedHashes> ReadHashes(const fs::path& file) {
+    std::ifstream in(file);
+    if (!in) return std::nullopt;
+    RecordedHashes r;
+    for (std::string part, key, value; in >> part >> key >> value;)
+        for (int p = 0; p < 2; ++p) {
+            if (part != kParts[p]) continue;
+            if (key == "final") r[p].final = value;
+            if (key == "frames") r[p].frames = value;
+            if (key == "by-frame") r[p].byFrame = value;
+        }
+    return r;
+}
+
+void WriteHashes(const fs::path& file, const RecordedHashes& r) {
+    std::ofstream out(file);
+    for (int p = 0; p < 2; ++p)
+        out << kParts[p] << " final " << r[p].final << "\n"
+            << kParts[p] << " frames " << r[p].frames << "\n"
+            << kParts[p] << " by-frame " << r[p].byFrame << "\n";
+}
+
+bool Recording() {
+    const char* v = std::getenv("HOIST_RECORD_REPLAY_HASHES");
+    return v && *v && std::string(v) != "0";
+}
+
+// [SECTION] Where two runs part
+
+/// The trace of the last run in this build folder that matched the recorded hashes.
+fs::path TraceFile(const Replay& replay) {
+    return fs::path(HOIST_BINARY).parent_path() / "replay-traces" / replay.scene /
+           (replay.file.stem().string() + ".changes");
+}
+
+/// The trace's first line: the hashes it reproduces.
+std::string TraceKey(const RecordedHashes& r) {
+    return "# " + r[0].final + " " + r[0].frames + " " + r[1].final + " " + r[1].frames;
+}
+
+void KeepTrace(const Replay& replay, const RecordedHashes& hashes, const Played& played) {
+    const fs::path file = TraceFile(replay);
+    std::ifstream in(file);
+    std::string key;
+    if (in && std::getline(in, key) && key == TraceKey(hashes)) return;  // kept already
+    fs::create_directories(file.parent_path());
+    std::ofstream(file) << TraceKey(hashes) << "\n" << played.changes;
+}
+
+/// The first frame (from 1) whose short hash differs; 0 when none does.
+long long FirstDifferingFrame(const std::string& recorded, const std::string& now) {
+    const std::size_t n = std::min(recorded.size(), now.size()) / 4;
+    for (std::size_t i = 0; i < n; ++i)
+        if (recorded.compare(4 * i, 4, now, 4 * i, 4) != 0) return static_cast<long long>(i) + 1;
+    return recorded.size() == now.size() ? 0 : static_cast<long long>(n) + 1;
+}
+
+/// A part's fields after frame `frame`, rebuilt from a trace of changes; `order` lists them in
+/// the order they first appeared.
+struct FieldsAt {
+    std::map<std::string, std::string> values;  // "object field" -> value
+    std::vector<std::string> order;
+};
+
+std::string FieldKey(const Json& line) { return line.value("object", "") + " " + line.value("field", ""); }
+
+FieldsAt RebuildFields(const std::string& changes, const std::string& part, long long frame) {
+    FieldsAt at;
+    std::istringstream lines(changes);
+    for (std::string text; std::getline(lines, text);) {
+        if (text.empty() || text[0] != '{') continue;
+        const Json line = Json::parse(text, nullptr, false);
+        if (line.is_discarded() || line.value("frame", 0LL) > frame) break;
+        if (line.value("part", "") != part) continue;
+        const std::string key = FieldKey(line);
+        if (line["value"].is_null()) {
+            at.values.erase(key);
+            continue;
+        }
+        if (at.values.emplace(key, line["value"].get<std::string>()).second)
+            at.order.push_back(key);
+        else
+            at.values[key] = line["value"].get<std::string>();
+    }
+    return at;
+}
+
+/// "object field: <was> ..., <is> ...": the first field of `part` that differs after `frame`
+/// between two traces, named `was` and `is`.
+std::string FirstDifferingField(const std::string& recordedChanges, const std::string& changes,
+                                const std::string& part, long long frame, const char* wasName = "recorded",
+                                const char* isName = "now") {
+    const FieldsAt was = RebuildFields(recordedChanges, part, frame), is = RebuildFields(changes, part, frame);
+    auto text = [](const FieldsAt& at, const std::string& key) {
+        auto it = at.values.find(key);
+        return it == at.values.end() ? std::string("(none)") : "\"" + it->second + "\"";
+    };
+    for (const FieldsAt* side : {&is, &was})
+        for (const std::string& key : side->order)
+            if (text(was, key) != text(is, key))
+                return key + ": " + wasName + " " + text(was, key) + ", " + isName + " " + text(is, key);
+    return "";
+}
+
+/// The fields of `part` this run changed at `frame`.
+std::string ChangedAt(const std::string& changes, const std::string& part, long long frame) {
+    std::string out;
+    int listed = 0, more = 0;
+    std::istringstream lines(changes);
+    for (std::string text; std::getline(lines, text);) {
+        const Json line = Json::parse(text, nullptr, false);
+        if (line.is_discarded() || line.value("frame", 0LL) != frame || line.value("part", "") != part) continue;
+        if (++listed > 8) {
+            ++more;
+            continue;
+        }
+        out += "\n    " + FieldKey(line) + " = " + (line["value"].is_null() ? "(gone)" : line["value"].get<std::string>());
+    }
+    if (more) out += "\n    and " + std::to_string(more) + " more";
+    return out.empty() ? "\n    (none)" : out;
+}
+
+/// What to say when a part of a run differs from its recorded hashes.
+std::string Mismatch(const Replay& replay, int part, const RecordedHashes& recordedHashes, const Played& played) {
+    const PartHashes& recorded = recordedHashes[part];
+    const PartHashes now = HashesOf(played)[part];
+    std::ostringstream out;
+    out << replay.scene << "/" << replay.file.filename().string() << ": the " << kParts[part]
+        << " state differs from the recorded run";
+    const long long frame = FirstDifferingFrame(recorded.byFrame, now.byFrame);
+    if (frame == 0) {
+        out << " (at a frame whose short hash is the same, or only in the last frame's hash)";
+    } else {
+        out << " from frame " << frame << " on";
+        std::ifstream in(TraceFile(replay));
+        std::string key, trace;
+        const bool kept = in && std::getline(in, key) && key == TraceKey(recordedHashes);
+        if (kept) trace.assign(std::istreambuf_iterator<char>(in), {});
+        const std::string field = kept ? FirstDifferingField(trace, played.changes, kParts[part], frame) : "";
+        if (!field.empty())
+            out << "; the first field that differs there: " << field;
+        else
+            out << ". No trace of the recorded run is kept in this build folder (a run that matches the "
+                   "recorded hashes keeps one); the fields this run changed at that frame:"
+                << ChangedAt(played.changes, kParts[part], frame);
+    }
+    out << "\nA change meant to move it records the hashes again (bash scripts/record-replay-hashes), "
+        << (part == 0 ? "in a commit of its own saying what moved in play and why."
+                      : "saying what changed on screen; the play hashes must stay as they are.");
+    return out.str();
+}
+
+// [SECTION] The tests
 
 class ReplayTest : public ::testing::TestWithParam<Replay> {};
 
@@ -199,9 +405,9 @@ TEST_P(ReplayTest, EndsInItsNamedStateTheSameWayTwice) {
         << replay.file << ": a replay ends in Success or Failed, not \"" << replay.expect << "\"";
 
     const Played first = Play(replay, "replay-a");
-    ASSERT_EQ(first.exitCode, 0) << first.out;
+    ASSERT_EQ(first.exitCode, 0) << first.out << first.log;
     const Json exit = Json::parse(first.exitLine, nullptr, false);
-    ASSERT_FALSE(exit.is_discarded()) << first.out;
+    ASSERT_FALSE(exit.is_discarded()) << first.log;
     EXPECT_EQ(exit.value("scene", ""), replay.scene) << "the level must not have left its scene";
     EXPECT_EQ(exit.value("state", ""), replay.expect) << first.exitLine;
     // A fresh profile plays level 1; a win moves it to 2 before the result panel opens. A bonus
@@ -210,33 +416,35 @@ TEST_P(ReplayTest, EndsInItsNamedStateTheSameWayTwice) {
     EXPECT_EQ(exit.value("levelId", 0), advanced) << first.exitLine;
     EXPECT_EQ(exit.value("bonusLevelId", 0), 1) << first.exitLine;
 
-    EXPECT_EQ(std::count(first.frameHashes.begin(), first.frameHashes.end(), '\n'), frames(replay));
+    for (const auto& hashes : first.frameHashes) EXPECT_EQ(static_cast<long long>(hashes.size()), frames(replay));
+    const RecordedHashes now = HashesOf(first);
+    EXPECT_EQ(exit.value("playHash", ""), now[0].final);
+    EXPECT_EQ(exit.value("presentationHash", ""), now[1].final);
 
     // The same script must play the same way twice. The recorded hashes come from an earlier
     // run, so a run that matches them is the second of two that agree; only where there is
     // nothing to compare with (recording) or the run differs is the script played again here,
     // which also tells a run that wanders from one that changed for good.
-    const std::string finalHash = exit.value("hash", "");
-    const std::string framesDigest = Digest(first.frameHashes);
     const fs::path hashFile = HashFile(replay);
     const auto recorded = Recording() ? std::nullopt : ReadHashes(hashFile);
-    const bool matchesRecorded = recorded && recorded->final == finalHash && recorded->frames == framesDigest;
+    const bool matchesRecorded = recorded && *recorded == now;
     if (!matchesRecorded) {
         const Played second = Play(replay, "replay-b");
         EXPECT_EQ(second.exitLine, first.exitLine) << "the same script must play the same way";
-        EXPECT_TRUE(second.frameHashes == first.frameHashes) << "the state differs at some frame between two runs";
+        EXPECT_TRUE(second.hashLines == first.hashLines) << "the state differs at some frame between two runs";
     }
     if (Recording()) {
-        std::ofstream(hashFile) << "final " << finalHash << "\nframes " << framesDigest << "\n";
+        WriteHashes(hashFile, now);
+        KeepTrace(replay, now, first);
         return;
     }
-    ASSERT_TRUE(recorded.has_value() && !recorded->final.empty() && !recorded->frames.empty())
+    ASSERT_TRUE(recorded.has_value() && !(*recorded)[0].byFrame.empty() && !(*recorded)[1].byFrame.empty())
         << hashFile << ": no recorded hashes for this replay; record them with\n"
         << "  HOIST_RECORD_REPLAY_HASHES=1 ctest --test-dir <build> -R Replays\n"
         << "and commit the .hash file beside the script";
-    EXPECT_EQ(finalHash, recorded->final) << replay.file << ": the last frame's state differs from the recorded one";
-    EXPECT_EQ(framesDigest, recorded->frames)
-        << replay.file << ": the state differs at some frame from the recorded run (re-record only for an intended change)";
+    for (int p = 0; p < 2; ++p)
+        if (!((*recorded)[p] == now[p])) ADD_FAILURE() << Mismatch(replay, p, *recorded, first);
+    if (matchesRecorded) KeepTrace(replay, now, first);
 }
 
 // The browser build (WebAssembly, its C library musl, another compiler) plays every script to
@@ -249,20 +457,25 @@ TEST_P(ReplayTest, PlaysTheSameInTheBrowserBuild) {
     const auto recorded = ReadHashes(HashFile(replay));
     ASSERT_TRUE(recorded.has_value()) << HashFile(replay) << ": no recorded hashes";
     const Played web = Play(replay, "replay-web", true);
-    ASSERT_EQ(web.exitCode, 0) << web.out.substr(0, 2000);
+    ASSERT_EQ(web.exitCode, 0) << web.out.substr(0, 2000) << web.log.substr(0, 2000);
     const Json exit = Json::parse(web.exitLine, nullptr, false);
     ASSERT_FALSE(exit.is_discarded()) << web.out.substr(0, 2000);
     EXPECT_EQ(exit.value("state", ""), replay.expect) << web.exitLine;
-    EXPECT_EQ(std::count(web.frameHashes.begin(), web.frameHashes.end(), '\n'), frames(replay));
-    if (Digest(web.frameHashes) == recorded->frames && exit.value("hash", "") == recorded->final) return;
-    // Where the two builds part: the desktop's frames beside the browser build's.
+    for (const auto& hashes : web.frameHashes) EXPECT_EQ(static_cast<long long>(hashes.size()), frames(replay));
+    const RecordedHashes inBrowser = HashesOf(web);
+    if (*recorded == inBrowser) return;
+    // Where the two builds part: the desktop's run beside the browser build's, field by field.
     const Played native = Play(replay, "replay-native");
-    std::istringstream a(native.frameHashes), b(web.frameHashes);
-    std::string desktop, browser;
-    while (std::getline(a, desktop) && std::getline(b, browser) && desktop == browser) {
+    const RecordedHashes onDesktop = HashesOf(native);
+    for (int p = 0; p < 2; ++p) {
+        if (onDesktop[p] == inBrowser[p]) continue;
+        const long long frame = FirstDifferingFrame(onDesktop[p].byFrame, inBrowser[p].byFrame);
+        ADD_FAILURE() << replay.file << ": the browser build's " << kParts[p] << " state differs from the desktop's"
+                      << (frame ? " from frame " + std::to_string(frame) + " on; the first field that differs there: " +
+                                      FirstDifferingField(native.changes, web.changes, kParts[p], frame, "desktop",
+                                                          "browser")
+                                : std::string(" (at a frame whose short hash is the same)"));
     }
-    ADD_FAILURE() << replay.file << ": the browser build's state differs from the desktop's; first at\n  desktop "
-                  << desktop << "\n  browser " << browser;
 }
 
 std::string ReplayName(const ::testing::TestParamInfo<Replay>& info) {

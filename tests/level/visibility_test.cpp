@@ -1,10 +1,23 @@
 // The player must see what they steer. Every level in the build list is played in-process
-// through its winning replays; at every frame of the lever phase (state OptionFloor) on which
-// the main camera stands still (not while it swings into the lever-phase view) the load,
-// and on crane levels the marker of the current step, are projected onto the screen for each
-// screen shape a phone or tablet has. Their projected bounds must lie on the screen and at
-// least 80 % of them must be clear of the control desk (drawn by the option floor's camera)
-// and of every panel picture shown at that moment.
+// through every one of its replays; at every frame of the lever phase (state OptionFloor), and
+// of the attaching phase before it (state Game), on which the main camera stands still (not
+// while it swings into a new view), what the player steers by and aims at is projected onto
+// the screen of each phone and tablet shape:
+//
+//   the load, every tool (cup or hook) and every target point still shown, the goal (a hook
+//   level's goal, a cup level's height marker), a countdown's board, the beam the ropes hang
+//   from, the marker of the current crane step, the crane's body (the crane object without
+//   its boom), the boom and the boom tip (the crane rope's hang point, with what is drawn
+//   there).
+//
+// Each must lie on the screen, and be clear of the control desk (drawn by the option floor's
+// camera) and of every panel picture or button shown at that moment: the load and the boom by
+// 80 % of their bounds (they are big and swing), the others wholly (95 %: bounds are boxes).
+// The guide hands point at what they cover and a first-time hint reads for a few seconds and
+// goes, so neither counts as a cover. A tool the finger holds goes where the player puts it,
+// so it is not judged while held.
+// A failure names the scene file, the object's path, the screen shape, the frame and what
+// covers it.
 //
 // Projections are computed headless: the device's screen size is switched for the check and
 // the canvases laid out again, so no window is needed.
@@ -12,31 +25,35 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "level/crane_control.h"
 #include "level/game_manager.h"
 #include "level/option_floor.h"
-#include "platform/host/input_record.h"
-#include "platform/engine/input_script.h"
+#include "platform/physics/rope.h"
 #include "platform/render/render.h"
 #include "platform/render/render_mesh.h"
 #include "platform/ui/ui.h"
-#include "profile/game_data.h"
-#include "tests/support/game_scene_fixture.h"
+#include "profile/timer.h"
+#include "props/director_control.h"
+#include "ui/level_guide.h"
+#include "tests/support/level_replays.h"
 
 namespace hoist::test {
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr float kMinClear = 0.8f;  // share of a cue's bounds that must be free
+constexpr float kLoadClear = 0.8f;  // share of the load's and the boom's bounds that must be free
+constexpr float kCueClear = 0.95f;  // ... of every other cue's
+constexpr float kPointSize = 0.15f; // half the side of the box drawn round a cue without a mesh (units)
 
 struct ScreenShape {
     const char* what;
@@ -64,16 +81,39 @@ struct Box {
     }
 };
 
-/// World-space corners of the bounds of every shown mesh under `root`. Where they are does not
-/// depend on the screen, so a frame gathers them once and projects them for every shape.
-std::vector<Vec3> WorldCorners(GameObject& root) {
+/// World-space corners of the bounds of every shown mesh under `root`, leaving out the
+/// subtrees in `skip`. Where they are does not depend on the screen, so a frame gathers them
+/// once and projects them for every shape.
+std::vector<Vec3> WorldCorners(GameObject& root, const std::vector<const Transform*>& skip = {}) {
     std::vector<Vec3> out;
     for (MeshRenderer* r : root.GetComponentsInChildren<MeshRenderer>()) {
         if (!r->IsActiveAndEnabled() || !r->mesh) continue;
+        bool skipped = false;
+        for (const Transform* t = &r->transform(); t && !skipped; t = t->Parent())
+            skipped = std::find(skip.begin(), skip.end(), t) != skip.end();
+        if (skipped) continue;
         const Vec3 lo = r->mesh->boundsMin, hi = r->mesh->boundsMax;
         for (int i = 0; i < 8; ++i)
             out.push_back(r->transform().TransformPoint({i & 1 ? hi.x : lo.x, i & 2 ? hi.y : lo.y, i & 4 ? hi.z : lo.z}));
     }
+    return out;
+}
+
+/// The children's children of `t`: a hang point is drawn by its own meshes and its children's,
+/// not by what is fixed further out on it (cables out of the picture, lamps).
+std::vector<const Transform*> Grandchildren(const Transform& t) {
+    std::vector<const Transform*> out;
+    for (int i = 0; i < t.ChildCount(); ++i)
+        for (int j = 0; j < t.GetChild(i)->ChildCount(); ++j) out.push_back(t.GetChild(i)->GetChild(j));
+    return out;
+}
+
+/// A small box round a point, for a cue with nothing drawn of its own.
+std::vector<Vec3> PointCorners(Vec3 p) {
+    std::vector<Vec3> out;
+    for (int i = 0; i < 8; ++i)
+        out.push_back(p + Vec3{i & 1 ? kPointSize : -kPointSize, i & 2 ? kPointSize : -kPointSize,
+                               i & 4 ? kPointSize : -kPointSize});
     return out;
 }
 
@@ -88,15 +128,28 @@ Box ProjectedBounds(const std::vector<Vec3>& corners, const Camera& camera) {
     return box;
 }
 
-/// The panel pictures drawn now (an invisible picture hides nothing). Which they are does not
-/// depend on the screen; where they are does (PanelRects).
+/// The panel pictures drawn now (an invisible picture hides nothing), but for the guide hands,
+/// which point at what they cover, and a first-time hint's box, which reads for a few seconds
+/// and goes. Which they are does not depend on the screen; where they are does (PanelRects).
 std::vector<Image*> ShownImages(Engine& engine) {
     std::vector<Image*> out;
+    std::vector<const Transform*> hints;
+    for (Scene* scene : engine.LoadedScenes())
+        if (scene)
+            for (const auto& root : scene->Roots())
+                for (LevelGuide* guide : root->GetComponentsInChildren<LevelGuide>(true))
+                    if (guide->trans_tip) hints.push_back(guide->trans_tip.get());
+    auto guide = [&](const Image& image) {
+        for (const Transform* t = &image.transform(); t; t = t->Parent())
+            if (t->gameObject().GetComponent<DirectorControl>() || std::find(hints.begin(), hints.end(), t) != hints.end())
+                return true;
+        return false;
+    };
     for (Scene* scene : engine.LoadedScenes()) {
         if (!scene) continue;
         for (const auto& root : scene->Roots())
             for (Image* image : root->GetComponentsInChildren<Image>())
-                if (image->IsActiveAndEnabled() && image->DrawAlpha() >= 0.05f && image->rectTransform())
+                if (image->IsActiveAndEnabled() && image->DrawAlpha() >= 0.05f && image->rectTransform() && !guide(*image))
                     out.push_back(image);
     }
     return out;
@@ -130,52 +183,64 @@ float ClearShare(const Box& cue, const std::vector<Box>& covers) {
     return static_cast<float>(clear) / (kGrid * kGrid);
 }
 
+/// One thing the player steers by or aims at, as the frame sees it.
+struct Cue {
+    std::string what;  // "tool /Rig/Cup_0"
+    std::vector<Vec3> corners;
+    float minClear = kCueClear;
+};
+
+/// What the level shows the player on this frame, by its own references; `held` is a tool the
+/// finger holds (left out). The crane's parts count once the player steers it.
+std::vector<Cue> Cues(GameManager& gm, const Transform* held, bool steering) {
+    std::vector<Cue> out;
+    auto add = [&](const std::string& kind, Transform* t, float minClear = kCueClear) {
+        if (!t || !t->gameObject().ActiveInHierarchy()) return;
+        std::vector<Vec3> corners = WorldCorners(t->gameObject());
+        if (!corners.empty()) out.push_back({kind + " " + t->gameObject().Path(), std::move(corners), minClear});
+    };
+    if (gm.car_rigi) add("load", &gm.car_rigi->transform(), kLoadClear);
+    for (const Ref<Transform>& tool : gm.suckerTransList)
+        if (tool.get() != held) add("tool", tool.get());
+    for (const Ref<Transform>& point : gm.suckerPosTransList) add("target point", point.get());
+    add("goal", gm.moveTarPosTrans.get());
+    // The beam the ropes hang from (not what runs up out of the picture from it).
+    if (Transform* hang = gm.ropeRootPointTrans.get(); hang && hang->gameObject().ActiveInHierarchy()) {
+        std::vector<Vec3> beam = WorldCorners(hang->gameObject(), Grandchildren(*hang));
+        if (!beam.empty()) out.push_back({"hang point " + hang->gameObject().Path(), std::move(beam)});
+    }
+    if (gm.isXiPanNewSuccessJudge) add("height marker", gm.trans_xiPan_pos.get());
+    if (Scene* scene = gm.gameObject().GetScene())
+        for (const auto& root : scene->Roots())
+            for (Timer* timer : root->GetComponentsInChildren<Timer>())
+                if (timer->IsActiveAndEnabled()) add("countdown", &timer->transform());
+    const bool crane = gm.isKuangziOrGouZi || gm.isPlane;
+    if (!crane || !steering) return out;
+    add("marker", gm.isInState_Step_2 ? gm.tarPos_2.get() : gm.tarPos_1.get());
+    if (DiaoCarControl* crane = DiaoCarControl::Instance(); crane && crane->gameObject().ActiveInHierarchy()) {
+        std::vector<Vec3> body = WorldCorners(crane->gameObject(), {crane->trans_stage_1.get()});
+        if (!body.empty()) out.push_back({"crane body " + crane->gameObject().Path(), std::move(body)});
+        add("boom", crane->trans_stage_1.get(), kLoadClear);
+    }
+    if (!gm.ropeList.empty() && gm.ropeList.front() && gm.ropeList.front()->hangPoint) {
+        Transform& tip = *gm.ropeList.front()->hangPoint;
+        std::vector<Vec3> corners = PointCorners(tip.Position());
+        for (const Vec3& c : WorldCorners(tip.gameObject(), Grandchildren(tip))) corners.push_back(c);
+        out.push_back({"boom tip " + tip.gameObject().Path(), std::move(corners)});
+    }
+    return out;
+}
+
 struct Worst {
     float clear = 2;  // lowest clear share seen
+    float minClear = kCueClear;
     long long frame = -1;
     std::string detail;
     int offScreen = 0;  // frames with the cue (partly) off the screen
     std::string offDetail;
 };
 
-struct WinningReplay {
-    std::string scene;
-    fs::path file;
-};
-void PrintTo(const WinningReplay& r, std::ostream* os) { *os << r.file.string(); }
-
-std::vector<std::string> LevelScenes() {
-    std::ifstream in(fs::path(HOIST_SOURCE_DIR) / "assets/project.json");
-    nlohmann::json project = nlohmann::json::parse(in, nullptr, false);
-    std::vector<std::string> out;
-    if (!project.is_object()) return out;
-    for (const auto& s : project["scenes"]) {
-        std::string name = s.get<std::string>();
-        if (name.rfind("Scene_", 0) == 0 || name.rfind("Bonus_", 0) == 0) out.push_back(name);
-    }
-    return out;
-}
-
-std::vector<WinningReplay> WinningReplays() {
-    std::vector<WinningReplay> out;
-    for (const std::string& scene : LevelScenes()) {
-        fs::path dir = fs::path(HOIST_SOURCE_DIR) / "tests/replays" / scene;
-        if (!fs::exists(dir)) continue;
-        std::vector<fs::path> files;
-        for (const auto& e : fs::directory_iterator(dir))
-            if (e.path().extension() == ".jsonl") files.push_back(e.path());
-        std::sort(files.begin(), files.end());
-        for (const fs::path& f : files) {
-            std::ifstream in(f);
-            std::string first;
-            std::getline(in, first);
-            if (first == "# expect: Success") out.push_back({scene, f});
-        }
-    }
-    return out;
-}
-
-class LeverPhaseVisibility : public GameSceneTest, public ::testing::WithParamInterface<WinningReplay> {
+class LevelView : public LevelReplayTest, public ::testing::WithParamInterface<LevelReplay> {
 protected:
     /// The root canvases of every loaded scene.
     std::vector<Canvas*> RootCanvases() {
@@ -196,53 +261,38 @@ protected:
         for (Canvas* canvas : canvases) canvas->Refresh();
     }
 
-    void Check(const char* cueName, const std::vector<Vec3>& cue, const Camera& main, const std::vector<Box>& covers,
-               const ScreenShape& shape, long long frame, Worst& worst) {
-        Box box = ProjectedBounds(cue, main);
+    void Check(const Cue& cue, const Camera& main, const std::vector<Box>& covers, const ScreenShape& shape,
+               long long frame, Worst& worst) {
+        Box box = ProjectedBounds(cue.corners, main);
         if (box.Empty()) return;
+        worst.minClear = cue.minClear;
         const float tol = 2;  // pixels
         if (box.x0 < -tol || box.y0 < -tol || box.x1 > shape.width + tol || box.y1 > shape.height + tol) {
-            if (worst.offScreen++ == 0)
-                worst.offDetail = std::string(cueName) + " at frame " + std::to_string(frame) + ": " + box.Text();
+            if (worst.offScreen++ == 0) worst.offDetail = "frame " + std::to_string(frame) + ": " + box.Text();
         }
         float clear = ClearShare(box, covers);
         if (clear < worst.clear) {
             worst.clear = clear;
             worst.frame = frame;
-            worst.detail = std::string(cueName) + " " + box.Text() + " under";
+            worst.detail = box.Text() + " under";
             for (const Box& c : covers)
                 if (c.x0 < box.x1 && c.x1 > box.x0 && c.y0 < box.y1 && c.y1 > box.y0) worst.detail += " " + c.Text();
         }
     }
 };
 
-TEST_P(LeverPhaseVisibility, LoadAndMarkerStayInViewAboveTheDesk) {
-    const WinningReplay& replay = GetParam();
-    EngineOptions options;
-    options.screenWidth = 1080;  // the replays' pixels, unless a recording names its own screen
-    options.screenHeight = 1920;
-    std::string headerError;
-    if (auto header = ReadRecordingHeader(replay.file, headerError)) {
-        options.screenWidth = header->screenWidth;
-        options.screenHeight = header->screenHeight;
-    }
-    ASSERT_TRUE(headerError.empty()) << headerError;
-    MakeEngine(options);
-    if (replay.scene.rfind("Bonus_", 0) == 0) engine->prefs().SetInt(StringManager::BonusState, 1);
-    LoadNow(replay.scene);
-
+TEST_P(LevelView, WhatThePlayerSteersByStaysOnTheScreenAndClearOfTheDeskAndPanels) {
+    const LevelReplay& replay = GetParam();
     std::vector<std::string> errors;
-    std::optional<InputScript> script = InputScript::Load(replay.file.string(), errors);
+    const InputScript* script = StartReplay(replay, errors);
     ASSERT_TRUE(script) << ::testing::PrintToString(errors);
-    engine->beforeFrame = [&](Engine& e) {
-        for (auto& err : script->ApplyFrame(e, e.time().frameCount)) errors.push_back(err);
-    };
 
-    Worst load[std::size(kShapes)], marker[std::size(kShapes)];
+    // Worst sightings by shape and cue.
+    std::map<std::string, Worst> worst[std::size(kShapes)];
     long long leverFrames = 0, checkedFrames = 0;
-    // Frames on which the main camera is still swinging into the lever-phase view (a second
-    // after the tools are on, or after a crane's first put-down) are not judged: the player
-    // steers with the view it settles on.
+    // Frames on which the main camera is still swinging into a view (into the attaching view
+    // after Start, a second after the tools are on, or after a crane's first put-down) are not
+    // judged: the player steers with the view it settles on.
     std::optional<Vec3> lastCameraPosition;
     const long long last = script->LastFrame() + 60;
     for (long long f = 0; f < last && errors.empty(); ++f) {
@@ -255,20 +305,20 @@ TEST_P(LeverPhaseVisibility, LoadAndMarkerStayInViewAboveTheDesk) {
             swinging = lastCameraPosition && (at - *lastCameraPosition).Length() > 1e-4f;
             lastCameraPosition = at;
         }
-        if (gm->GameState() != GameManager::StateType::OptionFloor) continue;
-        ++leverFrames;
+        const bool attaching = gm->GameState() == GameManager::StateType::Game;
+        if (!attaching && gm->GameState() != GameManager::StateType::OptionFloor) continue;
+        if (!attaching) ++leverFrames;
         OptionFloor* floor = OptionFloor::Instance();
         Camera* main = Camera::Main();
         ASSERT_TRUE(floor && floor->Desk() && floor->OptionCamera() && main);
         if (swinging) continue;
-        ++checkedFrames;
-        const bool crane = gm->isKuangziOrGouZi || gm->isPlane;
-        Transform* step = gm->isInState_Step_2 ? gm->tarPos_2.get() : gm->tarPos_1.get();
+        if (!attaching) ++checkedFrames;
         // What is where in the world, and which pictures are up, is the same for every screen
         // shape; only the projections and the panel layout differ.
         const std::vector<Vec3> desk = WorldCorners(floor->Desk()->gameObject());
-        const std::vector<Vec3> loadCorners = gm->car_rigi ? WorldCorners(gm->car_rigi->gameObject()) : std::vector<Vec3>{};
-        const std::vector<Vec3> markerCorners = crane && step ? WorldCorners(step->gameObject()) : std::vector<Vec3>{};
+        const Transform* held = attaching && engine->input().Pointer() && gm->isNeedUpdateRopeLength ? gm->currSucker.get()
+                                                                                                    : nullptr;
+        const std::vector<Cue> cues = Cues(*gm, held, !attaching);
         const std::vector<Image*> images = ShownImages(*engine);
         const std::vector<Canvas*> canvases = RootCanvases();
         for (std::size_t s = 0; s < std::size(kShapes); ++s) {
@@ -276,39 +326,29 @@ TEST_P(LeverPhaseVisibility, LoadAndMarkerStayInViewAboveTheDesk) {
             std::vector<Box> covers{ProjectedBounds(desk, *floor->OptionCamera())};
             covers.front().what = "the desk";
             for (const Box& b : PanelRects(images)) covers.push_back(b);
-            if (gm->car_rigi)
-                Check("load", loadCorners, *main, covers, kShapes[s], engine->time().frameCount, load[s]);
-            if (crane && step)
-                Check("marker", markerCorners, *main, covers, kShapes[s], engine->time().frameCount, marker[s]);
+            for (const Cue& cue : cues) Check(cue, *main, covers, kShapes[s], engine->time().frameCount, worst[s][cue.what]);
         }
         UseScreen(options.screenWidth, options.screenHeight, canvases);
     }
     ASSERT_TRUE(errors.empty()) << ::testing::PrintToString(errors);
-    ASSERT_GT(leverFrames, 0) << replay.file << " never reaches the lever phase";
+    if (leverFrames == 0) return;  // a replay lost before the levers (a wrong drop) has nothing to judge
     ASSERT_GT(checkedFrames, leverFrames / 2) << replay.file << ": the main camera moves on most lever-phase frames";
+    const std::string file = "Scenes/" + replay.scene + ".json: ";
     for (std::size_t s = 0; s < std::size(kShapes); ++s)
-        for (Worst* w : {&load[s], &marker[s]}) {
-            if (w->frame < 0) continue;
-            EXPECT_EQ(w->offScreen, 0) << kShapes[s].what << ": " << w->offScreen << " lever-phase frames off the screen, first "
-                                       << w->offDetail;
-            EXPECT_GE(w->clear, kMinClear) << kShapes[s].what << ": only " << int(w->clear * 100)
-                                           << " % clear at frame " << w->frame << ": " << w->detail;
+        for (const auto& [what, w] : worst[s]) {
+            EXPECT_EQ(w.offScreen, 0) << file << what << ": off the " << kShapes[s].what << " screen on " << w.offScreen
+                                      << " frames, first " << w.offDetail;
+            EXPECT_GE(w.clear, w.minClear) << file << what << ": only " << int(w.clear * 100) << " % clear on the "
+                                           << kShapes[s].what << " screen at frame " << w.frame << ": " << w.detail;
         }
 }
 
-std::string Name(const ::testing::TestParamInfo<WinningReplay>& info) {
-    std::string name = info.param.scene + "_" + info.param.file.stem().string();
-    for (char& c : name)
-        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-    return name;
-}
+INSTANTIATE_TEST_SUITE_P(EveryReplay, LevelView, ::testing::ValuesIn(LevelReplays()), LevelReplayName);
 
-INSTANTIATE_TEST_SUITE_P(EveryLevel, LeverPhaseVisibility, ::testing::ValuesIn(WinningReplays()), Name);
-
-TEST(LeverPhaseVisibilityCover, EveryLevelInTheBuildListIsChecked) {
-    std::vector<WinningReplay> replays = WinningReplays();
+TEST(LevelViewCover, EveryLevelInTheBuildListIsChecked) {
+    std::vector<LevelReplay> replays = LevelReplays("Success");
     for (const std::string& scene : LevelScenes())
-        EXPECT_TRUE(std::any_of(replays.begin(), replays.end(), [&](const WinningReplay& r) { return r.scene == scene; }))
+        EXPECT_TRUE(std::any_of(replays.begin(), replays.end(), [&](const LevelReplay& r) { return r.scene == scene; }))
             << scene << " has no winning replay to check the view with";
 }
 

@@ -1,5 +1,8 @@
 // The content tables: document choice, lazy loading, first row wins, broken rows, the level
 // position rule, house grouping and the "HouseLock " keys; and the tables the game ships.
+//
+// Sections: [SECTION] LevelDataManager, [SECTION] SkinDataManager, [SECTION] HouseDataManager,
+//           [SECTION] The shipped tables.
 
 #include "profile/data_manager.h"
 
@@ -284,7 +287,7 @@ TEST_F(HouseDataManagerTest, StyleLockKeysAreHouseLockBlankThenBothIdsWithNoSepa
     EXPECT_EQ(HouseDataManager::GetStyleLockState(1, 2), 1);
 }
 
-TEST_F(HouseDataManagerTest, RandomHouseOffersOnlyLockedStylesAndSkipsIdGaps) {
+TEST_F(HouseDataManagerTest, RandomHouseOffersOnlyStylesNotOwnedAndSkipsIdGaps) {
     Houses({R"(ID="0" KindsName="Sofa" DefaultSelectID="0" ID_Small="0" UnlockType="1" Price="0")",
             R"(ID="0" KindsName="Sofa" DefaultSelectID="0" ID_Small="2" UnlockType="1" Price="10")",
             R"(ID="2" KindsName="Rug" DefaultSelectID="0" ID_Small="0" UnlockType="1" Price="20")",
@@ -301,8 +304,9 @@ TEST_F(HouseDataManagerTest, RandomHouseOffersOnlyLockedStylesAndSkipsIdGaps) {
         ASSERT_NE(style, nullptr);
         seen.insert({style->ID(), style->ID_Small()});
     }
-    EXPECT_EQ(seen, (std::set<std::pair<int, int>>{{0, 2}, {2, 0}, {2, 1}}));
-    for (const char* key : {"HouseLock 02", "HouseLock 20", "HouseLock 21"}) engine->prefs().SetInt(key, 1);
+    // The rug's default style is the player's from the start, as the home shows it: never offered.
+    EXPECT_EQ(seen, (std::set<std::pair<int, int>>{{0, 2}, {2, 1}}));
+    for (const char* key : {"HouseLock 02", "HouseLock 21"}) engine->prefs().SetInt(key, 1);
     EXPECT_EQ(houses.GetRandomHouse(), nullptr);
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include <nlohmann/json.hpp>
+#include <sqlite3.h>
 
 #include "platform/host/headless.h"
 #include "profile/game_data.h"
@@ -120,7 +121,7 @@ TEST_F(GameDataTest, BrokenRecordsLogAndKeepNewProfileValuesWithoutRewriting) {
         {"GameMainData_Velmora", "7/120/"},       {"GameMainData_Velmora", "7/ 120/3"},
         {"GameMainData_Velmora", "7/2147483648/3"}, {"Music", "False/True"},
         {"Music", "no/yes/True"},                 {"Skin_SelectedID", "x/0"},
-        {"Skin_SelectedID", "2/"},
+        {"Skin_SelectedID", "2/"},                {"Skin_SelectedID", "3"},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(std::string(c.key) + " = " + c.stored);
@@ -131,11 +132,60 @@ TEST_F(GameDataTest, BrokenRecordsLogAndKeepNewProfileValuesWithoutRewriting) {
         Frames(3);  // the game goes on
         EXPECT_EQ(logs.Count("数据有误"), 1);
         EXPECT_EQ(Stored(c.key), c.stored);
+        EXPECT_EQ(Stored(std::string(c.key) + ".broken"), c.stored);
         EXPECT_EQ(profile.LevelID(), 1);
         EXPECT_EQ(profile.CoinAllNum(), 50);
         EXPECT_EQ(profile.BonusLevelId(), 1);
         EXPECT_TRUE(profile.IsCanPlayBgm() && profile.IsCanPlaySounEffect() && profile.IsCanShake());
         EXPECT_EQ(profile.CurrentClothId(), 0);
+    }
+}
+
+// Records the game reads as a new profile (and writes again at once) or, out of bounds, mends on
+// its next write: whatever was there is kept under "<key>.broken" first, with a log line.
+TEST_F(GameDataTest, EveryBrokenRecordIsKeptAsideBeforeItIsReplaced) {
+    struct Case {
+        const char* what;
+        const char* key;
+        const char* sql;  // sets the record in the file as a hand or another program might
+        const char* kept;
+        int level;
+    };
+    const Case kCases[] = {
+        {"a word", "GameMainData_Velmora", "'abc'", "abc", 1},
+        {"one number", "GameMainData_Velmora", "'7'", "7", 1},
+        {"an empty text", "GameMainData_Velmora", "''", "", 1},
+        {"NULL", "GameMainData_Velmora", "NULL", "", 1},
+        {"a blob", "GameMainData_Velmora", "x'372f31'", "7/1", 1},
+        {"an int", "GameMainData_Velmora", "7", "7", 1},
+        {"a NaN", "GameMainData_Velmora", "NULL", "nan", 1},
+        {"level 0", "GameMainData_Velmora", "'0/120/3'", "0/120/3", 1},
+        {"level -3 and coins below 0", "GameMainData_Velmora", "'-3/-5/2'", "-3/-5/2", 1},
+        {"a word for the sound switches", "Music", "'loud'", "loud", 1},
+        {"a word for the skin", "Skin_SelectedID", "'red'", "red", 1},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(data);
+        Seed([&](Prefs& p) { p.SetString(c.key, "x"); });
+        {
+            sqlite3* db = nullptr;
+            ASSERT_EQ(sqlite3_open((data / "prefs.sqlite").c_str(), &db), SQLITE_OK);
+            const bool nan = std::string(c.what) == "a NaN", number = std::string(c.what) == "an int";
+            const std::string sql = std::string("UPDATE prefs SET kind = ") + (nan ? "1" : number ? "0" : "2") +
+                                    ", value = " + c.sql +
+                                    " WHERE key = '" + c.key + "'";
+            ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sql;
+            sqlite3_close(db);
+        }
+        logs.Clear();
+        GameData& profile = Boot();
+        EXPECT_EQ(logs.Count("数据有误: " + std::string(c.key)), 1);
+        EXPECT_TRUE(logs.Contains("is kept under " + std::string(c.key) + ".broken"));
+        EXPECT_EQ(Stored(std::string(c.key) + ".broken"), c.kept);
+        EXPECT_EQ(profile.LevelID(), c.level);
+        profile.SetCoinAllNum(10);
+        EXPECT_EQ(Stored(std::string(c.key) + ".broken"), c.kept) << "kept after the record is written again";
     }
 }
 
@@ -145,7 +195,8 @@ TEST_F(GameDataTest, StoredLevelsBelowOneReadAsOneAndNegativeCoinsAsZero) {
     EXPECT_EQ(profile.LevelID(), 1);
     EXPECT_EQ(profile.CoinAllNum(), 0);
     EXPECT_EQ(profile.BonusLevelId(), 1);
-    EXPECT_FALSE(logs.Contains("数据有误"));
+    EXPECT_TRUE(logs.Contains("数据有误"));
+    EXPECT_EQ(Stored("GameMainData_Velmora.broken"), "0/-5/-2");
     EXPECT_EQ(Stored("GameMainData_Velmora"), "0/-5/-2");  // untouched until a setter writes
     profile.SetCoinAllNum(10);
     EXPECT_EQ(Stored("GameMainData_Velmora"), "1/10/1");
@@ -155,6 +206,18 @@ TEST_F(GameDataTest, AOnePartMainRecordIsANewProfile) {
     Seed([](Prefs& p) { p.SetString("GameMainData_Velmora", "7"); });
     Boot();
     EXPECT_EQ(Stored("GameMainData_Velmora"), "1/50/1");
+    EXPECT_EQ(Stored("GameMainData_Velmora.broken"), "7");
+}
+
+// A record of ten megabytes is kept whole, and logged cut to a line of reasonable length that
+// says how long it was.
+TEST_F(GameDataTest, AHugeBrokenRecordIsLoggedCutWithItsLength) {
+    const std::string huge = "9/" + std::string(10 * 1024 * 1024, 'x');
+    Seed([&](Prefs& p) { p.SetString("GameMainData_Velmora", huge); });
+    Boot();
+    EXPECT_EQ(Stored("GameMainData_Velmora.broken"), huge);
+    for (const LogLine& line : logs.Lines()) EXPECT_LT(line.text.size(), 2000u);
+    EXPECT_TRUE(logs.Contains("(10485762 bytes)"));
 }
 
 // [SECTION] Skin ownership list
@@ -245,6 +308,76 @@ TEST_F(GameDataTest, MusicRecordFollowsTheVibrationSwitch) {
     GameData& profile = Boot();
     profile.SetIsCanShake(false);
     EXPECT_EQ(Stored("Music"), "False/True/False");
+}
+
+// A won level's reward owed when the last run ended is paid as the game starts, once; a broken
+// record is kept aside and pays nothing.
+TEST_F(GameDataTest, ARewardStillOwedIsPaidAtStartUpOnce) {
+    struct Case {
+        const char* owed;
+        int bonusState;
+        int coins;          // after the start
+        int bonusAfter;
+        bool broken;
+    };
+    static const Case kCases[] = {
+        {"500/8/0", 0, 620, 0, false},
+        {"2500/8/0", 0, 2620, 0, false},
+        {"300/7/1", 1, 420, 0, false},  // a bonus level's: it is left as well
+        {"0/8/0", 0, 120, 0, false},
+        {"500/8", 0, 120, 0, true},
+        {"-5/8/0", 0, 120, 0, true},
+        {"500/8/2", 0, 120, 0, true},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.owed);
+        std::filesystem::remove_all(data);
+        Seed([&](Prefs& p) {
+            p.SetString("GameMainData_Velmora", "8/120/2");
+            p.SetInt("BonusState", c.bonusState);
+            p.SetString("RewardOwed", c.owed);
+        });
+        logs.Clear();
+        GameData& profile = Boot();
+        EXPECT_EQ(profile.CoinAllNum(), c.coins);
+        EXPECT_EQ(profile.RewardOwed(), 0);
+        EXPECT_EQ(Stored("GameMainData_Velmora"), "8/" + std::to_string(c.coins) + "/2");
+        EXPECT_EQ(Stored("RewardOwed"), "<absent>");
+        EXPECT_EQ(Store().GetInt("BonusState"), c.bonusAfter);
+        EXPECT_EQ(logs.Count("数据有误"), c.broken ? 1 : 0);
+        if (c.broken) {
+            EXPECT_EQ(Stored("RewardOwed.broken"), c.owed);
+        }
+        Boot();
+        EXPECT_EQ(GameData::Instance()->CoinAllNum(), c.coins) << "a second start pays nothing";
+    }
+}
+
+TEST_F(GameDataTest, AnOwedRewardMovesIntoTheCoinsShareByShare) {
+    Seed([](Prefs& p) { p.SetString("GameMainData_Velmora", "8/120/2"); });
+    GameData& profile = Boot();
+    profile.OweReward(500, false);
+    EXPECT_EQ(Stored("RewardOwed"), "500/8/0");
+    profile.OweReward(2500, false);  // the same result, multiplied
+    EXPECT_EQ(Stored("RewardOwed"), "2500/8/0");
+    EXPECT_EQ(profile.PayOwedReward(166), 166);
+    EXPECT_EQ(Stored("RewardOwed"), "2334/8/0");
+    EXPECT_EQ(Stored("GameMainData_Velmora"), "8/286/2");
+    EXPECT_EQ(profile.PayOwedReward(5000), 2334) << "never more than is owed";
+    EXPECT_EQ(profile.PayOwedReward(10), 0);
+    EXPECT_EQ(profile.CoinAllNum(), 2620);
+    EXPECT_EQ(Stored("RewardOwed"), "<absent>");
+
+    // A result owed and left unpaid is paid before the next one is owed.
+    profile.OweReward(500, false);
+    profile.ChangeLevelID(1);
+    profile.OweReward(500, false);
+    EXPECT_EQ(profile.CoinAllNum(), 3120);
+    EXPECT_EQ(Stored("RewardOwed"), "500/9/0");
+    // The end of the run pays what is left.
+    engine.reset();
+    Boot();
+    EXPECT_EQ(GameData::Instance()->CoinAllNum(), 3620);
 }
 
 TEST_F(GameDataTest, CoinsAndCountersSaturateAtTheInt32Maximum) {

@@ -98,14 +98,20 @@ TEST_F(MyToolTest, HomeIsAllUnlockedOnlyWhenEveryStyleIs) {
                     R"(<HouseDatas>
                          <HouseData ID="0" KindsName="Sofa" DefaultSelectID="0" ID_Small="0" UnlockType="0" Price="10"/>
                          <HouseData ID="0" KindsName="Sofa" DefaultSelectID="0" ID_Small="1" UnlockType="0" Price="10"/>
-                         <HouseData ID="1" KindsName="Lamp" DefaultSelectID="0" ID_Small="0" UnlockType="0" Price="10"/>
+                         <HouseData ID="0" KindsName="Sofa" DefaultSelectID="0" ID_Small="2" UnlockType="0" Price="10"/>
+                         <HouseData ID="1" KindsName="Lamp" DefaultSelectID="1" ID_Small="0" UnlockType="0" Price="10"/>
+                         <HouseData ID="1" KindsName="Lamp" DefaultSelectID="1" ID_Small="1" UnlockType="0" Price="10"/>
                        </HouseDatas>)");
     Boot();
-    Store().SetInt("HouseLock 00", 1);
-    Store().SetInt("HouseLock 10", 1);
-    EXPECT_FALSE(MyTool::IsHomeAllUnlocked());
-    Store().SetInt("HouseLock 01", 1);
-    EXPECT_TRUE(MyTool::IsHomeAllUnlocked());
+    // Every style but each house's default (owned from the start) is to be unlocked; any one of
+    // them still locked is enough to say no.
+    const char* const kToUnlock[] = {"HouseLock 01", "HouseLock 02", "HouseLock 10"};
+    for (const char* missing : kToUnlock) {
+        for (const char* key : kToUnlock) Store().SetInt(key, key == missing ? 0 : 1);
+        EXPECT_FALSE(MyTool::IsHomeAllUnlocked()) << missing << " still locked";
+    }
+    for (const char* key : kToUnlock) Store().SetInt(key, 1);
+    EXPECT_TRUE(MyTool::IsHomeAllUnlocked()) << "the defaults 00 and 11 count as owned";
     Store().DeleteKey("HouseLock 01");
     EXPECT_TRUE(MyTool::IsHomeAllUnlocked());  // remembered
 }

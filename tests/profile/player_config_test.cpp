@@ -24,7 +24,7 @@ protected:
     }
     /// Boot scene: profile, bridge (with or without the A/B test panel) and the A/B manager.
     /// `stored` is written into the store before the scene starts, as a previous run would have.
-    void Boot(bool testPanel, int stored) {
+    void Boot(bool testPanel, int stored, int frames = 1) {
         Scene("Boot", std::string(R"({"objects": [{"name": "Services", "components": [
             {"type": "GameData"}, {"type": "GameBridge", "IsNeedOpenABTestPanel": )") +
                           (testPanel ? "true" : "false") + R"(}]},
@@ -34,7 +34,7 @@ protected:
         e.prefs().SetInt("player_ab_1", stored);
         e.prefs().SetInt("bonus_ab_1", stored);
         ASSERT_TRUE(e.LoadSceneNow(0));
-        Frames(1);
+        Frames(frames);
     }
     Prefs& Store() { return engine->prefs(); }
 };
@@ -53,6 +53,19 @@ TEST_F(PlayerConfigManagerTest, WithoutTheTestPanelTheIndexIsOneAndTheNewTablesA
     GameData* data = GameData::Instance();
     EXPECT_EQ(data->allnum, 2);
     EXPECT_EQ(data->level_enterStage_2, 16);  // the second pacing set
+}
+
+TEST_F(PlayerConfigManagerTest, TheTablesTheFirstFrameReadsAreReadWhenTheSceneHasLoaded) {
+    Boot(/*testPanel=*/false, /*stored=*/0, /*frames=*/0);
+    // Before the first frame: the order tables of the index that frame is about to fix.
+    const LevelDataManager& tables = DataManager::m_LevelDataManager;
+    ASSERT_EQ(tables.m_LevelIDDic.size(), 2u);
+    EXPECT_EQ(tables.m_LevelIDDic.at(1).LevelStr(), "200");
+    EXPECT_EQ(PlayerConfigManager::Instance()->GetSorderIndex(), 0) << "the index itself is still the first frame's";
+    Frames(1);
+    EXPECT_EQ(PlayerConfigManager::Instance()->GetSorderIndex(), 1);
+    EXPECT_EQ(DataManager::m_LevelDataManager.GetIDData(1)->LevelStr(), "200");
+    EXPECT_EQ(GameData::Instance()->allnum, 2);
 }
 
 TEST_F(PlayerConfigManagerTest, WithTheTestPanelTheTesterChoosesAndTheOldTablesStay) {

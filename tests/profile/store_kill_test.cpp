@@ -11,6 +11,9 @@
 // chosen file-system write of the store itself (just before or just after one write of a
 // transaction: in the middle of saving), the child forked a few frames before a frame that
 // writes. A first run in memory finds those frames and what the profile holds after every frame.
+//
+// Sections: [SECTION] The winning run, [SECTION] Killing the child in the middle of a write,
+//           [SECTION] The kills.
 
 #include <gtest/gtest.h>
 
@@ -40,6 +43,7 @@
 #include "tests/support/child_process.h"
 #include "tests/support/engine_fixture.h"
 #include "tests/support/game_scene_fixture.h"
+#include "tests/support/store_file.h"
 
 namespace hoist {
 namespace {
@@ -226,19 +230,7 @@ std::string Describe(const Kill& k) {
 [[noreturn]] void PlayOnUntilKilled(Engine& engine, WinningRun& run, const Kill& kill, const fs::path& file,
                                     int reportFd) {
     InstallKillSwitch();
-    const Snapshot now = Dump(engine.prefs());
-    auto store = std::make_unique<Prefs>(file);
-    if (!store->OnDisk()) _exit(2);
-    Prefs& prefs = *store;
-    prefs.Batch([&] {
-        for (const Prefs::Entry& e : engine.prefs().All()) {
-            if (e.kind == Prefs::Entry::Kind::Int) prefs.SetInt(e.key, std::stoi(e.text));
-            else if (e.kind == Prefs::Entry::Kind::Float) prefs.SetFloat(e.key, std::stof(e.text));
-            else prefs.SetString(e.key, e.text);
-        }
-    });
-    if (Dump(prefs) != now || prefs.Unsaved() != 0) _exit(3);
-    engine.ReplacePrefs(std::move(store));
+    if (!test::MoveOntoStoreFile(engine, file)) _exit(3);
     if (kill.atWrite) {
         g_switch.after = kill.afterWrite;
         g_switch.countdown = kill.write;
@@ -411,6 +403,14 @@ TEST_F(StoreKillTest, TwoHundredKillsAcrossAWinningRunLoseNothingAndNeverGoBack)
         }
         return false;
     };
+    // A landing coin moves from the reward owed into the coins in one write: coins and owed
+    // together are what they were at some frame from the fork on.
+    const std::string owedKey(StringManager::RewardOwed);
+    auto owedCoins = [&](const Snapshot& snap) -> long {
+        auto it = snap.find(owedKey);
+        return it == snap.end() ? 0 : std::strtol(it->second.substr(it->second.find(':') + 1).c_str(), nullptr, 10);
+    };
+    auto owedTail = [](const std::string& value) { return value.substr(value.find('/')); };
     int changed = 0, midWrite = 0;
     for (const Outcome& o : outcomes) {
         SCOPED_TRACE(Describe(o.kill));
@@ -425,9 +425,22 @@ TEST_F(StoreKillTest, TwoHundredKillsAcrossAWinningRunLoseNothingAndNeverGoBack)
         std::map<std::string, bool> keys;
         for (const auto& [key, value] : base) keys[key] = true;
         for (const auto& [key, value] : o.stored) keys[key] = true;
+        bool sumSeen = false;
+        for (std::size_t f = o.kill.frame; f < after.size() && !sumSeen; ++f) {
+            const std::vector<long> then = MainRecord(after[f]);
+            sumSeen = then.size() == 3 && then[1] + owedCoins(after[f]) == now[1] + owedCoins(o.stored);
+        }
+        EXPECT_TRUE(sumSeen) << "coins " << now[1] << " and " << owedCoins(o.stored)
+                             << " owed add up to no frame's sum: a coin was lost or paid twice";
         for (const auto& [key, unused] : keys) {
             auto it = o.stored.find(key);
             bool seen = key == mainKey && between(now, o.kill.frame);
+            // The owed reward shrinks coin by coin with the main record; its level and kind stay.
+            for (std::size_t f = o.kill.frame; key == owedKey && it != o.stored.end() && f < after.size() && !seen; ++f) {
+                auto then = after[f].find(key);
+                seen = then != after[f].end() && owedTail(then->second) == owedTail(it->second) &&
+                       owedCoins(o.stored) <= owedCoins(after[f]);
+            }
             for (std::size_t f = o.kill.frame; f < after.size() && !seen; ++f) {
                 auto then = after[f].find(key);
                 seen = it == o.stored.end() ? then == after[f].end() : then != after[f].end() && then->second == it->second;

@@ -1,5 +1,6 @@
 // The level countdown: what it shows each second and when the level fails.
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -45,11 +46,12 @@ TEST_F(TimerTest, ShowsItsTimeButWaitsForPlayThenCountsDownEverySecondAndFailsRi
     EXPECT_EQ(timer->timeText, "02:00");
     Frames(30);
     EXPECT_EQ(timer->timeText, "02:00");
-    Frames(60);
-    EXPECT_EQ(timer->timeText, "01:59");
-    Frames(60 * 110);
-    EXPECT_EQ(timer->timeText, "00:09");
-    Frames(60 * 8);
+    for (int left = 119; left >= 1; --left) {
+        Frames(60);
+        char shown[8];
+        std::snprintf(shown, sizeof shown, "%02d:%02d", left / 60, left % 60);
+        ASSERT_EQ(timer->timeText, shown) << "every second shows";
+    }
     EXPECT_EQ(timer->timeText, "00:01");
     EXPECT_EQ(failed, 0);
     Frames(60);

@@ -1,5 +1,7 @@
 // Objects brought to life by their activation, by taps and by drags: the one-time reaction of
 // BehaviorAfterActive, the house decoration's WatchEvent, and the draggable strip MyKindsOfEvent.
+//
+// Sections: [SECTION] BehaviorAfterActive, [SECTION] WatchEvent, [SECTION] MyKindsOfEvent.
 
 #include "props/activation_behaviours.h"
 

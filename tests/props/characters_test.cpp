@@ -153,6 +153,22 @@ TEST_F(CharactersTest, PhysicsSwitchesFlipBodyAndCollider) {
 
 // [SECTION] Shark
 
+// Let go 1.5 units up inside a clamp whose plate is under its feet, a character steps down past
+// the clamp onto the ground; with nothing under it, it stays.
+TEST_F(CharactersTest, ALetGoCharacterStepsDownPastWhatLetItGoOntoTheGround) {
+    Load({Obj("Ground", {0, -0.5, 0}, {{{"type", "BoxCollider"}, {"size", {10, 1, 10}}}}),
+          Obj("Clamp", {0, 1.5, 0}, {{{"type", "Rigidbody"}, {"isKinematic", true}}},
+              {Obj("Plate", {0, -0.1, 0}, {{{"type", "BoxCollider"}, {"size", {0.6, 0.2, 0.6}}}})})});
+    T("/Player").SetPosition({0, 1.5, 0});
+    Player().SetDownOnGround(&T("/Clamp"), 0.1f);
+    Frames(12);
+    EXPECT_NEAR(T("/Player").Position().y, 0, 1e-3f) << "on the ground, not on the clamp's plate";
+    T("/Player").SetPosition({20, 1.5, 0});
+    Player().SetDownOnGround(&T("/Clamp"), 0.1f);
+    Frames(12);
+    EXPECT_NEAR(T("/Player").Position().y, 1.5f, 1e-3f) << "nothing under it: it stays";
+}
+
 TEST_F(CharactersTest, SharkSwimsOffOnlyAfterACharacterPassedAndThePivotFacesTheLastQuarter) {
     Json shark = Obj("Pool", {0, 0, 0}, Json::array(),
                      {Obj("Pivot", {0, 0, 10}, Json::array(), {Obj("Shark", {0, 0, 0})}),

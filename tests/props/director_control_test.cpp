@@ -108,7 +108,7 @@ TEST_F(DirectorControlTest, OnClickDirectSwitchesHandAndAnimator) {
     ASSERT_EQ(hand->_animator_direct3.get(), animator);
     Seconds(1.0f);
 
-    hand->OnClickDirect(1);
+    hand->OnClickDirect(static_cast<int>(DirectorControl::Switch::Hide));
     EXPECT_EQ(hand->ima_1->transform().LocalScale(), Vec3::Zero());
     EXPECT_EQ(hand->ima_2->transform().LocalScale(), Vec3::Zero());
     EXPECT_FALSE(animator->Enabled());
@@ -120,7 +120,7 @@ TEST_F(DirectorControlTest, OnClickDirectSwitchesHandAndAnimator) {
     hand->OnClickDirect(7);  // not a command
     EXPECT_FALSE(animator->Enabled());
 
-    hand->OnClickDirect(2);
+    hand->OnClickDirect(static_cast<int>(DirectorControl::Switch::Show));
     EXPECT_EQ(hand->ima_1->transform().LocalScale(), Vec3::One());
     EXPECT_TRUE(animator->Enabled());
     EXPECT_FLOAT_EQ(HandX(), -100);

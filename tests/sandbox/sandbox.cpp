@@ -66,6 +66,18 @@ private:
 };
 HOIST_COMPONENT(SandboxTicker)
 
+/// Counts its showings in the profile when it starts and again when its scene goes away, as a
+/// panel that saves its state on the way out does.
+class SandboxSaver : public Component {
+protected:
+    void OnFirstFrame() override { Save(); }
+    void OnHidden() override { Save(); }
+
+private:
+    void Save() { engine().prefs().SetInt("sandboxSaves", engine().prefs().GetInt("sandboxSaves") + 1); }
+};
+HOIST_COMPONENT(SandboxSaver)
+
 const bool kSandboxExitField = [] {
     headless::AddExitField("sandboxTicks", [](Engine&) -> nlohmann::json {
         return SandboxClock::instance ? nlohmann::json(SandboxClock::instance->ticks) : nlohmann::json();

@@ -1,6 +1,9 @@
 // The skin shop scene "Game_2" as the game ships it: buying with coins, equipping (and the next
 // level wearing the skin), coins for a video, the preview stage, going back, and the scene itself
 // (loads cleanly, passes `hoist validate`). Played through the UI by object path.
+//
+// Sections: [SECTION] The scene, [SECTION] Buying, [SECTION] Equipping and leaving,
+//           [SECTION] Coins for a video, [SECTION] Preview stage.
 
 #include <gtest/gtest.h>
 
@@ -119,6 +122,32 @@ TEST_F(SkinShopTest, TheSceneLoadsCleanlyWithOneItemPerSkinAndTheEquippedOneTick
     EXPECT_EQ(Store().GetString("Cloth_LockInfoID"), "1/0/0/0/0");
     ASSERT_EQ(StageCopies().size(), 1u);
     EXPECT_EQ(StandLook(*StageCopies()[0]), "") << "the default look on stage";
+}
+
+// A stored skin id that names no row of the skin table: the shop ticks nothing, the first use of
+// the ownership list marks nothing, the stage and the next level's desk keep the default look,
+// and the stored id stays as it was.
+TEST_F(SkinShopTest, AStoredSkinIdWithoutARowShowsTheDefaultLookAndTicksNothing) {
+    for (const char* stored : {"9/0", "-1/0"}) {
+        SCOPED_TRACE(stored);
+        OpenShop([&](Prefs& p) {
+            Profile(50)(p);
+            p.SetString("Skin_SelectedID", stored);
+        });
+        for (int id = 0; id < 5; ++id) {
+            SCOPED_TRACE(id);
+            EXPECT_FALSE(Item(id).trans_right->gameObject().ActiveSelf());
+        }
+        EXPECT_EQ(Store().GetString("Cloth_LockInfoID"), "0/0/0/0/0");
+        ASSERT_EQ(StageCopies().size(), 1u);
+        EXPECT_EQ(StandLook(*StageCopies()[0]), "");
+        Click(kBack);
+        Frames(3);
+        OptionFloor* floor = OptionFloor::Instance();
+        ASSERT_NE(floor, nullptr);
+        EXPECT_EQ(StandLook(*floor), "") << "the level's desk keeps its own look";
+        EXPECT_EQ(Store().GetString("Skin_SelectedID"), stored);
+    }
 }
 
 TEST_F(SkinShopTest, Game2PassesTheValidator) {

@@ -73,6 +73,19 @@ TEST_F(UnlockSkinPanelTest, WatchingGivesEquipsAndStartsTheLevel) {
     EXPECT_EQ(events[0].attributes["label"], std::to_string(id));
 }
 
+TEST_F(UnlockSkinPanelTest, WithNoSkinLeftToOfferTheWatchButtonStartsTheLevelWithoutAVideo) {
+    OpenOffer();
+    popup->currSkin_needToBeUnlocked = -1;  // what a showing draws when no ordinary skin is left
+    const std::string owned = engine->prefs().GetString(StringManager::ClothLockedInfoID);
+    Click(std::string(kPopup) + "/Frame/UnlockBtn", 2);
+    EXPECT_EQ(Sdk().Count("Open", AdPlacement::UnlockSkin), 0) << "no video for nothing";
+    EXPECT_FALSE(PanelShown("UnlockSkinPanel"));
+    EXPECT_EQ(Gm()->GameState(), StateType::Game);
+    EXPECT_EQ(Data()->CurrentClothId(), 0);
+    EXPECT_EQ(Prefs(StringManager::Unlockskin, 0), 0);
+    EXPECT_EQ(engine->prefs().GetString(StringManager::ClothLockedInfoID), owned);
+}
+
 TEST_F(UnlockSkinPanelTest, DecliningStartsTheLevelWithoutASkin) {
     OpenOffer();
     Seconds(2.2f);

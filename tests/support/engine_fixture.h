@@ -3,6 +3,7 @@
 // folder that tests can write scene and template files into.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -17,12 +18,13 @@
 
 namespace hoist::test {
 
-/// The scratch folders of this build's tests: one root per build (told apart by its game
-/// binary), so that test runs of several checkouts on one machine never clear each other's.
+/// The scratch folders of this build's tests: one root per user and build (told apart by the
+/// user id and the game binary), so that test runs of several checkouts, or of several users,
+/// on one machine never clear or block each other's.
 inline std::filesystem::path ScratchRoot() {
     char tree[17];
     std::snprintf(tree, sizeof tree, "%016zx", std::hash<std::string>{}(HOIST_BINARY));
-    return std::filesystem::temp_directory_path() / "hoist-tests" / tree;
+    return std::filesystem::temp_directory_path() / ("hoist-tests-" + std::to_string(::getuid())) / tree;
 }
 
 inline std::filesystem::path MakeScratchDir(const std::string& tag) {

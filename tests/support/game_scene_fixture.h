@@ -35,6 +35,8 @@ protected:
     void MakeEngine(EngineOptions options = {}) {
         options.assetsDir = std::filesystem::path(HOIST_SOURCE_DIR) / "assets";
         options.inMemoryPrefs = true;
+        // The old engine first: the run-wide state resets between the two only when none runs.
+        engine.reset();
         engine = std::make_unique<Engine>(options);
     }
     /// Loads the build-list scene `name` at once; a failure names the scene's errors.

@@ -98,7 +98,10 @@ TEST_F(GMPanelTest, CleanUpDeletesEveryKeyAndTheOldSaveFile) {
         EXPECT_FLOAT_EQ(engine->time().timeScale, 1);
         EXPECT_FALSE(fs::exists(SaveFile()));
         EXPECT_EQ(logs.Contains(" Logic.DeleteFileSave"), saveFile);
-        for (const char* key : {"Tj_EnterLevel", "Skin_3", "Skin_SelectedID"}) EXPECT_FALSE(Store().HasKey(key)) << key;
+        // Every key went, whoever wrote it: what is left is only what a first start writes.
+        std::vector<std::string> left;
+        for (const Prefs::Entry& e : Store().All()) left.push_back(e.key);
+        EXPECT_EQ(left, (std::vector<std::string>{"GameMainData_Velmora", "Music"}));
         // The profile in memory is a new player's at once, with the two records a first start
         // writes, so nothing of the old profile is written back by a later setter.
         GameData& now = *GameData::Instance();

@@ -1,6 +1,7 @@
 // One language at a time: every panel text of every screen, listed in an English game, holds
-// no Chinese letter; in a Chinese game every text that has a translation shows it. The debug
-// panel (for testers, bilingual on purpose) is left out.
+// no Chinese letter; in a Chinese game every text that has a translation shows it and none holds
+// an English word (the game's name aside). The rate prompt a level opens and the about panel's
+// pages count with the screens. The debug panel (for testers, bilingual on purpose) is left out.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 
 #include "ads/native_ad_manger.h"
 #include "platform/ui/ui.h"
+#include "profile/resources_manager.h"
 #include "tests/support/game_scene_fixture.h"
 #include "ui/ad_click_guard.h"
 #include "ads/toast_text.h"
@@ -33,15 +35,27 @@ bool HasHan(std::string_view text) {
     return false;
 }
 
+/// True when `text` holds an English word: two Latin letters in a row, the game's name aside.
+bool HasEnglishWord(std::string text) {
+    for (std::size_t at; (at = text.find("Hoist")) != std::string::npos;) text.erase(at, 5);
+    int run = 0;
+    for (char c : text) {
+        run = ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) ? run + 1 : 0;
+        if (run >= 2) return true;
+    }
+    return false;
+}
+
 bool InDebugPanel(const GameObject& o) {
     for (const Transform* t = &o.transform(); t; t = t->Parent())
         if (t->gameObject().Name() == "GMPanel") return true;
     return false;
 }
 
-// The screens a player meets: boot and loading, a level with every panel of the UI root and the
-// ad facade's dialogs, a bonus level, the home, the skin shop and the claw machine.
-const char* const kScreens[] = {"Boot", "Loading", "Scene_1", "Bonus_1", "Game_1", "Game_2", "Game_wwj"};
+// The screens a player meets: boot and loading, a level with every panel of the UI root, the ad
+// facade's dialogs and the rate prompt, a bonus level, the home, the skin shop, the claw machine
+// and the building site.
+const char* const kScreens[] = {"Boot", "Loading", "Scene_1", "Bonus_1", "Game_1", "Game_2", "Game_wwj", "Game_3"};
 
 class LanguageTest : public GameSceneTest, public ::testing::WithParamInterface<const char*> {
 protected:
@@ -50,6 +64,10 @@ protected:
         options.language = language;
         MakeEngine(options);
         LoadNow(GetParam());
+        // The rate prompt, as level 5 opens it over the level.
+        if (std::string(GetParam()) == "Scene_1")
+            if (GameObject* review = ResourcesManager::Instance().GetCommonPrefab("APPReview"))
+                engine->Instantiate(*review, nullptr);
         Frames(90);  // panels fill their texts in their first frames
         // Panels that have not been shown yet swap their texts when they first show; do it now.
         for (UIBase* panel : All<UIBase>()) panel->ChangeLanguage();
@@ -89,6 +107,16 @@ TEST_P(LanguageTest, AChineseGameShowsEveryTranslation) {
             EXPECT_TRUE(HasHan(panel->textContentList[i])) << "a translation is Chinese";
         }
     }
+}
+
+TEST_P(LanguageTest, AChineseGameShowsNoEnglishWord) {
+    Open(Language::Chinese);
+    int texts = 0;
+    for (Text* text : All<Text>()) {
+        ++texts;
+        EXPECT_FALSE(HasEnglishWord(text->GetText())) << text->gameObject().Path() << ": \"" << text->GetText() << "\"";
+    }
+    EXPECT_GT(texts, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, LanguageTest, ::testing::ValuesIn(kScreens),
@@ -147,11 +175,43 @@ TEST_F(ToastLanguageTest, ARefusedQuickClickSaysSoInEnglish) {
     EXPECT_EQ(ShownToasts(), std::vector<std::string>{"Too many taps, try again in a moment"});
 }
 
+// The privacy policy and the user agreement, opened from the settings on the about panel's
+// pages (the SDK stand-in has no pages of its own), in the game's language.
+TEST_F(ToastLanguageTest, TheAboutPanelsPagesReadInTheGamesLanguage) {
+    for (Language language : {Language::English, Language::Chinese}) {
+        const bool zh = language == Language::Chinese;
+        SCOPED_TRACE(zh ? "Chinese" : "English");
+        EngineOptions options;
+        options.language = language;
+        MakeEngine(options);
+        LoadNow("Scene_1");
+        Frames(2);
+        UIManager::Instance()->ShowHidePanel("SetPanel", true, UIManager::kTweenStateDefault);
+        Frames(2);
+        for (const char* button : {"PrivacyBtn", "AgreementBtn"}) {
+            SCOPED_TRACE(button);
+            Click(std::string("/UIRoot/SetPanel/Frame/") + button);
+            for (const char* part : {"Header/Title", "Body", "OkBtn/Label"}) {
+                const std::string& text =
+                    Obj(std::string("/UIRoot/SetPanel/SthPanel/PageFrame/") + part).GetComponent<Text>()->GetText();
+                EXPECT_FALSE(text.empty()) << part;
+                EXPECT_EQ(HasHan(text), zh) << part << ": " << text;
+                if (zh) {
+                    EXPECT_FALSE(HasEnglishWord(text)) << part << ": " << text;
+                }
+            }
+            Click("/UIRoot/SetPanel/SthPanel/PageFrame/OkBtn");
+        }
+    }
+}
+
 TEST(LanguageText, HanDetection) {
     EXPECT_TRUE(HasHan("关卡 1"));
     EXPECT_TRUE(HasHan("Quit？"));  // a full-width question mark
     EXPECT_FALSE(HasHan("Level 1"));
     EXPECT_FALSE(HasHan("Café ×2 → 50"));
+    EXPECT_TRUE(HasEnglishWord("第 1 关 OK"));
+    EXPECT_FALSE(HasEnglishWord("《Hoist》×2 x5 A/B 测试"));
 }
 
 }  // namespace

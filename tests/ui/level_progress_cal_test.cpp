@@ -101,6 +101,8 @@ TEST_F(LevelProgressTest, ItemsConnectorsAndTheClawMachineDecision) {
         {false, 0, 6, 6, 5, true, "after level 5: the claw machine comes next"},
         {false, 0, 7, 6, 6, false, "after level 6: the bonus picture pops to 1 and settles at 0.9"},
         {true, 0, 8, 3, 2, false, "main panel before level 8: a still row of 3"},
+        {true, 0, 6, 6, 6, false, "main panel before level 6: the marker stands over the bonus picture's slot"},
+        {true, 0, 1, 6, 1, false, "main panel before level 1: the marker over the first slot"},
         {false, 0, 8, 3, 1, false, "after level 7: first of a row, no connector fills"},
         {false, 0, 17, 5, 1, false, "after level 16: a row of 5"},
         {true, 0, 21, 4, 1, false, "main panel before level 21: a row of 4"},
@@ -142,7 +144,8 @@ TEST_F(LevelProgressTest, ItemsConnectorsAndTheClawMachineDecision) {
             float current = Visible(*item.GetChild(1));
             float reached = Visible(*item.GetChild(2));
             EXPECT_FLOAT_EQ(fill, i < P - 2 || (i == P - 2 && !c.mainPanel) ? 1.0f : 0.0f);
-            float wantCurrent = c.mainPanel && i == P - 1 && P < N ? 1.0f : 0.0f;
+            // The menu marks the level about to be played, the last of the row too.
+            float wantCurrent = c.mainPanel && i == P - 1 ? 1.0f : 0.0f;
             float wantReached = i < P - 1                ? 1.0f
                                 : i > P - 1              ? (i == N - 1 ? 0.75f : 0.0f)
                                 : c.mainPanel            ? (P == N ? 0.75f : 0.0f)

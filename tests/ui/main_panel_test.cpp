@@ -1,6 +1,9 @@
 // The main panel on the game's own level scenes: the menu face before the start, the overlay
 // face during play, the notice dots, the skin offer on levels 3, 8, 13 ..., the skip by video,
 // the bonus level buttons, the guide hands and the hidden taps.
+//
+// Sections: [SECTION] Menu face, [SECTION] Start, [SECTION] Skip by video,
+//           [SECTION] Restart, bonus buttons, test buttons, [SECTION] Guide hands.
 
 #include "ui/main_panel.h"
 
@@ -158,7 +161,7 @@ TEST_F(MainPanelTest, HomeAndSkinButtonsLeaveForTheirScenes) {
     // Without the scene the button does nothing, also when called from code.
     Project();
     LoadLevel("Scene_1", {.level = 2});
-    Panel()->OnClickBtn(11);
+    Panel()->OnClickBtn(static_cast<int>(MainButton::Home));
     Frames(2);
     EXPECT_EQ(engine->ActiveScene().Name(), "Scene_1");
     EXPECT_TRUE(PanelShown("MainPanel"));

@@ -4,6 +4,9 @@
 
 #include "ui/over_panel.h"
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <filesystem>
@@ -12,6 +15,7 @@
 #include <string>
 #include <nlohmann/json.hpp>
 
+#include "tests/support/child_process.h"
 #include "tests/support/engine_fixture.h"
 #include "tests/ui/result_panel_fixture.h"
 #include "ui/ani_collection.h"
@@ -84,6 +88,50 @@ TEST_F(OverPanelTest, ALostLevelShowsTheFailureFaceWithTheSkipOnlyWhenItsVideoIs
         EXPECT_FALSE(Obj("/UIRoot/OverPanel/MoreGame")->ActiveSelf()) << "more games only on OPPO";
         EXPECT_EQ(Sdk().Count("Open", "extra_fail"), 0) << "no interstitial at showing outside OPPO";
     }
+}
+
+// A button of the failure face is live exactly while it is drawn: on every frame from the face's
+// opening until both have grown in, a finger's tap at the button's centre (through the input
+// layer, in a child forked at that frame) skips or replays the level exactly when the button is
+// on screen there.
+TEST_F(OverPanelTest, TheFailureFacesButtonsTakeTapsFromTheFrameTheyAreDrawn) {
+    Start();
+    Load("Scene_1");
+    LoseLevel();
+    const int level = Data().levelId;
+    int drawnFrames[2] = {0, 0};
+    for (int frame = 0; frame < 60 * 3; ++frame, Frames(1)) {
+        SCOPED_TRACE("frame " + std::to_string(frame) + " of the failure face");
+        const char* const buttons[2] = {kSkip, kNoThanks};
+        for (int b = 0; b < 2; ++b) {
+            GameObject* button = Obj(buttons[b]);
+            const bool drawn = button->ActiveInHierarchy() && button->transform().LocalScale().x > 0;
+            drawnFrames[b] += drawn;
+            const Vec2 at = dynamic_cast<RectTransform&>(button->transform()).ScreenCenter();
+            Child child;
+            int fd = -1;
+            ASSERT_TRUE(ForkReporting(child, fd, [&](int out) {
+                log::SetStderrEnabled(false);
+                engine->input().FeedPointerDown(at);
+                Frames(1);
+                engine->input().FeedPointerUp(at);
+                Frames(3);  // the skip's video ends with success on the next frame
+                // The skip moves the level on; the replay leaves the panel for the level again.
+                const char took = b == 0 ? Data().levelId == level + 1 : !Active(kOver);
+                if (write(out, &took, 1) != 1) _exit(3);
+                _exit(0);
+            }));
+            char took = 0;
+            const bool reported = read(fd, &took, 1) == 1;
+            close(fd);
+            waitpid(child.pid, &child.status, 0);
+            child.pid = -1;
+            ASSERT_TRUE(reported) << buttons[b];
+            EXPECT_EQ(took != 0, drawn) << buttons[b] << (drawn ? " is drawn but takes no tap" : " takes a tap unseen");
+        }
+    }
+    EXPECT_GT(drawnFrames[0], 140) << "the skip grows in within half a second";
+    EXPECT_GT(drawnFrames[1], 0) << "the replay button comes 2.6 s after the face";
 }
 
 TEST_F(OverPanelTest, OnTheOppoChannelTheMoreGamesButtonAndTheExtraInterstitialCome) {

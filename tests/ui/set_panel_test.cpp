@@ -1,5 +1,6 @@
 // The settings panel from the game's SetPanel template: the two switches in the profile and in
-// what is heard and felt, the entries of each channel, the publisher's pages, and closing.
+// what is heard and felt, the entries of each channel, the privacy policy and user agreement
+// pages (the about panel's, or the publisher's), and closing.
 
 #include "ui/set_panel.h"
 
@@ -140,12 +141,54 @@ TEST_F(SetPanelTest, TheChannelDecidesTheFeedbackAndServiceEntries) {
     }
 }
 
-TEST_F(SetPanelTest, PagesAndTheFeedbackForm) {
-    Open(Channel::VIVO);
+// Without pages of the SDK's own (the stand-in's), each button opens its page of the about
+// panel over the settings, and its OK goes back to them.
+TEST_F(SetPanelTest, ThePrivacyPolicyAndTheUserAgreementOpenTheAboutPanelsPages) {
+    struct Case {
+        const char* button;
+        SthPanel::Page page;
+        const char* title;
+        const char* line;
+    };
+    static const Case kCases[] = {
+        {"Frame/PrivacyBtn", SthPanel::Page::PrivacyPolicy, "Privacy Policy", "SetPanel: the privacy policy opens in the about panel"},
+        {"Frame/AgreementBtn", SthPanel::Page::UserAgreement, "User Agreement", "SetPanel: the user agreement opens in the about panel"},
+    };
+    Open();
+    SthPanel& about = *At<SthPanel>("/UIRoot/SetPanel/SthPanel");
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.button);
+        logs.Clear();
+        Click(c.button);
+        EXPECT_TRUE(Shown("SthPanel/PageFrame"));
+        EXPECT_FALSE(Shown("SthPanel/Frame")) << "the page, not the name and version";
+        EXPECT_EQ(about.ShownPage(), c.page);
+        EXPECT_EQ(engine->FindByPath("/UIRoot/SetPanel/SthPanel/PageFrame/Header/Title")->GetComponent<Text>()->GetText(), c.title);
+        EXPECT_GT(engine->FindByPath("/UIRoot/SetPanel/SthPanel/PageFrame/Body")->GetComponent<Text>()->GetText().size(), 200u);
+        EXPECT_TRUE(logs.Contains(c.line));
+        Click("SthPanel/PageFrame/OkBtn");
+        EXPECT_FALSE(Shown("SthPanel"));
+        EXPECT_TRUE(Shown("Frame")) << "back on the settings";
+    }
+    EXPECT_EQ(Sdk().Count("ShowPrivacyPolicy") + Sdk().Count("ShowUserAgreement"), 0);
+    EXPECT_EQ(Sdk().Count("HasOwnPages"), 2);
+}
+
+TEST_F(SetPanelTest, AnSdkWithPagesOfItsOwnShowsThem) {
+    Open();
+    Sdk().SetOwnPages(true);
+    logs.Clear();
     Click("Frame/PrivacyBtn");
     Click("Frame/AgreementBtn");
     EXPECT_EQ(Sdk().Count("ShowPrivacyPolicy"), 1);
     EXPECT_EQ(Sdk().Count("ShowUserAgreement"), 1);
+    EXPECT_FALSE(Shown("SthPanel"));
+    EXPECT_TRUE(logs.Contains("SetPanel: the privacy policy opens on the publisher's page"));
+    EXPECT_TRUE(logs.Contains("SetPanel: the user agreement opens on the publisher's page"));
+}
+
+TEST_F(SetPanelTest, TheFeedbackForm) {
+    Open(Channel::VIVO);
 
     EXPECT_FALSE(Shown("FeedbackPanel"));
     Click("Frame/FeedbackBtn");

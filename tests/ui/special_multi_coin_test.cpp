@@ -5,6 +5,10 @@
 #include "ui/special_multi_coin.h"
 
 #include "platform/anim/animator.h"
+#include <algorithm>
+#include <set>
+#include <string>
+#include <vector>
 #include "tests/ui/result_panel_fixture.h"
 
 namespace hoist::test {
@@ -64,6 +68,66 @@ TEST_F(SpecialMultiCoinTest, TheVideoPaysTheBaseTimesTheMultiplierUnderThePointe
         Seconds(1.1f);
         EXPECT_EQ(Data().coinAllNum, 50 + 500 * c.multi);
     }
+}
+
+// The number on the watch button when the finger comes down is the one paid, wherever the
+// pointer would have swung while the press and the video ran: over one full swing of the
+// pointer, a press on every frame of it (the block shown anew for each press, the pointer going
+// on from where it stopped). The number shown always belongs to the pointer drawn with it.
+TEST_F(SpecialMultiCoinTest, TheVideoPaysTheNumberOnTheButtonWhenThePressBegan) {
+    WinAndWait();
+    Block().overPanel.Reset();  // the block stays: no next level between the presses
+    Text& shown = *Obj(std::string(kVideo) + "/Num")->GetComponent<Text>();
+    Transform& pin = Obj(kPin)->transform();
+    std::vector<float> pressedAt;
+    std::set<int> multipliers;
+    constexpr int kSwingFrames = 120;  // the pointer's swing: -60 to 60 and back in 2 s
+    for (int press = 0; press < kSwingFrames; ++press) {
+        SCOPED_TRACE("press " + std::to_string(press));
+        // What the player sees as the finger comes down: the last frame drawn.
+        const float angle = pin.LocalEulerAngles().z;
+        const std::string seen = shown.GetText();
+        const int multi = SpecialMultiCoin::MultiplierForAngle(angle);
+        ASSERT_EQ(seen, std::to_string(500 * multi)) << "the number belongs to the pointer drawn, at " << angle;
+        pressedAt.push_back(angle > 180 ? angle - 360 : angle);
+        multipliers.insert(multi);
+        ASSERT_EQ(engine->Service<UiService>().ClickByPath(kVideo), "");
+        Frames(1);  // the press
+        EXPECT_EQ(shown.GetText(), seen) << "the press frame shows what was pressed";
+        Frames(3);  // the release, and the stand-in's video ends with success
+        ASSERT_FALSE(Block().isCanCollectCoin);
+        EXPECT_EQ(Block().getDiaNum, 500 * multi) << "paid what the button read at the press, pointer at " << angle;
+        // Shown anew. 97 frames of swing from one press to the next (past the video button's
+        // 1.5 s guard) reach every frame of the 120 of a swing.
+        Obj(kBlock)->SetActive(false);
+        Obj(kBlock)->SetActive(true);
+        Block().StartShowPanel();
+        Frames(97);
+    }
+    EXPECT_EQ(multipliers, (std::set<int>{2, 3, 4, 5}));
+    std::sort(pressedAt.begin(), pressedAt.end());
+    EXPECT_LT(pressedAt.front(), -59);
+    EXPECT_GT(pressedAt.back(), 59);
+    float widest = 0;
+    for (std::size_t i = 1; i < pressedAt.size(); ++i) widest = std::max(widest, pressedAt[i] - pressedAt[i - 1]);
+    EXPECT_LT(widest, 4.0f) << "the presses fall on every frame of the swing";
+}
+
+TEST_F(SpecialMultiCoinTest, APressThatSlidesOffTheWatchButtonAsksForNothing) {
+    WinAndWait();
+    auto* rect = dynamic_cast<RectTransform*>(&Obj(kVideo)->transform());
+    Input& in = engine->input();
+    in.FeedPointerDown(rect->ScreenCenter());
+    Frames(1);
+    EXPECT_FALSE(Obj(kPin)->GetComponent<Animator>()->Enabled()) << "the press holds the pointer";
+    in.FeedPointerMove({100, 100});
+    Frames(1);
+    in.FeedPointerUp({100, 100});
+    Frames(2);
+    EXPECT_EQ(Sdk().Count("Open", "buff_kwup"), 0);
+    EXPECT_TRUE(Obj(kPin)->GetComponent<Animator>()->Enabled()) << "and lets it swing on";
+    EXPECT_TRUE(Block().isNeedUpdateVideoCoinText);
+    EXPECT_TRUE(Block().isCanCollectCoin);
 }
 
 TEST_F(SpecialMultiCoinTest, TheBurstCreditsExactlyTheRewardCoinByCoin) {

@@ -1,4 +1,6 @@
 // The panel registry, the Chinese swap of the base panel, and the ad click guard.
+//
+// Sections: [SECTION] Registry, [SECTION] Chinese swap, [SECTION] Ad click guard.
 
 #include "ui/ui_manager.h"
 

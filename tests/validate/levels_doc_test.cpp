@@ -54,6 +54,8 @@ TEST(LevelsGuide, EveryRuleTheValidatorRunsSaysWhatItAsks) {
     for (std::size_t i = 0; i < rules.size(); ++i) {
         EXPECT_EQ(rules[i].summary.find("no summary yet"), std::string::npos)
             << "V" << rules[i].rule << " has no line in validate/rule_summaries.cpp";
+        EXPECT_NE(rules[i].summary.find_first_not_of(" \t"), std::string::npos)
+            << "V" << rules[i].rule << "'s line in validate/rule_summaries.cpp says nothing";
         if (i > 0) {
             EXPECT_LT(rules[i - 1].rule, rules[i].rule) << "listed by id, each once";
         }

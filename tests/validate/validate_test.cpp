@@ -1,5 +1,8 @@
 // `hoist validate`: a clean level passes; each broken copy of it is reported under the one rule
 // it breaks; the exit codes of the command.
+//
+// Sections: [SECTION] A clean level and its broken copies,
+//           [SECTION] Broken copies of the shipped crane levels.
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -19,6 +22,8 @@ namespace hoist {
 namespace {
 
 using Json = nlohmann::json;
+
+// [SECTION] A clean level and its broken copies
 
 // A XiPan level with two ropes that follows every rule: camera at z -10 looking along +z,
 // load tilted 20° about x (tilt 10 > successParaOffset 8), targets in front of a "Bg" wall.
@@ -247,6 +252,16 @@ const Case kBrokenLevels[] = {
     {"RopeWithoutCursor", 24, E, [](Assets& a) { RemoveComponent(a.scene, "/Rig/Rope_1", "SimRopeCursor"); },
      "/Rig/Rope_1: SimRopeCursor"},
     {"RopeWithoutRope", 24, E, [](Assets& a) { RemoveComponent(a.scene, "/Rig/Rope_0", "Rope"); }, "/Rig/Rope_0: Rope"},
+    {"RopeLongerThanTheSolverTakes", 56, E,
+     [](Assets& a) { Component(a.scene, "/Rig/Rope_0", "SimRope")["restLength"] = 1e12; },
+     "Scenes/Scene_1.json: /Rig/Rope_0: SimRope: the rope is 1e+12 units long"},
+    {"RopeOfTooManyParticles", 56, E,
+     [](Assets& a) {
+         Json& rope = Component(a.scene, "/Rig/Rope_1", "SimRope");
+         rope["spacing"] = 1e-3;
+         rope["restLength"] = 6;
+     },
+     "/Rig/Rope_1: SimRope: a rope 6 units long at spacing 0.001 needs 6001 particles"},
     {"TutorialWithoutPointers", 25, W, [](Assets& a) { Manager(a.scene)["isNeedDirect"] = true; }, "GameManager.direct_1"},
     {"SuccessEffectActive", 26, E, [](Assets& a) { Object(a.scene, "/OptionFloor/FloorCamera/Effect")["active"] = true; },
      "/OptionFloor/FloorCamera/Effect: active"},
@@ -358,6 +373,18 @@ const Case kBrokenContent[] = {
     {"ChineseTitleExtra", 94, E,
      [](Assets& a) { a.tables["LevelData_zh"] = R"(<LevelDatas><LevelData ID="1" Info="一"/><LevelData ID="2" Info="二"/></LevelDatas>)"; },
      "Resources/Config/LevelData_zh.xml: /LevelDatas/LevelData[2]: ID"},
+    {"SkinIdPast32Bits", 95, E,
+     [](Assets& a) {
+         a.tables["SkinData"] = R"(<SkinDatas><SkinData ID="0" PrefabName="0" SkinType="1"/><SkinData ID="1" PrefabName="0" SkinType="0"/>)"
+                                R"(<SkinData ID="2147483648" PrefabName="0" SkinType="0"/></SkinDatas>)";
+     },
+     "/SkinDatas/SkinData[3]: ID: \"2147483648\" is out of range"},
+    {"RopeInATemplateTooLong", 56, E,
+     [](Assets& a) {
+         a.templates["Prefab/Crane"] = R"({"root": {"name": "Crane", "children": [{"name": "Hook", "position": [0, -5000, 0]},
+            {"name": "Rope", "components": [{"type": "SimRope", "attachedTo": "/Crane/Hook"}]}]}})";
+     },
+     "Resources/Prefab/Crane.json: /Crane/Rope: SimRope: the rope is 5000 units long"},
     {"SkinIdGap", 95, E,
      [](Assets& a) {
          a.tables["SkinData"] = R"(<SkinDatas><SkinData ID="0" PrefabName="0" SkinType="1"/><SkinData ID="2" PrefabName="0" SkinType="0"/></SkinDatas>)";
@@ -470,6 +497,24 @@ const ShippedCase kBrokenShipped[] = {
     {"RagdollArmHeldByTheClamp", "Scene_5", 55,
      [](Json& s) { Component(s, "/Guest/Look/Hips/Chest/Arm_L", "RagdollJoint")["connectedBody"] = "/Clamp"; },
      "/Clamp is not a part of the ragdoll /Guest"},
+    {"BoomWithoutItsSleeve", "Scene_3", 57,
+     [](Json& s) {
+         Json& turret = Object(s, "/Crane/Turret")["children"];
+         for (std::size_t i = 0; i < turret.size(); ++i)
+             if (turret[i]["name"] == "Sleeve") turret.erase(i);
+     },
+     "/Crane/Turret/Arm_1: DiaoCarControl.trans_stage_1: its mesh /Crane/Turret/Arm_1/Look slides in no part of the turret"},
+    {"BoomTipSectionComesOutOfTheBoom", "Scene_8", 57,
+     [](Json& s) {
+         Json& look = Object(s, "/Crane/Turret/Arm_1/Arm_2/Arm_3/Look");
+         look["position"] = {0, 0, -1.9};
+         look["scale"] = {0.3, 0.3, 3.0};
+     },
+     "/Crane/Turret/Arm_1/Arm_2/Arm_3: DiaoCarControl.trans_stage_3: its mesh /Crane/Turret/Arm_1/Arm_2/Arm_3/Look "
+     "overlaps /Crane/Turret/Arm_1/Arm_2/Look by only -0.2 units"},
+    {"BoomSectionWiderThanTheOneItSlidesIn", "Scene_10", 57,
+     [](Json& s) { Object(s, "/Crane/Turret/Arm_1/Arm_2/Look")["scale"][0] = 0.6; },
+     "/Crane/Turret/Arm_1/Arm_2/Look is not inside /Crane/Turret/Arm_1/Look across the slide"},
 };
 
 // The rope test level turned into a crane level lacks its crane layout (and, reported under

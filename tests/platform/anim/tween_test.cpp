@@ -1,5 +1,8 @@
 // Tweens: eases, clocks and delays, kills, sequences and their loops, rotations, and what
 // happens when targets, owners or scenes go away underneath them.
+//
+// Sections: [SECTION] Eases (no engine needed), [SECTION] Fixture, [SECTION] Values and clocks,
+//           [SECTION] Kill, [SECTION] Sequences, [SECTION] Rotations, [SECTION] Lifetimes.
 
 #include "platform/anim/tween.h"
 
@@ -328,15 +331,25 @@ TEST_F(TweenTest, RelativeTweensInALoopCarryOn) {
 
 TEST_F(TweenTest, SequenceIsFixedOnceItPlays) {
     Transform& t = Make("T");
+    int done = 0;
     TweenSequence seq = tween::NewSequence();
+    seq.Append(tween::LocalMoveZ(t, 1, 0.5f)).OnComplete([&] { ++done; });
     Tween playing = tween::LocalMoveX(t, 1, 1);
     Frames(1);
+    // Too late for the sequence: it keeps its timeline, and the refused tween plays on its own.
     seq.Append(tween::LocalMoveY(t, 1, 1));
     EXPECT_TRUE(logs.Contains(LogLevel::Error, "already started playing"));
+    EXPECT_EQ(seq.Duration(), 0.5f);
     TweenSequence other = tween::NewSequence();
     other.Append(playing);
     EXPECT_TRUE(logs.Contains(LogLevel::Error, "already playing or in a sequence"));
     EXPECT_EQ(other.Duration(), 0.0f);
+    Frames(30);  // 0.52 s
+    EXPECT_EQ(done, 1) << "the sequence ends when its own timeline does";
+    EXPECT_EQ(t.LocalPosition().z, 1.0f);
+    EXPECT_GT(t.LocalPosition().y, 0.4f) << "the refused tween plays on its own clock";
+    Frames(35);  // 1.1 s
+    EXPECT_EQ(t.LocalPosition(), (Vec3{1, 1, 1})) << "both tweens the sequences refused ran to their ends";
 }
 
 // [SECTION] Rotations

@@ -97,12 +97,20 @@ TEST_F(EventOwnerTest, SourceDyingFirstLeavesSubscriberUnharmed) {
     Engine& eng = Start();
     GameObject* o = eng.CreateObject("Panel");
     auto* l = o->AddComponent<Listener>();
+    Event<int> lasting;
+    lasting.Add(l, &Listener::Handle);
     {
         Event<int> shortLived;
         shortLived.Add(l, &Listener::Handle);
+        shortLived.Invoke(1);
     }
-    eng.DestroyImmediate(o);  // nothing points back at the dead event
-    SUCCEED();
+    lasting.Invoke(2);
+    EXPECT_EQ(l->seen, (std::vector<int>{1, 2})) << "the subscriber still hears the event that lives";
+    // The subscriber's death must not reach back into the dead event: such a write is a
+    // use-after-free, which only a sanitizer build (the test command's) reports.
+    eng.DestroyImmediate(o);
+    EXPECT_EQ(lasting.Count(), 0);
+    lasting.Invoke(3);
 }
 
 }  // namespace

@@ -45,5 +45,26 @@ TEST(ConsoleText, CapturesKeepTheLineAsWritten) {
     EXPECT_EQ(capture.Lines()[0].text, "<color=#00C1FF><b>level:</b></color>1");
 }
 
+TEST(OutsideText, EscapesControlsAndCutsLongTextsSayingTheirLength) {
+    const std::string longWord(600, 'a');
+    const std::string chinese = std::string(511, 'a') + "数据";  // the cut would fall inside 数
+    const struct {
+        const char* what;
+        std::string text;
+        std::string logged;
+    } kCases[] = {
+        {"plain", "Scene_1", "Scene_1"},
+        {"a forged line", "x\n[info] forged\r\x1b[2J\a", "x\\n[info] forged\\r\\x1b[2J\\x07"},
+        {"a NUL", std::string("a\0b", 3), "a\\x00b"},
+        {"512 bytes", std::string(512, 'a'), std::string(512, 'a')},
+        {"600 bytes", longWord, std::string(512, 'a') + "... (600 bytes)"},
+        {"cut at a whole character", chinese, std::string(511, 'a') + "... (517 bytes)"},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(log::Outside(c.text), c.logged);
+    }
+}
+
 }  // namespace
 }  // namespace hoist

@@ -1,3 +1,5 @@
+// Sections: [SECTION] Scalars, [SECTION] Vectors, [SECTION] Rotations, [SECTION] Text forms.
+
 #include "platform/core/math.h"
 
 #include <cmath>

@@ -45,6 +45,10 @@ public:
         co_await WaitUntil([count] { return *count >= 3; });
         marks.push_back("count");
     }
+    /// Waits for ever, counting how often the condition is asked.
+    Co CountsChecks(int* checks) {
+        co_await WaitUntil([checks] { return ++*checks < 0; });
+    }
     bool ended = false;  // what WaitSecondsUnless asks when its seconds are over
     static bool Ended(const void* self) { return static_cast<const Runner*>(self)->ended; }
     Co InnerUnless() {
@@ -152,6 +156,12 @@ TEST_F(SequenceTest, WaitUntilChecksOncePerFrameFromTheNext) {
     count = 3;
     Frames(1);
     EXPECT_EQ(r.marks.back(), "count");
+
+    int checks = 0;
+    r.StartSequence(r.CountsChecks(&checks));
+    EXPECT_EQ(checks, 0) << "not in the frame it starts";
+    Frames(4);
+    EXPECT_EQ(checks, 4) << "once in each frame after";
 }
 
 TEST_F(SequenceTest, StopByHandle) {

@@ -51,7 +51,7 @@ TEST(RopeDraw, RopeIsATubeInItsColourFromTheHangPointToTheLoad) {
         auto shot = dir / "rope.png";
         std::filesystem::remove(shot);
         auto run = test::RunWindowed(*display, std::string("SDL_AUDIODRIVER=dummy ") + context.env, dir / "data",
-                                     "--assets " + assets.string() + " --window 200x300 --frames 6 --screenshot " +
+                                     "--assets " + assets.string() + " --window 200x300 --screen 200x300 --frames 6 --screenshot " +
                                          shot.string());
         ASSERT_TRUE(run.started);
         if (test::NoDisplay(run)) GTEST_SKIP() << run.out;

@@ -41,8 +41,8 @@ constexpr const char* kScene = R"({"objects": [
  ]}
 ]})";
 
-// The pointer goes down on the button (screen pixels, y up) and stays down.
-constexpr const char* kInput = "{\"frame\": 1, \"down\": [445, 330]}\n";
+// The pointer goes down on the button (pixels of the 1080 x 1920 screen, y up) and stays down.
+constexpr const char* kInput = "{\"frame\": 1, \"down\": [890, 660]}\n";
 
 struct Box {
     int left, top, right, bottom;  // pixels from the top-left, inclusive
@@ -169,7 +169,7 @@ TEST_F(UiDrawTest, UiSceneEndsTheSameWindowedAndHeadless) {
     auto windowed = Run("", "--window 540x960 --frames 3 --screenshot " + (dir / "same.png").string());
     if (test::NoDisplay(windowed)) GTEST_SKIP() << windowed.out;
     ASSERT_EQ(windowed.exitCode, 0) << windowed.out;
-    auto headless = Run("", "--headless --screen 540x960 --frames 3");
+    auto headless = Run("", "--headless --frames 3");
     ASSERT_EQ(headless.exitCode, 0) << headless.out;
     EXPECT_NE(test::ExitLine(windowed.out), "");
     EXPECT_EQ(test::ExitLine(windowed.out), test::ExitLine(headless.out));

@@ -64,7 +64,7 @@ TEST_F(WindowTest, ScreenshotShowsTheBoxInItsColourWhereTheCameraSeesIt) {
         SCOPED_TRACE(context.what);
         auto shot = dir / "shot.png";
         std::filesystem::remove(shot);
-        auto run = Run(context.env, "--assets " + assets.string() + " --window 200x300 --frames 3 --screenshot " +
+        auto run = Run(context.env, "--assets " + assets.string() + " --window 200x300 --screen 200x300 --frames 3 --screenshot " +
                                         shot.string());
         if (test::NoDisplay(run)) GTEST_SKIP() << run.out;
         ASSERT_EQ(run.exitCode, 0) << run.out;
@@ -125,7 +125,8 @@ TEST_F(WindowTest, SkyboxCameraShadesItsBackgroundFromDarkBelowToLightAbove) {
         {"type": "Camera", "clearFlags": "Skybox", "backgroundColor": [0.1, 0.2, 0.4]}]}]})");
     std::filesystem::create_directories(assets / "Resources");
     auto shot = dir / "sky.png";
-    auto run = Run("", "--assets " + assets.string() + " --window 64x64 --frames 2 --screenshot " + shot.string());
+    auto run = Run("", "--assets " + assets.string() + " --window 64x64 --screen 64x64 --frames 2 --screenshot " +
+                                   shot.string());
     if (test::NoDisplay(run)) GTEST_SKIP() << run.out;
     ASSERT_EQ(run.exitCode, 0) << run.out;
     std::string error;

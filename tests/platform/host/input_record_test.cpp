@@ -57,7 +57,12 @@ TEST_F(InputRecordTest, EveryFrameIsOnDiskBeforeTheNextOneAndTheHeaderReadsBack)
 
     recorder->Feed(9, {FedInput::Kind::Up, {12.5f, 22}});
     recorder->Feed(9, {FedInput::Kind::Touches, {}, 2});
+    ASSERT_TRUE(recorder->EndFrame());
+    EXPECT_NE(Contents(file).find("{\"frame\":9,\"up\":[12.5,22]}\n{\"frame\":9,\"touches\":2}\n"), std::string::npos)
+        << "the next frame is on disk too";
     recorder->Feed(10, {FedInput::Kind::Back, {}});
+    ASSERT_TRUE(recorder->EndFrame());
+    EXPECT_NE(Contents(file).find("{\"frame\":10,\"back\":true}\n"), std::string::npos) << "and the one after";
     recorder->Finish(12);
     auto whole = ReadRecordingHeader(file, error);
     ASSERT_TRUE(whole) << error;

@@ -44,6 +44,7 @@ TEST_F(PublisherSdkTest, DefaultsAreReadyAllowedAndNoOwnExitDialog) {
     EXPECT_TRUE(sdk->IsReady("anything"));
     EXPECT_TRUE(sdk->CanOpenInterstitial("level_win", 3));
     EXPECT_FALSE(sdk->HasOwnExitDialog());
+    EXPECT_FALSE(sdk->HasOwnPages());
     EXPECT_EQ(sdk->ChannelName(), "csj");
 }
 
@@ -85,6 +86,14 @@ TEST_F(PublisherSdkTest, RecordsEveryCallWithItsKindInOrder) {
     sdk->SendEventLabel("Unlockskin", "3");
     sdk->LevelFinished("5", "");
     sdk->ShowPrivacyPolicy();
+    sdk->ShowUserAgreement();
+    sdk->ShowMoreGames();
+    sdk->HasOwnExitDialog();
+    sdk->OpenExitDialog();
+    sdk->ChannelName();
+    sdk->SendEvent("plain");
+    sdk->LevelStarted("6");
+    sdk->LevelFailed("6", "tilt");
 
     struct Expect {
         const char* op;
@@ -96,7 +105,11 @@ TEST_F(PublisherSdkTest, RecordsEveryCallWithItsKindInOrder) {
         {"ShowWhenReady", "load_msg", "native"}, {"CanOpenInterstitial", "exit_game", "interstitial"},
         {"Close", "mini_video", "push"},         {"SendEvent", "ad_video_ready", ""},
         {"SendEvent", "Unlockskin", ""},         {"LevelFinished", "5", ""},
-        {"ShowPrivacyPolicy", "", ""},
+        {"ShowPrivacyPolicy", "", ""},           {"ShowUserAgreement", "", ""},
+        {"ShowMoreGames", "", ""},               {"HasOwnExitDialog", "", ""},
+        {"OpenExitDialog", "", ""},              {"ChannelName", "", ""},
+        {"SendEvent", "plain", ""},              {"LevelStarted", "6", ""},
+        {"LevelFailed", "6", ""},
     };
     const auto& calls = State().Calls();
     ASSERT_EQ(calls.size(), std::size(kExpected));
@@ -113,7 +126,10 @@ TEST_F(PublisherSdkTest, RecordsEveryCallWithItsKindInOrder) {
     EXPECT_EQ(calls[5].attributes, (EventAttributes{{"ad_pos", "buff_kwup"}}));
     EXPECT_EQ(calls[6].attributes, (EventAttributes{{"label", "3"}}));
     EXPECT_EQ(calls[7].attributes, (EventAttributes{{"reason", ""}}));
-    EXPECT_EQ(State().Count("SendEvent"), 2);
+    EXPECT_TRUE(calls[14].attributes.empty());
+    EXPECT_TRUE(calls[15].attributes.empty());
+    EXPECT_EQ(calls[16].attributes, (EventAttributes{{"reason", "tilt"}}));
+    EXPECT_EQ(State().Count("SendEvent"), 3);
     EXPECT_EQ(State().Count("SendEvent", "Unlockskin"), 1);
 }
 
@@ -121,7 +137,7 @@ TEST_F(PublisherSdkTest, AScriptMakesPlacementsUnreadyAndTheNextAdEndWithItsCode
     Start();
     Script(R"({"frame": 2, "sdk": {"ready": {"pass_kwup": false}, "result": 1}})"
            "\n"
-           R"({"frame": 4, "sdk": {"ready": {"pass_kwup": true}, "interstitial": {"level_win": false}, "exitDialog": true, "channel": "huaweisd"}})");
+           R"({"frame": 4, "sdk": {"ready": {"pass_kwup": true}, "interstitial": {"level_win": false}, "exitDialog": true, "pages": true, "channel": "huaweisd"}})");
     PublisherSdk* sdk = PublisherSdk::Current();
     std::vector<int> codes;
     auto record = [&](int code, const AdParams&) { codes.push_back(code); };
@@ -138,6 +154,7 @@ TEST_F(PublisherSdkTest, AScriptMakesPlacementsUnreadyAndTheNextAdEndWithItsCode
     EXPECT_FALSE(sdk->CanOpenInterstitial("level_win", 1));
     EXPECT_TRUE(sdk->CanOpenInterstitial("level_fail", 1));
     EXPECT_TRUE(sdk->HasOwnExitDialog());
+    EXPECT_TRUE(sdk->HasOwnPages());
     EXPECT_EQ(sdk->ChannelName(), "huaweisd");
 }
 

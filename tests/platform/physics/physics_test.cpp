@@ -1,5 +1,10 @@
 // Rigid bodies, colliders, joints, contacts and ray casts, checked against hand physics
 // (free fall, momentum, resting heights from the shapes' sizes) rather than the code.
+//
+// Sections: [SECTION] Bodies, [SECTION] Triggers, [SECTION] Collisions,
+//           [SECTION] Callbacks that change the world, [SECTION] Joints,
+//           [SECTION] Compound bodies, [SECTION] Ray casts, [SECTION] Changes between steps,
+//           [SECTION] Time and determinism, [SECTION] Scene files.
 
 #include "platform/physics/physics.h"
 
@@ -496,6 +501,26 @@ TEST_F(PhysicsCallback, MayStartAnEngineServiceOfItsOwn) {
 // [SECTION] Joints
 
 using PhysicsJoint = PhysicsFixture;
+
+// A body held still on a kinematic one falls asleep; when game code moves the kinematic body
+// (a crane carrying a glider with its cups on), the held body wakes and comes along.
+TEST_F(PhysicsJoint, ABodyAsleepOnAMovedKinematicBodyComesAlong) {
+    GameObject* glider = Object("Glider", {0, 5, 0});
+    Box(glider, {3, 0.2f, 1});
+    Body(glider, 1, true);
+    GameObject* cup = Object("Cup", {1, 5.2f, 0});
+    Box(cup, {0.3f, 0.2f, 0.3f});
+    Body(cup, 1);
+    cup->AddComponent<FixedJoint>()->connectedBody = glider->GetComponent<Rigidbody>();
+    Frames(300);
+    ASSERT_TRUE(cup->GetComponent<Rigidbody>()->IsSleeping());
+    for (int i = 0; i < 60; ++i) {
+        glider->transform().Translate({0.05f, 0, 0}, Space::World);
+        Frames(1);
+    }
+    EXPECT_NEAR(cup->transform().Position().x, 4, 0.05f);
+    EXPECT_NEAR(Y(cup), 5.2f, 0.05f);
+}
 
 TEST_F(PhysicsJoint, HoldsTwoBodiesAndLetsGoInTheSameCall) {
     GameObject* hook = Object("Hook", {0, 5, 0});

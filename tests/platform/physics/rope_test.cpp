@@ -1,5 +1,8 @@
 // Ropes: the solver on its own against a small rigid body of the test's own, then the scene
 // components on the engine's physics.
+//
+// Sections: [SECTION] Test bodies and loads, [SECTION] The solver alone,
+//           [SECTION] Scene components on the physics world.
 
 #include <gtest/gtest.h>
 
@@ -18,6 +21,8 @@ namespace {
 
 constexpr float kG = 9.81f;
 constexpr float kDt = 1.0f / 60.0f;
+
+// [SECTION] Test bodies and loads
 
 // A free rigid box stepped the plain way (semi-implicit Euler, like any rigid-body engine):
 // the stand-in for the physics world when the solver is tested alone.
@@ -523,6 +528,50 @@ TEST_F(RopeRig, SameSceneTwiceGivesTheSameRopesBitForBit) {
     std::vector<Vec3> a = run(), b = run();
     ASSERT_EQ(a.size(), b.size());
     EXPECT_EQ(0, std::memcmp(a.data(), b.data(), a.size() * sizeof(Vec3)));
+}
+
+TEST_F(RopeRig, RopesPastTheSolversBoundsAreBuiltBoundedWithAnErrorNamingTheObject) {
+    // The hang point at the origin; the tool where the case puts it (its distance is the rope's
+    // length when the file gives none). Each of these once aborted the game or took minutes a frame.
+    const struct {
+        const char* what;
+        const char* toolPosition;
+        const char* ropeFields;
+        const char* says;  // "" for a rope within bounds: no error line
+    } kCases[] = {
+        {"a tool at 2^31", "[2147483648, 0, 0]", "", "the rope is 2.14748e+09 units long"},
+        {"a tool at 1e12", "[1e12, 0, 0]", "", "the rope is 1e+12 units long"},
+        {"a tool at -1e30", "[0, -1e30, 0]", "", "the rope is 1e+30 units long"},
+        {"a tool at 1e7", "[0, 0, 1e7]", "", "the rope is 1e+07 units long"},
+        {"a rest length of 1e12", "[0, -2, 0]", R"(, "restLength": 1e12)", "the rope is 1e+12 units long"},
+        {"50 units at a spacing of 0.001", "[0, -50, 0]", R"(, "spacing": 0.001)",
+         "a rope 50 units long at spacing 0.001 needs 5000"},
+        {"1000 units at the usual spacing", "[0, -1000, 0]", "", ""},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.what);
+        Start();
+        Scene("Scene_1", std::string(R"({"objects": [{"name": "Hang"},
+          {"name": "Tool", "position": )") + c.toolPosition + R"(},
+          {"name": "Rope", "components": [
+            {"type": "SimRope", "hangPoint": "/Hang", "attachedTo": "/Tool")" + c.ropeFields + R"(},
+            {"type": "SimRopeCursor"}]}]})");
+        LogCapture log;
+        ASSERT_TRUE(engine->LoadSceneNow(2));
+        Frames(2);
+        auto* rope = engine->FindByPath("/Rope")->GetComponent<SimRope>();
+        EXPECT_LE(rope->RestLength(), RopeChain::kMaxLength);
+        EXPECT_LE(rope->ParticleCount(), RopeChain::kMaxParticles);
+        EXPECT_EQ(log.Contains(LogLevel::Error, "/Rope: SimRope: "), *c.says != 0);
+        if (*c.says) {
+            EXPECT_TRUE(log.Contains(c.says)) << (log.Lines().empty() ? "" : log.Lines()[0].text);
+        }
+        // A lever paying out without end stops at the bound too, with no more particles.
+        rope->gameObject().GetComponent<SimRopeCursor>()->ChangeLength(1e9f);
+        Frames(1);
+        EXPECT_EQ(rope->RestLength(), RopeChain::kMaxLength);
+        EXPECT_LE(rope->ParticleCount(), RopeChain::kMaxParticles);
+    }
 }
 
 }  // namespace

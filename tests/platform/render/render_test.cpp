@@ -93,6 +93,44 @@ TEST_F(RenderTest, ScreenPointRaysStartOnTheNearPlaneAndRunThroughThePixel) {
     EXPECT_NEAR(r.direction.Length(), 1, 1e-5f);
 }
 
+// A camera framed on a square screen (90 degrees: at distance 10 the view is 20 across) keeps
+// those 20 units across on a taller screen, and its rays still run through the pixels.
+TEST_F(RenderTest, AFramedCameraKeepsItsWidthOnTallerScreensAndItsHeightOnWiderOnes) {
+    StartWith(R"({"objects": []})");
+    struct Case {
+        const char* what;
+        int width, height;
+        bool orthographic;
+        Vec3 world, screen;
+    };
+    const Case kCases[] = {
+        {"framed shape", 100, 100, false, {10, 5, 10}, {100, 75, 10}},
+        {"taller: the right edge stays", 100, 200, false, {10, 0, 10}, {100, 100, 10}},
+        {"taller: more above", 100, 200, false, {0, 10, 10}, {50, 150, 10}},
+        {"wider: the top edge stays", 200, 100, false, {10, 10, 10}, {150, 100, 10}},
+        {"taller, orthographic", 100, 200, true, {5, 5, 3}, {100, 150, 3}},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        engine->device().screenWidth = c.width;
+        engine->device().screenHeight = c.height;
+        Camera* cam = AddCamera({}, Quat::Identity(), 90);
+        cam->framedAspect = 1;
+        cam->orthographic = c.orthographic;
+        cam->orthographicSize = 5;
+        Vec3 s = cam->WorldToScreenPoint(c.world);
+        EXPECT_NEAR(s.x, c.screen.x, 1e-3f);
+        EXPECT_NEAR(s.y, c.screen.y, 1e-3f);
+        Vec3 back = cam->ScreenToWorldPoint(c.screen);
+        EXPECT_NEAR(Vec3::Distance(back, c.world), 0, 1e-3f) << back;
+        Ray ray = cam->ScreenPointToRay(Vec2{c.screen.x, c.screen.y});
+        Vec3 along = cam->WorldToScreenPoint(ray.GetPoint(7));
+        EXPECT_NEAR(along.x, c.screen.x, 1e-2f);
+        EXPECT_NEAR(along.y, c.screen.y, 1e-2f);
+        engine->DestroyImmediate(&cam->gameObject());
+    }
+}
+
 TEST_F(RenderTest, MainCameraIsTheFirstShownOneTaggedMainCameraAndCamerasDrawByDepth) {
     Engine& e = StartWith(R"({"objects": [
         {"name": "Overlay", "components": [{"type": "Camera", "depth": 5, "clearFlags": "Depth"}]},

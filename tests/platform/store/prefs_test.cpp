@@ -1,3 +1,7 @@
+// Sections: [SECTION] Helpers, [SECTION] Keys and values, [SECTION] Batches,
+//           [SECTION] Opening broken, locked and unwritable files, [SECTION] Killed writer,
+//           [SECTION] Data folder.
+
 #include "platform/store/prefs.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +20,7 @@
 #include <functional>
 #include <iterator>
 #include <limits>
+#include <map>
 #include <optional>
 #include <sstream>
 #include <stdexcept>
@@ -438,7 +443,7 @@ TEST_F(PrefsFile, InnerBatchIsNotCommittedBeforeTheOuterReturns) {
 
 // [SECTION] Opening broken, locked and unwritable files
 
-TEST_F(PrefsFile, UnreadableFileIsMovedAsideAndTheGameStartsEmpty) {
+TEST_F(PrefsFile, ADamagedFileIsMovedAsideAndTheGameStartsEmpty) {
     struct Case {
         const char* name;
         std::function<void(const fs::path&)> breakFile;
@@ -461,24 +466,10 @@ TEST_F(PrefsFile, UnreadableFileIsMovedAsideAndTheGameStartsEmpty) {
              std::fill(bytes.begin() + 4096, bytes.begin() + 8192, '\x5A');
              WriteBytes(f, bytes);
          }},
-        {"a prefs table of another shape",
-         [](const fs::path& f) {
-             RawDb raw(f);
-             ASSERT_TRUE(raw.Exec("CREATE TABLE prefs(k TEXT, v TEXT); INSERT INTO prefs VALUES('CoinAllNum', '9')"));
-         }},
-        {"a file from a newer game",
-         [](const fs::path& f) {
-             { Prefs prefs(f); prefs.SetInt("CoinAllNum", 9); }
-             ASSERT_TRUE(RawDb(f).Exec("PRAGMA user_version = 7"));
-         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         for (const fs::path& p : fs::directory_iterator(dir.path)) fs::remove_all(p);
-        {
-            // RawDb needs the file to exist before it opens read-write.
-            WriteBytes(file, "");
-        }
         c.breakFile(file);
         const std::string before = ReadBytes(file);
         WriteBytes(Suffixed(file, "-wal"), "stale log of the broken file");
@@ -494,6 +485,7 @@ TEST_F(PrefsFile, UnreadableFileIsMovedAsideAndTheGameStartsEmpty) {
             EXPECT_TRUE(prefs.OnDisk());
             EXPECT_TRUE(prefs.All().empty());
             prefs.SetInt("LevelID", 1);
+            EXPECT_EQ(prefs.Unsaved(), 0u);
         }
         EXPECT_EQ(ReadBytes(aside), before) << "the broken file must be kept as it was";
         EXPECT_EQ(ReadBytes(Suffixed(aside, "-wal")), "stale log of the broken file");
@@ -503,6 +495,97 @@ TEST_F(PrefsFile, UnreadableFileIsMovedAsideAndTheGameStartsEmpty) {
         EXPECT_EQ(ErrorLines(capture), 0);
         EXPECT_EQ(prefs.GetInt("LevelID"), 1);
         EXPECT_EQ(prefs.All().size(), 1u);
+    }
+}
+
+// Files SQLite reads without complaint, but that this game may not or cannot write: each is left
+// exactly as it is, its profile (when it can be read) plays from a copy, the log says so once, and
+// every write of the run counts as unsaved.
+TEST_F(PrefsFile, AFileThatIsNotDamagedIsNeverMovedOrChanged) {
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path&)> setUp;
+        int coins;         // what the copy reads for "CoinAllNum": -1 when nothing can be read
+        const char* says;  // a piece of the one error line
+    };
+    const Case cases[] = {
+        {"a prefs table of another shape",
+         [](const fs::path& f) {
+             WriteBytes(f, "");
+             RawDb raw(f);
+             ASSERT_TRUE(raw.Exec("CREATE TABLE prefs(k TEXT, v TEXT); INSERT INTO prefs VALUES('CoinAllNum', '9')"));
+         },
+         -1, "the file is left as it is"},
+        {"a profile of a newer game",
+         [](const fs::path& f) {
+             { Prefs(f).SetInt("CoinAllNum", 9); }
+             ASSERT_TRUE(RawDb(f).Exec("PRAGMA user_version = 99"));
+         },
+         9, "written by a newer version of the game (profile format 99"},
+        {"a folder where the write-ahead log goes",
+         [](const fs::path& f) {
+             { Prefs(f).SetInt("CoinAllNum", 9); }
+             fs::create_directory(Suffixed(f, "-wal"));
+         },
+         9, "the file is left as it is"},
+        {"a symbolic link to another program's database",
+         [](const fs::path& f) {
+             const fs::path other = f.parent_path() / "other.sqlite";
+             WriteBytes(other, "");
+             ASSERT_TRUE(RawDb(other).Exec("CREATE TABLE notes(text TEXT); INSERT INTO notes VALUES('keep me')"));
+             fs::create_symlink(other, f);
+         },
+         0, "is a symbolic link (to "},
+        {"a symbolic link to a profile elsewhere",
+         [](const fs::path& f) {
+             const fs::path elsewhere = f.parent_path() / "elsewhere.sqlite";
+             { Prefs(elsewhere).SetInt("CoinAllNum", 9); }
+             fs::create_symlink(elsewhere, f);
+         },
+         9, "is a symbolic link (to "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const fs::path& p : fs::directory_iterator(dir.path)) fs::remove_all(p);
+        c.setUp(file);
+        // The bytes of every file there (through the link, too).
+        auto snapshot = [&] {
+            std::map<std::string, std::string> files;
+            for (const fs::path& p : fs::directory_iterator(dir.path))
+                files[p.filename().string()] = fs::is_regular_file(p) ? ReadBytes(p) : "(folder)";
+            return files;
+        };
+        const auto before = snapshot();
+        {
+            LogCapture capture;
+            Prefs prefs(file);
+            EXPECT_EQ(ErrorLines(capture), 1);
+            EXPECT_TRUE(capture.Contains(LogLevel::Error, c.says)) << capture.Lines().front().text;
+            EXPECT_TRUE(capture.Contains(LogLevel::Error, "progress will not be saved this run"));
+            EXPECT_FALSE(prefs.OnDisk());
+            EXPECT_EQ(prefs.ReadOnlyCopy(), c.coins >= 0);
+            EXPECT_EQ(prefs.GetInt("CoinAllNum", -1), c.coins >= 0 && c.coins != 0 ? c.coins : -1);
+            prefs.SetInt("CoinAllNum", 500);
+            prefs.Batch([&] {
+                prefs.SetInt("CoinAllNum", 400);
+                prefs.SetString("Skin_3", "True");
+            });
+            EXPECT_EQ(prefs.GetInt("CoinAllNum"), 400);
+            EXPECT_EQ(prefs.Unsaved(), 3u);
+            prefs.Flush();
+            EXPECT_EQ(prefs.Finish(), 3u);
+            EXPECT_EQ(ErrorLines(capture), 1) << "said once";
+        }
+        const auto after = snapshot();
+        for (const auto& [name, bytes] : before) {
+            auto it = after.find(name);
+            EXPECT_TRUE(it != after.end() && it->second == bytes) << name << " was changed, moved or removed";
+        }
+        // SQLite may leave an empty log and its index beside a write-ahead-log file it read.
+        for (const auto& [name, bytes] : after)
+            EXPECT_TRUE(before.count(name) || (name.size() > 4 && name.substr(name.size() - 4) == "-shm") ||
+                        (name.size() > 4 && name.substr(name.size() - 4) == "-wal" && bytes.empty()))
+                << name << " was made";
     }
 }
 
@@ -528,7 +611,9 @@ TEST_F(PrefsFile, FileLockedByAnotherWriterIsLeftAlone) {
         Prefs prefs(file);
         EXPECT_TRUE(capture.Contains(LogLevel::Error, file.string()));
         EXPECT_FALSE(prefs.OnDisk());
+        EXPECT_EQ(prefs.GetInt("CoinAllNum"), 300) << "the stored profile plays, read as it stands";
         prefs.SetInt("CoinAllNum", 1);  // goes to memory only
+        EXPECT_EQ(prefs.Unsaved(), 1u);
     }
     EXPECT_FALSE(fs::exists(Suffixed(file, ".broken-1")));
     other.Exec("COMMIT; PRAGMA locking_mode=NORMAL;");
@@ -536,6 +621,32 @@ TEST_F(PrefsFile, FileLockedByAnotherWriterIsLeftAlone) {
     other.db = nullptr;
     Prefs prefs(file);
     EXPECT_EQ(prefs.GetInt("CoinAllNum"), 300);
+}
+
+TEST_F(PrefsFile, TooFewFileDescriptorsLeaveTheFileAsItIs) {
+    { Prefs prefs(file); prefs.SetInt("CoinAllNum", 300); }
+    const std::string before = ReadBytes(file);
+    test::Child child;
+    child.pid = fork();
+    if (child.pid == 0) {
+        // Every descriptor but one taken: the file opens, its write-ahead log cannot.
+        std::vector<int> taken;
+        for (int fd; (fd = dup(0)) >= 0;) taken.push_back(fd);
+        if (taken.empty()) _exit(9);
+        close(taken.back());
+        log::SetStderrEnabled(false);
+        Prefs prefs(file);
+        if (prefs.OnDisk()) _exit(2);
+        prefs.SetInt("CoinAllNum", 1);
+        _exit(prefs.Unsaved() == 1 ? 0 : 3);
+    }
+    waitpid(child.pid, &child.status, 0);
+    child.pid = -1;
+    ASSERT_TRUE(WIFEXITED(child.status));
+    EXPECT_EQ(WEXITSTATUS(child.status), 0);
+    EXPECT_EQ(ReadBytes(file), before);
+    EXPECT_FALSE(fs::exists(Suffixed(file, ".broken-1")));
+    EXPECT_EQ(Prefs(file).GetInt("CoinAllNum"), 300);
 }
 
 TEST_F(PrefsFile, UnwritableLocationRunsInMemoryWithAnError) {
@@ -573,6 +684,7 @@ TEST_F(PrefsFile, UnwritableLocationRunsInMemoryWithAnError) {
         prefs.Flush();
         EXPECT_EQ(prefs.GetInt("CoinAllNum"), 20);
         EXPECT_EQ(prefs.GetString("Skin_2"), "True");
+        EXPECT_EQ(prefs.Unsaved(), 2u) << "neither write is in a file";
         std::error_code ec;
         EXPECT_FALSE(fs::exists(target, ec));
     }

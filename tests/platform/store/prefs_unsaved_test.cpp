@@ -88,14 +88,51 @@ TEST_F(PrefsOnSmallDisk, PendingWritesAreTriedAgainWhenTheStoreCloses) {
     EXPECT_EQ(reopened.GetString("big").size(), 128u * 1024);
 }
 
+TEST_F(PrefsOnSmallDisk, ADiskFullAtTheStartLeavesTheProfileWhereItIs) {
+    {
+        Prefs prefs(file);
+        prefs.SetString("GameMainData_Velmora", "7/900/2");
+    }
+    disk.Fill();
+    {
+        Prefs prefs(file);
+        EXPECT_FALSE(prefs.OnDisk());
+        EXPECT_EQ(prefs.GetString("GameMainData_Velmora"), "7/900/2") << "the stored profile plays";
+        prefs.SetString("GameMainData_Velmora", "8/950/2");
+        EXPECT_EQ(prefs.Finish(), 1u);
+    }
+    EXPECT_FALSE(fs::exists(dir / "prefs.sqlite.broken-1"));
+    disk.Free();
+    Prefs prefs(file);
+    EXPECT_TRUE(prefs.OnDisk());
+    EXPECT_EQ(prefs.GetString("GameMainData_Velmora"), "7/900/2");
+}
+
+// Another connection holding the store's write lock until Release().
+struct WriteLock {
+    sqlite3* other = nullptr;
+    bool held = false;
+    explicit WriteLock(const fs::path& file) {
+        held = sqlite3_open(file.c_str(), &other) == SQLITE_OK &&
+               sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+    }
+    void Release() {
+        sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(other);
+        other = nullptr;
+    }
+    ~WriteLock() {
+        if (other) Release();
+    }
+};
+
 TEST(PrefsUnsaved, AStoreLockedByAnotherProcessKeepsTheBatchPendingWithoutLongWaits) {
     const fs::path file = test::MakeScratchDir("locked") / "prefs.sqlite";
     LogCapture logs;
     Prefs prefs(file);
     prefs.SetInt("CoinAllNum", 10);
-    sqlite3* other = nullptr;
-    ASSERT_EQ(sqlite3_open(file.c_str(), &other), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    WriteLock lock(file);
+    ASSERT_TRUE(lock.held);
 
     prefs.Batch([&] {
         prefs.SetInt("CoinAllNum", 0);
@@ -105,8 +142,7 @@ TEST(PrefsUnsaved, AStoreLockedByAnotherProcessKeepsTheBatchPendingWithoutLongWa
     EXPECT_EQ(prefs.GetString("Skin_2"), "True");
     EXPECT_EQ(logs.Count(kNotSaved), 1);
 
-    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
-    sqlite3_close(other);
+    lock.Release();
     prefs.SetInt("levelFinish", 3);  // the next write takes the waiting ones along
     EXPECT_EQ(prefs.Unsaved(), 0u);
     Prefs copy(file, Prefs::Access::ReadOnly);
@@ -130,7 +166,85 @@ TEST(PrefsUnsaved, AReadOnlyFolderPlaysTheStoredProfileAndSaysOnceItIsNotSaved) 
     prefs.Flush();
     EXPECT_EQ(prefs.GetString("GameMainData_Velmora"), "8/950/2");
     EXPECT_EQ(logs.Count("progress will not be saved"), 1);
-    EXPECT_EQ(prefs.Unsaved(), 0u);
+    EXPECT_EQ(prefs.Unsaved(), 1u) << "the write is not in the file";
+}
+
+TEST(PrefsUnsaved, AWriteThatGoesThroughAtTheCloseIsNotCountedAsUnsaved) {
+    const fs::path file = test::MakeScratchDir("close") / "prefs.sqlite";
+    LogCapture logs;
+    Prefs prefs(file);
+    prefs.SetInt("CoinAllNum", 10);
+    WriteLock lock(file);
+    ASSERT_TRUE(lock.held);
+    prefs.SetInt("CoinAllNum", 15);
+    prefs.Flush();
+    EXPECT_EQ(prefs.Unsaved(), 1u);
+    lock.Release();
+    EXPECT_EQ(prefs.Finish(), 0u) << "the file holds the last coins";
+    EXPECT_EQ(Prefs(file, Prefs::Access::ReadOnly).GetInt("CoinAllNum"), 15);
+}
+
+// A file layer over the default one whose reads fail while `failing` is set.
+struct FailingReads {
+    static inline sqlite3_vfs* real = nullptr;
+    static inline sqlite3_vfs vfs{};
+    static inline const sqlite3_io_methods* realMethods = nullptr;
+    static inline sqlite3_io_methods methods{};
+    static inline bool failing = false;
+
+    static int Read(sqlite3_file* f, void* buffer, int n, sqlite3_int64 at) {
+        return failing ? SQLITE_IOERR_READ : realMethods->xRead(f, buffer, n, at);
+    }
+    static int Open(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* f, int flags, int* outFlags) {
+        const int rc = real->xOpen(real, name, f, flags, outFlags);
+        if (rc == SQLITE_OK && f->pMethods) {
+            if (!realMethods) {
+                realMethods = f->pMethods;
+                methods = *realMethods;
+                methods.xRead = Read;
+            }
+            if (f->pMethods == realMethods) f->pMethods = &methods;
+        }
+        return rc;
+    }
+    FailingReads() {
+        real = sqlite3_vfs_find(nullptr);
+        vfs = *real;
+        vfs.zName = "hoist-failing-reads";
+        vfs.xOpen = Open;
+        sqlite3_vfs_register(&vfs, 1);
+    }
+    ~FailingReads() {
+        failing = false;
+        sqlite3_vfs_unregister(&vfs);
+        sqlite3_vfs_register(real, 1);
+    }
+};
+
+TEST(PrefsUnsaved, AReadThatFailsKeepsEveryLaterWriteOutOfTheFile) {
+    const fs::path file = test::MakeScratchDir("reads") / "prefs.sqlite";
+    { Prefs(file).SetString("GameMainData_Velmora", "7/900/2"); }
+    FailingReads layer;
+    LogCapture logs;
+    Prefs prefs(file);
+    ASSERT_TRUE(prefs.OnDisk());
+    // Another writer makes the store read the file again at its next read.
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "INSERT INTO prefs VALUES('Other', 0, 1)", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(other);
+
+    FailingReads::failing = true;
+    EXPECT_EQ(prefs.GetString("GameMainData_Velmora"), "") << "a read that fails answers the default";
+    FailingReads::failing = false;
+    // The game would now take itself for a new player and write that over the stored level.
+    prefs.SetString("GameMainData_Velmora", "1/50/1");
+    prefs.Batch([&] { prefs.SetInt("CoinAllNum", 50); });
+    EXPECT_EQ(prefs.GetString("GameMainData_Velmora"), "1/50/1");
+    EXPECT_EQ(prefs.Finish(), 2u);
+    EXPECT_EQ(logs.Count("so that nothing it could not read is written over"), 1);
+    EXPECT_EQ(logs.Count(kNotSaved), 0) << "said once, by the read";
+    EXPECT_EQ(Prefs(file, Prefs::Access::ReadOnly).GetString("GameMainData_Velmora"), "7/900/2");
 }
 
 TEST(PrefsUnsaved, TheDataFolderLockAdmitsOneHolderAtATime) {
