@@ -50,6 +50,10 @@ const Loss kLosses[] = {
     {"Scene_9", "drop", FailReason::Marker},
     {"Scene_10", "shark", FailReason::Shark},
     {"Scene_10", "water", FailReason::Sea},
+    {"Scene_25", "countdown", FailReason::Time},
+    {"Scene_25", "tilt", FailReason::Tilt},
+    {"Scene_25", "wrong_long", FailReason::Trap},
+    {"Scene_25", "wrong_short", FailReason::Trap},
 };
 
 const fs::path kReplays = fs::path(HOIST_SOURCE_DIR) / "tests/replays";
