@@ -19,6 +19,7 @@ constexpr ReasonText kReasons[] = {
     {FailReason::Time, "time", "Time ran out.", "时间到了！"},
     {FailReason::Trap, "trap", "The trap gave way:\nthat point was on a loose part.", "陷阱松脱了：\n那个点在松动的部件上。"},
     {FailReason::Marker, "marker", "Missed the marker.", "没有对准标记！"},
+    {FailReason::Water, "water", "Dropped in the water.", "掉进水里了！"},
 };
 
 const ReasonText* Find(FailReason reason) {

@@ -27,6 +27,7 @@ enum class FailReason {
     Time = 7,    ///< the countdown ran out
     Trap = 8,    ///< a rope on a loose part was worked too long or too short: the part gave way
     Marker = 9,  ///< a put-down missed its marker and could not be taken back
+    Water = 10,  ///< into a river, a pond or a hole in the ice (fresh water, not the sea)
 };
 
 /// The lower-case name used in exit lines and tests ("tilt", "sea", ...); "" for None.
@@ -47,4 +48,4 @@ public:
 }  // namespace hoist
 
 HOIST_ENUM_VALUES(hoist::FailReason, {"None", 0}, {"Tilt", 1}, {"Sea", 2}, {"Acid", 3}, {"Shark", 4},
-                  {"Hazard", 5}, {"Hit", 6}, {"Time", 7}, {"Trap", 8}, {"Marker", 9})
+                  {"Hazard", 5}, {"Hit", 6}, {"Time", 7}, {"Trap", 8}, {"Marker", 9}, {"Water", 10})

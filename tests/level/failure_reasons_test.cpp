@@ -54,6 +54,8 @@ const Loss kLosses[] = {
     {"Scene_25", "tilt", FailReason::Tilt},
     {"Scene_25", "wrong_long", FailReason::Trap},
     {"Scene_25", "wrong_short", FailReason::Trap},
+    {"Scene_26", "pond", FailReason::Water},
+    {"Scene_26", "yard", FailReason::Marker},
 };
 
 const fs::path kReplays = fs::path(HOIST_SOURCE_DIR) / "tests/replays";
