@@ -56,6 +56,7 @@ const Loss kLosses[] = {
     {"Scene_25", "wrong_short", FailReason::Trap},
     {"Scene_26", "pond", FailReason::Water},
     {"Scene_26", "yard", FailReason::Marker},
+    {"Scene_27", "river", FailReason::Water},
 };
 
 const fs::path kReplays = fs::path(HOIST_SOURCE_DIR) / "tests/replays";
