@@ -6,6 +6,9 @@
 
 #include "profile/data_manager.h"
 
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
 #include <set>
 
 #include "ads/game_bridge.h"
@@ -340,6 +343,17 @@ protected:
                                               &levels.m_ToolDataDic, &levels.m_ToolIDDic};
         return *tables[selector];
     }
+    /// The design numbers of the build list's scenes named `prefix` and a number ("Scene_", "Bonus_"):
+    /// every design there is titled and in the order tables.
+    static std::vector<int> DesignsInTheBuildList(const std::string& prefix) {
+        std::ifstream in(std::filesystem::path(HOIST_SOURCE_DIR) / "assets/project.json");
+        const nlohmann::json project = nlohmann::json::parse(in, nullptr, false);
+        std::vector<int> out;
+        for (const auto& scene : project.value("scenes", nlohmann::json::array()))
+            if (scene.is_string() && scene.get<std::string>().rfind(prefix, 0) == 0)
+                if (std::optional<int> n = ParseInt(scene.get<std::string>().substr(prefix.size()))) out.push_back(*n);
+        return out;
+    }
     static bool HasNonAscii(const std::string& s) {
         for (unsigned char ch : s)
             if (ch >= 0x80) return true;
@@ -352,15 +366,16 @@ protected:
 TEST_F(ShippedTablesTest, TitlesExistInBothLanguages) {
     struct Case {
         int selector;
-        std::size_t rows;
+        std::vector<int> ids;
     };
-    static const Case kCases[] = {{1, 10}, {3, 2}, {5, 6}};  // levels, bonus levels, tools
+    const Case kCases[] = {{1, DesignsInTheBuildList("Scene_")}, {3, DesignsInTheBuildList("Bonus_")},
+                           {5, {1, 2, 3, 4, 5, 6}}};  // levels, bonus levels, tools
     for (const Case& c : kCases) {
         auto en = Read(c.selector, false, 1);
         auto zh = Read(c.selector, true, 1);
-        ASSERT_EQ(en.size(), c.rows) << c.selector;
-        ASSERT_EQ(zh.size(), c.rows) << c.selector;
-        for (int id = 1; id <= static_cast<int>(c.rows); ++id) {
+        ASSERT_EQ(en.size(), c.ids.size()) << c.selector;
+        ASSERT_EQ(zh.size(), c.ids.size()) << c.selector;
+        for (int id : c.ids) {
             ASSERT_TRUE(en.count(id) && zh.count(id)) << c.selector << " id " << id;
             EXPECT_FALSE(en.at(id).LevelStr().empty());
             EXPECT_FALSE(HasNonAscii(en.at(id).LevelStr())) << en.at(id).LevelStr();
@@ -375,7 +390,8 @@ TEST_F(ShippedTablesTest, OrderTablesInBothVariantsNameTitledDesigns) {
         int order, titles;
         std::size_t minRows, maxRows;
     };
-    static const Case kCases[] = {{2, 1, 1, 10}, {4, 3, 1, 2}, {6, 5, 8, 8}};
+    const Case kCases[] = {{2, 1, 1, DesignsInTheBuildList("Scene_").size()},
+                           {4, 3, 1, DesignsInTheBuildList("Bonus_").size()}, {6, 5, 11, 11}};
     for (const Case& c : kCases)
         for (int ab : {0, 1}) {
             auto order = Read(c.order, false, ab);
