@@ -57,6 +57,8 @@ const Loss kLosses[] = {
     {"Scene_26", "pond", FailReason::Water},
     {"Scene_26", "yard", FailReason::Marker},
     {"Scene_27", "river", FailReason::Water},
+    {"Scene_28", "countdown", FailReason::Time},
+    {"Scene_28", "short", FailReason::Marker},
 };
 
 const fs::path kReplays = fs::path(HOIST_SOURCE_DIR) / "tests/replays";
