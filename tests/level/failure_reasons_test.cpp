@@ -59,6 +59,8 @@ const Loss kLosses[] = {
     {"Scene_27", "river", FailReason::Water},
     {"Scene_28", "countdown", FailReason::Time},
     {"Scene_28", "short", FailReason::Marker},
+    {"Scene_29", "harbour", FailReason::Sea},
+    {"Scene_29", "second_harbour", FailReason::Sea},
 };
 
 const fs::path kReplays = fs::path(HOIST_SOURCE_DIR) / "tests/replays";
