@@ -61,6 +61,10 @@ const Loss kLosses[] = {
     {"Scene_28", "short", FailReason::Marker},
     {"Scene_29", "harbour", FailReason::Sea},
     {"Scene_29", "second_harbour", FailReason::Sea},
+    {"Scene_30", "countdown", FailReason::Time},
+    {"Scene_30", "tilt", FailReason::Tilt},
+    {"Scene_30", "wrong_long", FailReason::Trap},
+    {"Scene_30", "wrong_short", FailReason::Trap},
 };
 
 const fs::path kReplays = fs::path(HOIST_SOURCE_DIR) / "tests/replays";
