@@ -56,6 +56,8 @@ constexpr const char* kUsage =
     "  --trace-fields N[-M]    print every field of the state after frames N to M (default N)\n"
     "  --trace-changes         print the fields of the state that changed after every frame\n"
     "  --trace-state           headless: print the level state after every frame\n"
+    "  --step-times            headless: after the exit line, print what the frames' steps took\n"
+    "                          (a JSON line on stderr: mean, median, 99th percentile, the first)\n"
     "  --window WxH            window size (default: the screen's shape, 960 high; with --frames\n"
     "                          the screen's own size); without --headless\n"
     "  --screenshot FILE       window: after --frames N frames write a PNG of the window and exit\n"
@@ -93,6 +95,7 @@ struct Options {
     std::optional<std::string> feed;
     bool recorded = false;  // --input is a recording: its header filled in the run
     bool traceState = false;
+    bool stepTimes = false;
 };
 
 int Usage(const std::string& problem) {
@@ -123,6 +126,8 @@ std::optional<int> ParseOptions(const std::vector<std::string>& args, Options& o
             o.traceHash = true;
         } else if (a == "--trace-state") {
             o.traceState = true;
+        } else if (a == "--step-times") {
+            o.stepTimes = true;
         } else if (a == "--trace-changes") {
             o.traceChanges = std::make_shared<StateTracker>();
         } else if (a == "--trace-fields") {
@@ -182,6 +187,8 @@ std::optional<int> ParseOptions(const std::vector<std::string>& args, Options& o
                 o.screenGiven = true;
             }
         } else {
+            // The browser build leaves the level designers' tools out.
+            if (a == "solve" || a == "validate") return Usage("this build has no " + a + " command; the desktop's has");
             return Usage("unknown option '" + log::Outside(a) + "'");
         }
     }
@@ -395,6 +402,22 @@ void TraceFrame(Engine& engine, const Options& o) {
     std::cout.flush();
 }
 
+// What each frame's step took, for the benchmarks of the two builds (the same clock, the same
+// frames): printed as one JSON line on stderr, in microseconds.
+void PrintStepTimes(std::vector<double> us) {
+    if (us.empty()) return;
+    const double first = us.front();
+    // The first frame builds what the scene needs; the steady frames are the rest.
+    if (us.size() > 1) us.erase(us.begin());
+    double sum = 0;
+    for (double t : us) sum += t;
+    std::sort(us.begin(), us.end());
+    auto at = [&](double q) { return us[std::min(us.size() - 1, static_cast<std::size_t>(q * us.size()))]; };
+    nlohmann::json line = {{"steps", us.size()}, {"meanUs", sum / us.size()}, {"medianUs", at(0.5)},
+                           {"p99Us", at(0.99)}, {"firstUs", first}};
+    std::cerr << line.dump() << std::endl;
+}
+
 // [SECTION] Headless and window runs
 
 int RunHeadless(Options& o) {
@@ -404,16 +427,23 @@ int RunHeadless(Options& o) {
     if (!StartFirstScene(engine, o)) return 2;
     std::vector<std::string> scriptErrors;
     PlayScript(engine, script, scriptErrors);
+    std::vector<double> stepUs;
+    if (o.stepTimes) stepUs.reserve(static_cast<std::size_t>(o.frames));
     // The game may end the run itself (the exit panel's quit button).
     for (int frame = 0; frame < o.frames && scriptErrors.empty() && !engine.QuitRequested(); ++frame) {
+        const auto started = std::chrono::steady_clock::now();
         engine.Step(1.0f / 60.0f);
+        if (o.stepTimes)
+            stepUs.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - started).count());
         TraceFrame(engine, o);
         if (o.traceState)
             std::cout << "{\"frame\":" << engine.time().frameCount << ",\"state\":"
                       << headless::ExitFields(engine).value("state", nlohmann::json("")).dump() << "}" << std::endl;
     }
     if (ReportScriptErrors(scriptErrors)) return 2;
-    return EndRun(engine, true);
+    const int status = EndRun(engine, true);
+    if (o.stepTimes) PrintStepTimes(std::move(stepUs));
+    return status;
 }
 
 // Frames a screenshot run draws before it takes the picture.
@@ -459,7 +489,7 @@ struct WindowedRun {
         }
         TraceFrame(*engine, o);
         const int drawn = frame++;
-        if (drawn < firstDrawn) return true;
+        if (drawn < firstDrawn || !FrameIsShown()) return true;
         window->Render(*engine);
         if (o.screenshot && drawn + 1 == o.frames && !window->SaveScreenshot(*o.screenshot, error)) {
             std::cerr << "hoist: " << log::Outside(error) << "\n";

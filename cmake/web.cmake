@@ -38,8 +38,7 @@ endfunction()
 
 hoist_web_library(SQLite::SQLite3 sqlite3.h libsqlite3.a)
 hoist_web_library(pugixml::pugixml pugixml.hpp libpugixml.a)
-hoist_web_library(PkgConfig::BULLET btBulletDynamicsCommon.h
-  libBulletSoftBody.a libBulletDynamics.a libBulletCollision.a libLinearMath.a)
+hoist_web_library(PkgConfig::BULLET btBulletDynamicsCommon.h libbullet.a)
 # SDL2's headers are included as <SDL2/SDL.h>: the include folder above SDL2/.
 hoist_web_library(hoist_web_media SDL.h libSDL2_ttf.a libSDL2_mixer.a libfreetype.a libpng16.a libz.a libSDL2.a)
 # <SDL2/SDL.h>, <SDL2/SDL_ttf.h>, <SDL2/SDL_mixer.h>, <png.h>: each prefix's include folder.
@@ -61,10 +60,19 @@ add_library(Threads::Threads INTERFACE IMPORTED GLOBAL)
 # Compiling: C++20 on this compiler's library (cmake/web-compat), coroutines through wasm tail
 # calls (a coroutine resuming another is a tail call), and no sibling-call optimisation, which
 # this compiler gets wrong in the physics raycast (its ray's origin arrived as its direction).
-# Exceptions are caught where the content readers catch them.
-set(HOIST_WEB_COMPILE_OPTIONS -mtail-call -fno-optimize-sibling-calls -fexceptions
+# Exceptions (the content readers catch them) are WebAssembly's own: emscripten's other kind
+# sends every call that may throw through JavaScript, which made the module a tenth larger and
+# its frames slower. No SIMD128 (-msimd128): with it every replay left the desktop's state, from
+# frame 123 on (Scene_1's winning replay at 230), with the whole module built with it and the
+# rope solver's SIMD128 lanes turned off, and with only the solver built with it, lanes on; the
+# frames are within twice the desktop's without.
+set(HOIST_WEB_COMPILE_OPTIONS -mtail-call -fno-optimize-sibling-calls -fwasm-exceptions
   -Wno-deprecated-experimental-coroutine)
 add_compile_options(${HOIST_WEB_COMPILE_OPTIONS})
+# -O2: its frames are as fast as -O3's (scripts/web-bench) and the module is 60 KB smaller to
+# download. (-Os made every frame seven times slower.)
+set(CMAKE_CXX_FLAGS_RELEASE "-O2 -DNDEBUG")
+set(CMAKE_C_FLAGS_RELEASE "-O2 -DNDEBUG")
 include_directories(BEFORE ${CMAKE_SOURCE_DIR}/cmake/web-compat)
 
 # The game's module: hoist.js (the runtime, and the command line under Node) and hoist.wasm.
@@ -93,9 +101,11 @@ function(hoist_web_executable target)
     # Where the desktop finds the font, so the renderer opens it the same way.
     set(font_args --preload ${HOIST_WEB_FONT}@/usr/share/fonts/truetype/wqy/wqy-microhei.ttc)
   endif()
+  # Left out: the designers' notes (*.md) and the sprites' drawings (*.svg), from which
+  # scripts/make-sprites makes the PNG files the game loads.
   add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/hoist.data ${CMAKE_BINARY_DIR}/hoist-data.js
     COMMAND python3 ${EMSCRIPTEN_ROOT_PATH}/tools/file_packager.py hoist.data
-      --preload ${CMAKE_SOURCE_DIR}/assets@/assets ${font_args} --exclude "*.md"
+      --preload ${CMAKE_SOURCE_DIR}/assets@/assets ${font_args} --exclude "*.md" "*.svg"
       --js-output=hoist-data.js --no-node
     DEPENDS ${assets} ${HOIST_WEB_FONT}
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}

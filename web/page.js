@@ -101,7 +101,18 @@
 
     Object.assign(hoist, {
       hold: (on) => Module._hoist_web_hold(on ? 1 : 0),
-      step: (n) => Module._hoist_web_step(n),
+      // Runs n frames at once and resolves at the next animation frame, which the browser gives
+      // once the drawn frame is on the screen. Without the wait a software rasteriser fell one
+      // frame (a fifth of a second at 1080 x 2340) behind at every batch, and the next page on
+      // the tab waited for it to catch up: 18 s after Scene_1's test, before its scripts ran.
+      // (A tab in the background gets no animation frames: then it resolves after 5 s.)
+      step: (n) => {
+        const run = Module._hoist_web_step(n);
+        return new Promise((resolve) => {
+          requestAnimationFrame(() => resolve(run));
+          setTimeout(() => resolve(run), 5000);
+        });
+      },
       state: () => JSON.parse(Module.UTF8ToString(Module._hoist_web_state())),
       centre: (path) => {
         const text = Module.ccall('hoist_web_centre', 'string', ['string'], [path]);

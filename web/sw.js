@@ -5,8 +5,11 @@ const VERSION = '@VERSION@';
 const FILES = @FILES@;
 const CACHE = 'hoist-' + VERSION;
 
+// The files are asked of the server again ("no-cache"), so an older version's copy in the
+// browser's HTTP cache never gets into this version's cache; one the page has just downloaded
+// is then confirmed (304) rather than downloaded a second time.
 self.addEventListener('install', (event) => {
-  event.waitUntil(caches.open(CACHE).then((cache) => cache.addAll(FILES.map((f) => new Request(f, { cache: 'reload' })))));
+  event.waitUntil(caches.open(CACHE).then((cache) => cache.addAll(FILES.map((f) => new Request(f, { cache: 'no-cache' })))));
 });
 
 self.addEventListener('activate', (event) => {

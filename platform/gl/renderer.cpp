@@ -444,6 +444,11 @@ void Renderer::ShadowPass(Engine& engine, const Light* light, Mat4& lightViewPro
     float pad = 0.5f;
     lightViewProj = OrthoOffCenter(lo.x - pad, hi.x + pad, lo.y - pad, hi.y + pad, lo.z - pad - 50, hi.z + pad) * view;
 
+    // The map is this pass's target, so it must not stay bound where the mesh program samples it
+    // (the last frame left it there): WebGL refuses every draw of such a loop, and the browser
+    // build had no shadows; desktop GL only leaves it undefined.
+    gl_.glActiveTexture(GL_TEXTURE0);
+    gl_.glBindTexture(GL_TEXTURE_2D, 0);
     gl_.glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
     gl_.glViewport(0, 0, shadowSize_, shadowSize_);
     gl_.glDepthMask(GL_TRUE);

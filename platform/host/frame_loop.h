@@ -20,6 +20,11 @@ int RunFrameLoop(std::function<bool()> frame, std::function<int()> finish);
 /// then advance a fixed 1/60 s each, as headless runs do.
 bool PageStepsFrames();
 
+/// False for a frame the page steps that is not the last of its batch: nobody sees it, and a
+/// software rasteriser would spend seconds on a replay's worth of unseen frames. Always true
+/// on the desktop and in the page's own animation frames.
+bool FrameIsShown();
+
 /// Makes `engine` the one the page's hooks reach (the back gesture, saving on hiding, the test
 /// hooks); null when it goes. Nothing on the desktop.
 void ExposeToPage(Engine* engine);

@@ -10,6 +10,8 @@ int RunFrameLoop(std::function<bool()> frame, std::function<int()> finish) {
 
 bool PageStepsFrames() { return false; }
 
+bool FrameIsShown() { return true; }
+
 void ExposeToPage(Engine*) {}
 
 }  // namespace hoist

@@ -23,6 +23,7 @@ struct Loop {
 std::unique_ptr<Loop> loop;
 Engine* exposed = nullptr;
 bool stepping = false;  // the page's test hooks hold the animation frames and step themselves
+bool shown = true;      // false for a stepped frame that another one follows in the same batch
 std::string answer;     // the last text a hook handed to the page
 
 // The page's measure of start-up: when the first frame has been drawn.
@@ -55,6 +56,8 @@ int RunFrameLoop(std::function<bool()> frame, std::function<int()> finish) {
 
 bool PageStepsFrames() { return stepping; }
 
+bool FrameIsShown() { return shown; }
+
 void ExposeToPage(Engine* engine) { exposed = engine; }
 
 }  // namespace hoist
@@ -76,13 +79,16 @@ EMSCRIPTEN_KEEPALIVE int hoist_web_flush() {
     return static_cast<int>(exposed->prefs().Unsaved());
 }
 
-// Test hooks: hold the animation frames (1) or give them back (0); run n frames now, 1/60 s each.
+// Test hooks: hold the animation frames (1) or give them back (0); run n frames now, 1/60 s
+// each, and draw the last of them.
 EMSCRIPTEN_KEEPALIVE void hoist_web_hold(int on) { hoist::stepping = on != 0; }
 
 EMSCRIPTEN_KEEPALIVE int hoist_web_step(int frames) {
     int run = 0;
     for (; run < frames && hoist::loop; ++run) {
+        hoist::shown = run + 1 == frames;
         const bool more = hoist::loop->frame();
+        hoist::shown = true;
         hoist::NoteFirstFrame();
         if (more) continue;
         hoist::loop->finish();

@@ -922,13 +922,71 @@ std::string DataDirProblem(const fs::path& dir) {
     return {};
 }
 
+#ifdef __EMSCRIPTEN__
+namespace {
+// The browser build's file locks lock nothing. In a page the page holds the profile's lock (Web
+// Locks) for its tab and says false here when another tab has it. Under Node the data folder is
+// the machine's own: a lock file made with O_EXCL by Node itself (so that of two copies
+// starting at once only one makes it) holds the running copy's process id and goes when the
+// process exits; one whose process is gone was left by a crash and is taken over.
+// 1: the profile is ours; 0: another copy has it; -1: no lock file can be made (played on).
+int TakeBrowserBuildLock(const fs::path& dir) {
+    return EM_ASM_INT(
+        {
+            if (typeof process !== 'object' || !process.versions || !process.versions.node)
+                return Module.profileLockHeld === false ? 0 : 1;
+            var fs = require('fs');
+            var file = UTF8ToString($0);
+            for (var attempt = 0; attempt < 2; attempt++) {
+                try {
+                    var fd = fs.openSync(file, 'wx');
+                    fs.writeSync(fd, process.pid + '\n');
+                    fs.closeSync(fd);
+                    process.on('exit', function() {
+                        try {
+                            if (parseInt(fs.readFileSync(file, 'utf8'), 10) === process.pid) fs.unlinkSync(file);
+                        } catch (e) {
+                        }
+                    });
+                    return 1;
+                } catch (e) {
+                    if (e.code !== 'EEXIST') return -1;
+                }
+                var pid = NaN;
+                try {
+                    pid = parseInt(fs.readFileSync(file, 'utf8'), 10);
+                } catch (e) {
+                }
+                if (pid > 0 && pid !== process.pid) {
+                    try {
+                        process.kill(pid, 0);
+                        return 0;
+                    } catch (e) {
+                        if (e.code === 'EPERM') return 0;
+                    }
+                }
+                try {
+                    fs.unlinkSync(file);
+                } catch (e) {
+                }
+            }
+            return 0;
+        },
+        (dir / "hoist.lock").c_str());
+}
+}  // namespace
+#endif
+
 std::unique_ptr<DataDirLock> DataDirLock::Acquire(const fs::path& dir, bool& inUse, std::string& error) {
     inUse = false;
 #ifdef __EMSCRIPTEN__
-    // A browser's file locks lock nothing: the page holds the profile's lock (Web Locks) for its
-    // tab, and says false here when another tab has it.
-    if (!EM_ASM_INT({ return Module.profileLockHeld === false ? 0 : 1; })) {
+    const int taken = TakeBrowserBuildLock(dir);
+    if (taken == 0) {
         inUse = true;
+        return nullptr;
+    }
+    if (taken < 0) {
+        error = "cannot make the lock file in the data folder " + dir.string();
         return nullptr;
     }
 #endif

@@ -57,6 +57,21 @@ struct BadRun {
     const char* expected;
 };
 
+// --step-times (for the benchmarks): one more line after the exit line, which stays as it is.
+TEST(Headless, StepTimesFollowTheExitLineAndChangeNothing) {
+    const std::string args = "--headless --scene Sandbox --frames 60 --data-dir ";
+    auto plain = test::RunSandbox(args + test::MakeScratchDir("plain").string());
+    auto timed = test::RunSandbox(args + test::MakeScratchDir("timed").string() + " --step-times");
+    ASSERT_EQ(timed.exitCode, 0) << timed.out;
+    const auto steps = timed.out.rfind("{\"firstUs\"");
+    ASSERT_NE(steps, std::string::npos) << timed.out;
+    const auto times = nlohmann::json::parse(timed.out.substr(steps, timed.out.find('\n', steps) - steps));
+    EXPECT_EQ(times["steps"], 59) << "every frame but the first";
+    EXPECT_GT(times["meanUs"].get<double>(), 0);
+    EXPECT_LE(times["medianUs"].get<double>(), times["p99Us"].get<double>());
+    EXPECT_EQ(test::ExitLine(timed.out.substr(0, steps)), test::ExitLine(plain.out));
+}
+
 TEST(Headless, BadCommandLinesExitWithCodeTwoAndSayWhy) {
     auto dir = test::MakeScratchDir("input");
     test::WriteFile(dir / "bad.jsonl", "{\"frame\": 3, \"down\": [1, 2]}\n{\"frame\": 4, \"jump\": true}\n");

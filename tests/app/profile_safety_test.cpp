@@ -9,9 +9,12 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <fstream>
 #include <functional>
 #include <future>
 #include <thread>
+
+#include <unistd.h>
 
 #include "platform/store/prefs.h"
 #include "tests/support/engine_fixture.h"
@@ -72,6 +75,37 @@ TEST(ProfileSafety, ASecondCopyOnTheSameDataFolderRefusesAndTheFirstCopysWinIsSt
     ASSERT_EQ(won.exitCode, 0) << won.out;
     EXPECT_EQ(ExitOf(won).value("levelId", 0), 2);
     EXPECT_EQ(StoredProfile(data).value(kMainRecord, ""), "2/550/1");
+}
+
+// The browser build under Node, whose file locks lock nothing: a lock file naming the running
+// copy's process does the refusing, and one left by a copy that is gone (a crash) does not keep
+// the profile from being played.
+TEST(ProfileSafety, TheBrowserBuildRefusesADataFolderWhoseLockFileNamesARunningCopy) {
+    if (test::WebModule().empty()) GTEST_SKIP() << "no browser build (the test command sets HOIST_WEB_MODULE)";
+    const fs::path dir = test::MakeScratchDir("web-copies");
+    const fs::path data = dir / "data";
+    fs::create_directories(data);
+    const std::string args = "--headless --scene Scene_1 --frames 5 --data-dir " + data.string();
+    auto played = test::RunWebModule(WinArgs(data, dir));
+    ASSERT_EQ(played.exitCode, 0) << played.out;
+    EXPECT_FALSE(fs::exists(data / "hoist.lock")) << "the lock goes with its copy";
+
+    // This test's own process stands for a copy that is running.
+    std::ofstream(data / "hoist.lock") << getpid() << "\n";
+    auto second = test::RunWebModule(args);
+    EXPECT_EQ(second.exitCode, 3) << second.out;
+    EXPECT_NE(second.out.find("is in use by another running copy of the game"), std::string::npos) << second.out;
+    EXPECT_EQ(test::ExitLine(second.out), "") << "the second copy never played";
+    EXPECT_TRUE(fs::exists(data / "hoist.lock")) << "the running copy's lock is left alone";
+
+    // A process that has ended.
+    auto gone = test::RunCommand("sh -c 'echo $$'");
+    ASSERT_EQ(gone.exitCode, 0);
+    std::ofstream(data / "hoist.lock") << gone.out;
+    auto after = test::RunWebModule(args);
+    EXPECT_EQ(after.exitCode, 0) << after.out;
+    EXPECT_EQ(ExitOf(after).value("levelId", 0), 2) << "the stored win is played on";
+    EXPECT_FALSE(fs::exists(data / "hoist.lock"));
 }
 
 TEST(ProfileSafety, AWinOnAFullDiskIsReportedUnsavedAndIsSavedOnceSpaceReturns) {

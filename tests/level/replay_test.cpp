@@ -17,7 +17,7 @@
 // purpose keeps every outcome and records the hashes again, in a commit of its own, saying
 // what moved and why:
 //
-//   HOIST_RECORD_REPLAY_HASHES=1 ctest --test-dir out/dev -R Replays
+//   HOIST_RECORD_REPLAY_HASHES=1 ctest --test-dir out/test -R Replays
 //
 // (or `bash scripts/record-replay-hashes`), which writes every .hash file from this build's
 // runs instead of comparing against them.
@@ -184,21 +184,16 @@ std::string ByFrame(const std::vector<std::string>& hashes) {
     return out;
 }
 
-/// The browser build's module (out/web/hoist.js) when the test command has built it
-/// (HOIST_WEB_MODULE): every replay then also plays under Node, and must play the same there.
-std::string WebModule() {
-    const char* v = std::getenv("HOIST_WEB_MODULE");
-    return v ? v : "";
-}
-
-/// Plays the script with the desktop's `hoist`, or with the browser build's module under Node.
-Played Play(const Replay& replay, const std::string& tag, bool underNode = false) {
+/// Plays the script with the desktop's `hoist`, or with the browser build's module under Node;
+/// `changes`: with the fields that changed after every frame too (which under Node triples
+/// the run's time).
+Played Play(const Replay& replay, const std::string& tag, bool underNode = false, bool changes = true) {
     const fs::path data = FreshProfile(tag, replay);
     const long long frames = replay.lastFrame + kFramesAfterLastEvent;
     const fs::path log = data / "stderr.txt";
     const std::string program = underNode ? "node " + WebModule() : std::string(HOIST_BINARY);
-    auto result = RunCommand(program + " --assets " HOIST_SOURCE_DIR "/assets" +
-                             " --headless --trace-hash --trace-changes --scene " + replay.scene + " --frames " +
+    auto result = RunCommand(program + " --assets " HOIST_SOURCE_DIR "/assets" + " --headless --trace-hash" +
+                             (changes ? " --trace-changes" : "") + " --scene " + replay.scene + " --frames " +
                              std::to_string(frames) + " --input " + replay.file.string() + " --data-dir " +
                              data.string() + " 2>" + log.string());
     Played played;
@@ -456,7 +451,7 @@ TEST_P(ReplayTest, PlaysTheSameInTheBrowserBuild) {
     ASSERT_TRUE(replay.problem.empty()) << replay.file << ": " << replay.problem;
     const auto recorded = ReadHashes(HashFile(replay));
     ASSERT_TRUE(recorded.has_value()) << HashFile(replay) << ": no recorded hashes";
-    const Played web = Play(replay, "replay-web", true);
+    Played web = Play(replay, "replay-web", true, false);
     ASSERT_EQ(web.exitCode, 0) << web.out.substr(0, 2000) << web.log.substr(0, 2000);
     const Json exit = Json::parse(web.exitLine, nullptr, false);
     ASSERT_FALSE(exit.is_discarded()) << web.out.substr(0, 2000);
@@ -465,6 +460,7 @@ TEST_P(ReplayTest, PlaysTheSameInTheBrowserBuild) {
     const RecordedHashes inBrowser = HashesOf(web);
     if (*recorded == inBrowser) return;
     // Where the two builds part: the desktop's run beside the browser build's, field by field.
+    web = Play(replay, "replay-web-changes", true);
     const Played native = Play(replay, "replay-native");
     const RecordedHashes onDesktop = HashesOf(native);
     for (int p = 0; p < 2; ++p) {

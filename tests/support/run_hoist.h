@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <sys/wait.h>
 
@@ -33,6 +34,18 @@ inline RunResult RunCommand(const std::string& command) {
 /// standard output and standard error together.
 inline RunResult RunHoist(const std::string& arguments) {
     return RunCommand(std::string(HOIST_BINARY) + " --assets " + HOIST_SOURCE_DIR "/assets " + arguments + " 2>&1");
+}
+
+/// The browser build's module (out/web/hoist.js) when the test command has built it and says so
+/// (HOIST_WEB_MODULE); empty otherwise.
+inline std::string WebModule() {
+    const char* v = std::getenv("HOIST_WEB_MODULE");
+    return v ? v : "";
+}
+
+/// RunHoist with the browser build's module under Node (the same command line).
+inline RunResult RunWebModule(const std::string& arguments) {
+    return RunCommand("node " + WebModule() + " --assets " HOIST_SOURCE_DIR "/assets " + arguments + " 2>&1");
 }
 
 /// The same with the test-only executable that knows the engine's sandbox scenes ("Sandbox",

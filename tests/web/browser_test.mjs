@@ -65,7 +65,9 @@ class Browser {
       '--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--no-first-run', '--no-default-browser-check',
       '--disable-background-timer-throttling', '--disable-renderer-backgrounding', '--mute-audio', 'about:blank'];
     if (process.getuid && process.getuid() === 0) args.unshift('--no-sandbox');
-    this.proc = spawn(process.env.CHROMIUM || 'chromium', args, { stdio: ['ignore', 'ignore', 'pipe', 'pipe', 'pipe'] });
+    // In a process group of its own, so that closing it ends its helpers too (one still writing
+    // into the profile folder made removing it fail now and then).
+    this.proc = spawn(process.env.CHROMIUM || 'chromium', args, { stdio: ['ignore', 'ignore', 'pipe', 'pipe', 'pipe'], detached: true });
     this.proc.stderr.on('data', () => {});
     this.next = 1;
     this.waiting = new Map();
@@ -119,9 +121,13 @@ class Browser {
 
   async close() {
     const gone = new Promise((r) => this.proc.once('exit', r));
-    this.proc.kill('SIGKILL');
+    try {
+      process.kill(-this.proc.pid, 'SIGKILL');
+    } catch (e) {
+      this.proc.kill('SIGKILL');
+    }
     await gone;
-    fs.rmSync(this.profile, { recursive: true, force: true, maxRetries: 5 });
+    fs.rmSync(this.profile, { recursive: true, force: true, maxRetries: 10 });
   }
 }
 
@@ -163,6 +169,39 @@ class Page {
   async screenshot(file) {
     const { data } = await this.send('Page.captureScreenshot', { format: 'png' });
     fs.writeFileSync(file, Buffer.from(data, 'base64'));
+  }
+}
+
+// [SECTION] A replay played with the browser's touches
+
+// Plays frames `from` to `to` of a replay's events (screen pixels, y up), each touch dispatched
+// by the browser before the frame it belongs to. Frames without touches between them run in one
+// step, of which the page draws only the last: every frame drawn by the software rasteriser
+// would take tens of milliseconds, and frames drawn faster than the compositor shows them pile
+// up until the tab gets no animation frame for half a minute.
+async function play(page, events, from, to, H) {
+  const byFrame = new Map();
+  for (const e of events) byFrame.set(e.frame, [...(byFrame.get(e.frame) || []), e]);
+  let release = null;  // a pressed button is let go at the next frame
+  for (let frame = from; frame <= to;) {
+    if (release) {
+      await page.touch('touchEnd', release, H, SCREEN.scale);
+      release = null;
+    }
+    for (const e of byFrame.get(frame) || []) {
+      if (e.click) {
+        const at = await page.eval(`hoist.centre(${JSON.stringify(e.click)})`);
+        if (!at) throw new Error(`no button ${e.click} to press`);
+        await page.touch('touchStart', at, H, SCREEN.scale);
+        release = at;
+      } else if (e.down) await page.touch('touchStart', e.down, H, SCREEN.scale);
+      else if (e.move) await page.touch('touchMove', e.move, H, SCREEN.scale);
+      else if (e.up) await page.touch('touchEnd', e.up, H, SCREEN.scale);
+    }
+    let next = frame + 1;
+    while (next <= to && !release && !byFrame.has(next)) next++;
+    await page.eval(`hoist.step(${next - frame})`);
+    frame = next;
   }
 }
 
@@ -237,18 +276,7 @@ async function bench(browser, base, H) {
   console.log(`bench: the boot screen's first frame ${Math.round(await page.eval('Module.firstFrameMs'))} ms after navigation ` +
     `(runtime ready at ${Math.round(await page.eval('hoist.runtimeMs'))} ms; page, module and data from the offline copy)`);
   await page.open(base + '/?scene=Scene_4&hold');
-  const settled = frames.lever + frames.settle;
-  let release = null;
-  for (let frame = 1; frame <= settled; frame++) {
-    if (release) { await page.touch('touchEnd', release, H, SCREEN.scale); release = null; }
-    for (const e of events.filter((x) => x.frame === frame)) {
-      if (e.click) { release = await page.eval(`hoist.centre(${JSON.stringify(e.click)})`); await page.touch('touchStart', release, H, SCREEN.scale); }
-      else if (e.down) await page.touch('touchStart', e.down, H, SCREEN.scale);
-      else if (e.move) await page.touch('touchMove', e.move, H, SCREEN.scale);
-      else if (e.up) await page.touch('touchEnd', e.up, H, SCREEN.scale);
-    }
-    await page.eval('hoist.step(1)');
-  }
+  await play(page, events, 1, frames.lever + frames.settle, H);
   const before = await page.eval('hoist.state()');
   await page.eval('hoist.hold(false)');
   const t0 = Date.now();
@@ -299,35 +327,14 @@ async function main() {
     check("the level's title is drawn", title && share > 0.005 && share < 0.6,
       title ? `${(100 * share).toFixed(1)} % white pixels around its centre` : 'no title on the menu');
 
-    let release = null;
-    const byFrame = new Map();
-    for (const e of events) byFrame.set(e.frame, [...(byFrame.get(e.frame) || []), e]);
-    const end = frames.last + 300;
-    let shot = false;
-    for (let frame = (await page.eval('hoist.state().frames')) + 1; frame <= end; frame++) {
-      if (release) {
-        await page.touch('touchEnd', release, H, SCREEN.scale);
-        release = null;
-      }
-      for (const e of byFrame.get(frame) || []) {
-        if (e.click) {
-          const at = await page.eval(`hoist.centre(${JSON.stringify(e.click)})`);
-          if (!at) throw new Error(`no button ${e.click} to press`);
-          await page.touch('touchStart', at, H, SCREEN.scale);
-          release = at;
-        } else if (e.down) await page.touch('touchStart', e.down, H, SCREEN.scale);
-        else if (e.move) await page.touch('touchMove', e.move, H, SCREEN.scale);
-        else if (e.up) await page.touch('touchEnd', e.up, H, SCREEN.scale);
-      }
-      await page.eval('hoist.step(1)');
-      if (!shot && frame === frames.lever + frames.settle) {
-        await page.screenshot(path.join(outDir, `Scene_1_lever_${H}.png`));
-        shot = true;
-      }
-    }
+    const lever = frames.lever + frames.settle;
+    const from = (await page.eval('hoist.state().frames')) + 1;
+    await play(page, events, from, lever, H);
+    await page.screenshot(path.join(outDir, `Scene_1_lever_${H}.png`));
+    await play(page, events, lever + 1, frames.last + 300, H);
     const won = await page.eval('hoist.state()');
     check('Scene_1 is won with the browser\'s touches', won.state === 'Success' && won.levelId === 2, JSON.stringify(won));
-    check('a screenshot of the lever phase is written', shot && fs.existsSync(path.join(outDir, `Scene_1_lever_${H}.png`)));
+    check('a screenshot of the lever phase is written', fs.existsSync(path.join(outDir, `Scene_1_lever_${H}.png`)));
     await page.eval('hoist.hold(false)');
     await sleep(1500);  // the page saves the profile within a second of a change
 
