@@ -62,6 +62,30 @@ struct CraneScene {
     bool secondCrane = false; // ... steered with a second crane that carries a load of its own
     bool mate = false;        // a second character of the first pass, waiting beside the first
 
+    /// A crane truck whose boom tip stands 6 units above its turret.
+    static Json Crane(const std::string& name, Json pos, bool secondPass) {
+        const std::string turret = "/" + name + "/Turret";
+        Json crane = {{"type", "DiaoCarControl"},
+                      {"rotateTrans", turret},
+                      {"trans_stage_1", turret + "/A1"},
+                      {"trans_stage_2", turret + "/A1/A2"},
+                      {"trans_stage_3", turret + "/A1/A2/A3"}};
+        if (secondPass) crane["isSecondPassCrane"] = true;
+        return Obj(name, std::move(pos), Json::array({crane}),
+                   {Obj("Turret", {0, 0, 0}, Json::array(),
+                        {Obj("A1", {0, 0, 0}, Json::array(),
+                             {Obj("A2", {0, 0, 0}, Json::array(),
+                                  {Obj("A3", {0, 0, 0}, Json::array(), {Obj("Tip", {0, 6, 0})})})})})});
+    }
+    /// The rope from that crane's boom tip to its load.
+    static Json CraneRope(const std::string& name, Json pos, const std::string& crane, const std::string& load) {
+        return Obj(name, std::move(pos),
+                   {{{"type", "SimRope"}, {"hangPoint", "/" + crane + "/Turret/A1/A2/A3/Tip"},
+                     {"attachedTo", "/" + load}, {"attachPoint", {0, 1, 0}}},
+                    {{"type", "SimRopeCursor"}},
+                    {{"type", "Rope"}}});
+    }
+
     std::string Text() const {
         Json load = Obj("Kuang", {0, 3, 0},
                         {{{"type", "Rigidbody"}, {"mass", 10}, {"isKinematic", true}, {"drag", 2}},
@@ -87,21 +111,8 @@ struct CraneScene {
         Json objects = Json::array();
         objects.push_back(P::Profile());
         objects.push_back(P::Controller("Level", gameManager));
-        objects.push_back(Obj("Crane", {0, 0, 0},
-                              {{{"type", "DiaoCarControl"},
-                                {"rotateTrans", "/Crane/Turret"},
-                                {"trans_stage_1", "/Crane/Turret/A1"},
-                                {"trans_stage_2", "/Crane/Turret/A1/A2"},
-                                {"trans_stage_3", "/Crane/Turret/A1/A2/A3"}}},
-                              {Obj("Turret", {0, 0, 0}, Json::array(),
-                                   {Obj("A1", {0, 0, 0}, Json::array(),
-                                        {Obj("A2", {0, 0, 0}, Json::array(),
-                                             {Obj("A3", {0, 0, 0}, Json::array(), {Obj("Tip", {0, 6, 0})})})})})}));
-        objects.push_back(Obj("Rope", {0, 6, 0},
-                              {{{"type", "SimRope"}, {"hangPoint", "/Crane/Turret/A1/A2/A3/Tip"},
-                                {"attachedTo", "/Kuang"}, {"attachPoint", {0, 1, 0}}},
-                               {{"type", "SimRopeCursor"}},
-                               {{"type", "Rope"}}}));
+        objects.push_back(Crane("Crane", {0, 0, 0}, false));
+        objects.push_back(CraneRope("Rope", {0, 6, 0}, "Crane", "Kuang"));
         objects.push_back(load);
         objects.push_back(Obj("Targets", {0, 0, 0}, Json::array(),
                               {marker("Tar_1", {5, 0, 0}), marker("Tar_2", {-4, 0, 2}), marker("Tar_3", {0, 0, 5}),
@@ -124,22 +135,8 @@ struct CraneScene {
         }
         if (secondCrane) {
             // A second crane beside the second pass's markers, its frame hanging still at (3, 3, 5).
-            objects.push_back(Obj("CraneB", {3, 0, 5},
-                                  {{{"type", "DiaoCarControl"},
-                                    {"isSecondPassCrane", true},
-                                    {"rotateTrans", "/CraneB/Turret"},
-                                    {"trans_stage_1", "/CraneB/Turret/A1"},
-                                    {"trans_stage_2", "/CraneB/Turret/A1/A2"},
-                                    {"trans_stage_3", "/CraneB/Turret/A1/A2/A3"}}},
-                                  {Obj("Turret", {0, 0, 0}, Json::array(),
-                                       {Obj("A1", {0, 0, 0}, Json::array(),
-                                            {Obj("A2", {0, 0, 0}, Json::array(),
-                                                 {Obj("A3", {0, 0, 0}, Json::array(), {Obj("Tip", {0, 6, 0})})})})})}));
-            objects.push_back(Obj("RopeB", {3, 6, 5},
-                                  {{{"type", "SimRope"}, {"hangPoint", "/CraneB/Turret/A1/A2/A3/Tip"},
-                                    {"attachedTo", "/KuangB"}, {"attachPoint", {0, 1, 0}}},
-                                   {{"type", "SimRopeCursor"}},
-                                   {{"type", "Rope"}}}));
+            objects.push_back(Crane("CraneB", {3, 0, 5}, true));
+            objects.push_back(CraneRope("RopeB", {3, 6, 5}, "CraneB", "KuangB"));
             Json loadB = Obj("KuangB", {3, 3, 5},
                              {{{"type", "Rigidbody"}, {"mass", 10}, {"isKinematic", true}, {"drag", 2}},
                               {{"type", "SimRopeBodyAdapter"}},
