@@ -52,7 +52,10 @@ namespace fs = std::filesystem;
 
 constexpr unsigned kSeed = 20261226;
 constexpr int kKills = 200;
-constexpr const char* kStartRecord = "11/100/1";  // level 11 (Scene_1), 100 coins, bonus level 1
+
+/// The run starts at level 1 (Scene_1 in both orders, whatever follows it) with 100 coins and
+/// bonus level 1 due.
+std::string StartRecord() { return "1/100/1"; }
 // After this long the killed stretch has surely run past its moment (the child then waits).
 constexpr int kStretchFrames = 150;
 
@@ -72,7 +75,7 @@ std::optional<InputScript> Replay(const std::string& scene, std::vector<std::str
 }
 
 /// Boot -> Loading -> Bonus_1 (the stored profile is in the bonus state), Bonus_1's winning
-/// moves, the reward panel's coins, Scene_1 (level 11) won, the result panel's coins, and a few
+/// moves, the reward panel's coins, Scene_1 (level 1) won, the result panel's coins, and a few
 /// frames of the scene after it. Inputs reach the game as a player's would: the replays' touches
 /// from each scene's first frame, and a click on a panel's take-the-coins button once it has grown.
 class WinningRun {
@@ -294,13 +297,13 @@ fs::path KillsDir() {
 
 class StoreKillTest : public test::GameSceneTest {
 protected:
-    /// Starts a run afresh at the boot screen, on a store in memory that starts from kStartRecord.
+    /// Starts a run afresh at the boot screen, on a store in memory that starts from StartRecord().
     void Boot() {
         // The run-wide state (tables, dates, the SDK stand-in) starts fresh for every run.
         TearDown();
         SetUp();
         MakeEngine();
-        engine->prefs().SetString(StringManager::GameMainData, kStartRecord);
+        engine->prefs().SetString(StringManager::GameMainData, StartRecord());
         engine->prefs().SetInt(StringManager::BonusState, 1);
         LoadNow("Boot");
         run = std::make_unique<WinningRun>(*engine);
@@ -331,7 +334,7 @@ TEST_F(StoreKillTest, TwoHundredKillsAcrossAWinningRunLoseNothingAndNeverGoBack)
               (std::vector<std::string>{"Boot", "Loading", "Bonus_1", "Scene_1"}));
     const std::vector<long> last = MainRecord(after.back());
     ASSERT_EQ(last.size(), 3u);
-    EXPECT_EQ(last[0], 12) << "Scene_1 won: level 12";
+    EXPECT_EQ(last[0], 2) << "Scene_1 won: the level after it";
     EXPECT_GE(last[1], 100 + 500 + 500) << "both rewards paid";
     std::vector<int> writing;  // frames whose step writes the profile
     for (std::size_t f = 1; f < after.size(); ++f)
