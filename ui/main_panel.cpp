@@ -624,6 +624,9 @@ void MainPanel::UnsubscribeLevelEvents() {
 }
 
 void MainPanel::ShowProgressRow(bool show) {
+    // Hidden before its showing 0.2 s after the panel's (a start pressed at once): it stays
+    // hidden, or it would stand over the desk for the whole level.
+    if (!show) StopSequence("WaitShowAwardLevelBonusLevelShow");
     if (awardLevelInterval) awardLevelInterval->gameObject().SetActive(show);
 }
 

@@ -40,6 +40,7 @@
 #include "platform/store/prefs.h"
 #include "platform/ui/ui_service.h"
 #include "profile/game_data.h"
+#include "profile/scene_names.h"
 #include "tests/support/child_process.h"
 #include "tests/support/engine_fixture.h"
 #include "tests/support/game_scene_fixture.h"
@@ -52,10 +53,7 @@ namespace fs = std::filesystem;
 
 constexpr unsigned kSeed = 20261226;
 constexpr int kKills = 200;
-
-/// The run starts at level 1 (Scene_1 in both orders, whatever follows it) with 100 coins and
-/// bonus level 1 due.
-std::string StartRecord() { return "1/100/1"; }
+constexpr const char* kStartRecord = "11/100/1";  // level 11, 100 coins, bonus level 1
 // After this long the killed stretch has surely run past its moment (the child then waits).
 constexpr int kStretchFrames = 150;
 
@@ -75,15 +73,16 @@ std::optional<InputScript> Replay(const std::string& scene, std::vector<std::str
 }
 
 /// Boot -> Loading -> Bonus_1 (the stored profile is in the bonus state), Bonus_1's winning
-/// moves, the reward panel's coins, Scene_1 (level 1) won, the result panel's coins, and a few
-/// frames of the scene after it. Inputs reach the game as a player's would: the replays' touches
-/// from each scene's first frame, and a click on a panel's take-the-coins button once it has grown.
+/// moves, the reward panel's coins, level 11 won, the result panel's coins, and a few frames of
+/// the scene after it. Inputs reach the game as a player's would: the replays' touches from each
+/// scene's first frame, and a click on a panel's take-the-coins button once it has grown.
+/// Which scene level 11 plays is the order table's business: the run only needs a level with a
+/// winning replay, so it plays the winning replay of whatever level scene follows the bonus.
 class WinningRun {
 public:
     explicit WinningRun(Engine& engine) : engine_(engine) {
         std::vector<std::string> errors;
         bonus_ = Replay("Bonus_1", errors);
-        level_ = Replay("Scene_1", errors);
         for (const std::string& e : errors) problem_ += e + "\n";
         engine_.beforeFrame = [this](Engine& e) { Drive(e); };
     }
@@ -93,6 +92,8 @@ public:
     const std::string& Problem() const { return problem_; }
     /// The scenes in the order they came.
     const std::vector<std::string>& Scenes() const { return scenes_; }
+    /// The level scene played after the bonus ("" before it starts).
+    const std::string& LevelScene() const { return levelScene_; }
     void Step() {
         ++frames_;
         engine_.Step(1.0f / 60.0f);
@@ -105,13 +106,20 @@ private:
         if (scenes_.empty() || scenes_.back() != scene) {
             scenes_.push_back(scene);
             sceneStart_ = e.time().frameCount - 1;
+            if (levelScene_.empty() && scene.starts_with(SceneName::LevelPrefix)) StartLevel(scene);
         }
         const std::int64_t frame = e.time().frameCount - sceneStart_;
-        const InputScript* script = scene == "Bonus_1" ? &*bonus_ : scene == "Scene_1" ? &*level_ : nullptr;
+        const InputScript* script = scene == "Bonus_1" ? &*bonus_ : scene == levelScene_ && level_ ? &*level_ : nullptr;
         if (script)
             for (const std::string& error : script->ApplyFrame(e, frame)) problem_ += error + "\n";
         if (scene == "Bonus_1") TakeCoins(e, "/UIRoot/AwardPanel/MultiCoin/NoVideoBtn", tookBonusCoins_);
-        if (scene == "Scene_1") TakeCoins(e, "/UIRoot/OverPanel/Success/MultiCoin/NoVideoBtn", tookLevelCoins_);
+        if (scene == levelScene_) TakeCoins(e, "/UIRoot/OverPanel/Success/MultiCoin/NoVideoBtn", tookLevelCoins_);
+    }
+    void StartLevel(const std::string& scene) {
+        levelScene_ = scene;
+        std::vector<std::string> errors;
+        level_ = Replay(scene, errors);
+        for (const std::string& e : errors) problem_ += e + "\n";
     }
     void TakeCoins(Engine& e, const char* button, bool& took) {
         GameObject* b = e.FindByPath(button);
@@ -125,6 +133,7 @@ private:
     std::optional<InputScript> bonus_, level_;
     std::string problem_;
     std::vector<std::string> scenes_;
+    std::string levelScene_;
     std::int64_t sceneStart_ = 0;
     bool tookBonusCoins_ = false, tookLevelCoins_ = false;
     int frames_ = 0, afterLast_ = 0;
@@ -297,13 +306,13 @@ fs::path KillsDir() {
 
 class StoreKillTest : public test::GameSceneTest {
 protected:
-    /// Starts a run afresh at the boot screen, on a store in memory that starts from StartRecord().
+    /// Starts a run afresh at the boot screen, on a store in memory that starts from kStartRecord.
     void Boot() {
         // The run-wide state (tables, dates, the SDK stand-in) starts fresh for every run.
         TearDown();
         SetUp();
         MakeEngine();
-        engine->prefs().SetString(StringManager::GameMainData, StartRecord());
+        engine->prefs().SetString(StringManager::GameMainData, kStartRecord);
         engine->prefs().SetInt(StringManager::BonusState, 1);
         LoadNow("Boot");
         run = std::make_unique<WinningRun>(*engine);
@@ -331,10 +340,10 @@ TEST_F(StoreKillTest, TwoHundredKillsAcrossAWinningRunLoseNothingAndNeverGoBack)
     scenes = run->Scenes();
     ASSERT_GE(scenes.size(), 5u);
     EXPECT_EQ(std::vector<std::string>(scenes.begin(), scenes.begin() + 4),
-              (std::vector<std::string>{"Boot", "Loading", "Bonus_1", "Scene_1"}));
+              (std::vector<std::string>{"Boot", "Loading", "Bonus_1", run->LevelScene()}));
     const std::vector<long> last = MainRecord(after.back());
     ASSERT_EQ(last.size(), 3u);
-    EXPECT_EQ(last[0], 2) << "Scene_1 won: the level after it";
+    EXPECT_EQ(last[0], 12) << "level 11 won: level 12";
     EXPECT_GE(last[1], 100 + 500 + 500) << "both rewards paid";
     std::vector<int> writing;  // frames whose step writes the profile
     for (std::size_t f = 1; f < after.size(); ++f)

@@ -92,6 +92,22 @@ TEST_F(MainPanelTest, TheTitleGoesWhenPlayBegins) {
     }
 }
 
+// The row of coming levels stands where the desk rises: a start pressed before it has come
+// (0.2 s after the showing) keeps it away for the whole level.
+TEST_F(MainPanelTest, TheRowOfComingLevelsGoesWhenPlayBegins) {
+    for (float startAfter : {0.05f, 0.6f}) {
+        SCOPED_TRACE("start after " + std::to_string(startAfter) + " s");
+        Project();
+        LoadLevel("Scene_1", {.level = 2});
+        Seconds(startAfter);
+        StartLevelByButton();
+        Seconds(0.3f);
+        EXPECT_FALSE(Active(std::string(kPanel) + "/LevelProgress"));
+        Seconds(1);
+        EXPECT_FALSE(Active(std::string(kPanel) + "/LevelProgress")) << "and stays away";
+    }
+}
+
 TEST_F(MainPanelTest, ASceneStartedDirectlyShowsItsOwnTitleRow) {
     // As `hoist --scene Scene_4` on a fresh profile: the designer sees level 4's row, and the
     // profile still stands on level 1.

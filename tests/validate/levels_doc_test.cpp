@@ -64,7 +64,7 @@ TEST(LevelsGuide, EveryRuleTheValidatorRunsSaysWhatItAsks) {
 }
 
 TEST(LevelsGuide, WalkThroughLevelValidatesCleanAndIsWonByTheSceneOneHand) {
-    // An assets folder of the shipped content plus the guide's finished file as Scene_12.
+    // An assets folder of the shipped content plus the guide's finished file as Scene_40.
     const std::string guide = Guide();
     const std::string marker = "<!-- walk-through level: the finished file -->\n```json\n";
     auto at = guide.find(marker);
@@ -76,23 +76,26 @@ TEST(LevelsGuide, WalkThroughLevelValidatesCleanAndIsWonByTheSceneOneHand) {
     fs::path assets = test::MakeScratchDir("walkthrough") / "assets";
     fs::create_directories(assets / "Scenes");
     fs::create_directory_symlink(kSource / "assets/Resources", assets / "Resources");
+    // Linked one by one, all but the name the guide's level takes: writing it must never reach a
+    // shipped scene through its link.
     for (const auto& scene : fs::directory_iterator(kSource / "assets/Scenes"))
-        fs::create_symlink(scene.path(), assets / "Scenes" / scene.path().filename());
-    test::WriteFile(assets / "Scenes/Scene_12.json", level);
+        if (scene.path().filename() != "Scene_40.json")
+            fs::create_symlink(scene.path(), assets / "Scenes" / scene.path().filename());
+    test::WriteFile(assets / "Scenes/Scene_40.json", level);
     auto project = nlohmann::json::parse(*ReadWholeFile(kSource / "assets/project.json"));
-    project["scenes"].push_back("Scene_12");
+    project["scenes"].push_back("Scene_40");
     test::WriteFile(assets / "project.json", project.dump());
 
     auto check = test::RunCommand(std::string(HOIST_BINARY) + " validate --assets " + assets.string() + " 2>&1");
-    EXPECT_EQ(check.out.find("Scene_12.json"), std::string::npos) << check.out;
+    EXPECT_EQ(check.out.find("Scene_40.json"), std::string::npos) << check.out;
 
     auto play = test::RunCommand(std::string(HOIST_BINARY) + " --headless --assets " + assets.string() +
-                                 " --scene Scene_12 --frames 776 --input " + (kSource / "tests/replays/Scene_1/win.jsonl").string() +
+                                 " --scene Scene_40 --frames 776 --input " + (kSource / "tests/replays/Scene_1/win.jsonl").string() +
                                  " --data-dir " + test::MakeScratchDir("walkthrough-data").string() + " 2>&1");
     ASSERT_EQ(play.exitCode, 0) << play.out;
     auto exit = nlohmann::json::parse(test::ExitLine(play.out), nullptr, false);
     ASSERT_FALSE(exit.is_discarded()) << play.out;
-    EXPECT_EQ(exit.value("scene", ""), "Scene_12");
+    EXPECT_EQ(exit.value("scene", ""), "Scene_40");
     EXPECT_EQ(exit.value("state", ""), "Success") << test::ExitLine(play.out);
 }
 
