@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <iterator>
 
 #include "platform/core/json_read.h"
 #include "platform/core/log.h"
@@ -144,8 +145,9 @@ std::unique_ptr<GameObject> Engine::NewObject(std::string name) {
 }
 
 void Engine::RegisterComponent(Component& c) {
-    // Transforms do no per-frame work of their own; leaving them out halves the frame loop.
-    if (!c.gameObject().IsPrototype() && &c != &c.gameObject().transform()) components_.emplace_back(&c);
+    // Transforms do no per-frame work of their own, and templates never run: neither gets a
+    // place in the frame loop.
+    if (!c.gameObject().IsPrototype() && &c != &c.gameObject().transform()) c.order_ = ++nextOrder_;
 }
 
 void Engine::AttachRoot(std::unique_ptr<GameObject> object, Scene& scene) {
@@ -392,6 +394,7 @@ void Engine::Destroy(GameObject* object, float delaySeconds) {
         return;
     }
     object->destroyPending_ = true;
+    ++destroyRequests_;
     pendingDestroyObjects_.emplace_back(object);
 }
 
@@ -402,6 +405,7 @@ void Engine::Destroy(Component* component) {
         return;
     }
     component->destroyPending_ = true;
+    ++destroyRequests_;
     pendingDestroyComponents_.emplace_back(component);
 }
 
@@ -685,16 +689,50 @@ void Engine::RunFirstFrames() {
     for (auto& c : pending)
         if (c && c->shown_ && !c->started_) {
             c->started_ = true;
+            const std::uint64_t order = c->order_;
             c->OnFirstFrame();
+            if (order) joining_.push_back({std::move(c), order});
         }
 }
 
+void Engine::JoinFrameLoop() {
+    // Started components join the loop in creation order, as if it walked every component
+    // (those destroyed since are dropped with the other empty entries).
+    auto byOrder = [](const LoopEntry& a, const LoopEntry& b) { return a.order < b.order; };
+    if (!std::is_sorted(joining_.begin(), joining_.end(), byOrder)) std::sort(joining_.begin(), joining_.end(), byOrder);
+    if (componentsDied_) std::erase_if(components_, [](const LoopEntry& e) { return !e.component; });
+    componentsDied_ = false;
+    if (components_.empty() || components_.back().order < joining_.front().order) {
+        components_.insert(components_.end(), std::make_move_iterator(joining_.begin()),
+                           std::make_move_iterator(joining_.end()));
+    } else {
+        merged_.clear();
+        std::merge(std::make_move_iterator(components_.begin()), std::make_move_iterator(components_.end()),
+                   std::make_move_iterator(joining_.begin()), std::make_move_iterator(joining_.end()),
+                   std::back_inserter(merged_), byOrder);
+        components_.swap(merged_);
+        merged_.clear();
+    }
+    joining_.clear();
+}
+
 void Engine::RunUpdates() {
+    if (!joining_.empty()) JoinFrameLoop();
     std::size_t count = components_.size();
     for (std::size_t i = 0; i < count; ++i) {
-        Component* c = components_[i].get();
+        Component* c = components_[i].component.get();
         if (c && c->shown_ && c->started_) c->OnFrame();
     }
+    if (framelessSeen_) LeaveFrameLoop();
+}
+
+void Engine::LeaveFrameLoop() {
+    // A class that does nothing per frame (colliders, renderers, data holders) leaves the loop
+    // for good: which OnFrame it has does not change while it lives.
+    framelessSeen_ = false;
+    for (LoopEntry& e : components_)
+        if (const Component* c = e.component.get(); c && c->frameless_) e.component.Reset();
+    componentsDied_ = true;
 }
 
 void Engine::FinishFrame() {
@@ -721,7 +759,7 @@ void Engine::FinishFrame() {
         if (o) DestroyNow(*o);
     // The list is only walked for dead entries when something was destroyed this frame.
     if (componentsDied_) {
-        std::erase_if(components_, [](const Ref<Component>& c) { return !c; });
+        std::erase_if(components_, [](const LoopEntry& e) { return !e.component; });
         componentsDied_ = false;
     }
     input_.EndFrame();

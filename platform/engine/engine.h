@@ -166,6 +166,9 @@ public:
     /// Destroys at the end of this frame (or `delaySeconds` of scaled time later).
     void Destroy(GameObject* object, float delaySeconds = 0);
     void Destroy(Component* component);
+    /// Counts the Destroy calls that marked something destroy-pending (IsDestroyPending): while
+    /// it stands still, no component has become destroy-pending without being hidden.
+    std::uint64_t DestroyRequests() const { return destroyRequests_; }
     /// Destroys now: hooks run inside this call and every Ref to it reads null afterwards.
     void DestroyImmediate(GameObject* object);
     void DestroyImmediate(Component* component);
@@ -240,6 +243,7 @@ public:
     std::int64_t SequenceFrame() const { return time_.frameCount; }
 
 private:
+    friend class Component;  // its own OnFrame tells the frame loop that a class has none
     // The scene-file builder (platform/engine/scene_file.cpp) alone reaches these, through
     // SceneBuildAccess: objects made and copied with no hooks run until the built tree is
     // activated, and the templates' own scene.
@@ -260,6 +264,8 @@ private:
     void RunFixedSteps();
     void RunFirstFrames();
     void RunUpdates();
+    void JoinFrameLoop();
+    void LeaveFrameLoop();
     void ResumeSequences(bool endOfFrame);
     void FinishFrame();
     void ResumeRecord(SequenceRecord& record);
@@ -290,13 +296,24 @@ private:
     std::optional<int> pendingLoad_;
     std::shared_ptr<AsyncLoad> pendingAsync_;
 
-    std::vector<Ref<Component>> components_;   // creation order, for OnFrame
-    bool componentsDied_ = false;              // a component was destroyed: components_ has dead entries
+    // The frame loop: the components that have had their first frame, in creation order, less
+    // those whose class has no OnFrame. Components that never showed cost it nothing.
+    struct LoopEntry {
+        Ref<Component> component;
+        std::uint64_t order = 0;  // Component::order_, read without going to the component
+    };
+    std::vector<LoopEntry> components_;
+    std::vector<LoopEntry> joining_;   // had their first frame since the last OnFrame walk
+    std::vector<LoopEntry> merged_;    // scratch of the merge, kept for its memory
+    std::uint64_t nextOrder_ = 0;
+    bool componentsDied_ = false;      // a component was destroyed or left: components_ has empty entries
+    bool framelessSeen_ = false;       // a component reached Component's own OnFrame in this walk
     std::vector<Ref<Component>> pendingFirst_;
     std::vector<std::unique_ptr<SequenceRecord>> sequences_;
     std::uint64_t nextSequenceId_ = 0;
     std::vector<Ref<GameObject>> pendingDestroyObjects_;
     std::vector<Ref<Component>> pendingDestroyComponents_;
+    std::uint64_t destroyRequests_ = 0;
     struct TimedDestroy { Ref<GameObject> object; double due; };
     std::vector<TimedDestroy> timedDestroy_;
     Engine* previous_ = nullptr;

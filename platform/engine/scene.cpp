@@ -13,6 +13,13 @@ namespace hoist {
 
 Component::~Component() = default;
 
+// Only the engine's frame loop calls OnFrame, so reaching this one means the component's class
+// has none of its own.
+void Component::OnFrame() {
+    frameless_ = true;
+    engine().framelessSeen_ = true;
+}
+
 void Component::SetEnabled(bool enabled) {
     if (enabled_ == enabled) return;
     enabled_ = enabled;

@@ -16,6 +16,7 @@
 // Contact hooks (OnTriggerEnter/Exit, OnCollisionEnter) come from the physics step,
 // before the per-frame work, and only to shown components.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -92,7 +93,8 @@ protected:
     virtual void OnCreated() {}
     virtual void OnShown() {}
     virtual void OnFirstFrame() {}
-    virtual void OnFrame() {}
+    /// A class without per-frame work leaves this as it is: the engine then stops calling it.
+    virtual void OnFrame();
     virtual void OnHidden() {}
     virtual void OnDestroyed() {}
     virtual void OnTriggerEnter(Collider&) {}
@@ -114,6 +116,8 @@ private:
     bool started_ = false;
     bool destroyPending_ = false;
     bool destroyed_ = false;
+    bool frameless_ = false;   // its class has no OnFrame of its own: it leaves the frame loop
+    std::uint64_t order_ = 0;  // place in the frame loop (creation order); 0: never in it
 };
 
 // [SECTION] Transform

@@ -141,10 +141,29 @@ bool World::SettingsDiffer(const BodyRec& b) const {
 }
 
 void World::CheckFields() {
-    // One walk over the colliders (each record, its component and its object read once):
-    // records whose component died are forgotten, the rest compared with what was built.
+    // One walk over the colliders (each record and its component read once): records whose
+    // component died are forgotten, the rest compared with what was built. A collider synced as
+    // shown can only have become destroy-pending through a Destroy call (a hide has its hook),
+    // so its object is read only when there was one since the last walk.
+    const std::uint64_t destroys = engine.DestroyRequests();
+    const bool destroysAsked = destroys != seenDestroyRequests;
+    seenDestroyRequests = destroys;
     bool died = false;
-    for (auto& c : colliders) {
+    // The records, their life blocks and their components lie all over the heap, and a step
+    // reads every one: each is asked for a few records ahead (the record, then what it points
+    // at), so that the reads overlap instead of waiting one after another.
+    constexpr std::size_t kAhead = 4;
+    const std::size_t count = colliders.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i + 3 * kAhead < count) __builtin_prefetch(colliders[i + 3 * kAhead].get());
+        if (i + 2 * kAhead < count) __builtin_prefetch(colliders[i + 2 * kAhead]->comp.LifeBlockPtr().get());
+        if (i + kAhead < count)
+            if (const LifeBlock* life = colliders[i + kAhead]->comp.LifeBlockPtr().get(); life && life->object) {
+                const char* ahead = reinterpret_cast<const char*>(life->object);
+                __builtin_prefetch(ahead);
+                __builtin_prefetch(ahead + 64);
+            }
+        auto& c = colliders[i];
         const Collider* col = c->comp.get();
         if (!col) {
             ForgetPairs(*c);
@@ -153,7 +172,8 @@ void World::CheckFields() {
             continue;
         }
         if (c->dirty) continue;
-        if (Shown(*col) != c->shown) {
+        const bool shown = c->shown && !destroysAsked ? col->IsActiveAndEnabled() : Shown(*col);
+        if (shown != c->shown) {
             MarkDirty(*c);
             continue;
         }

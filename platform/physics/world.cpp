@@ -35,7 +35,7 @@ World::World(Engine& e, PhysicsService& owner) : engine(e), service(owner) {
     dispatcher = std::make_unique<btCollisionDispatcher>(&config);
     broadphase = std::make_unique<btDbvtBroadphase>();
     solver = std::make_unique<btSequentialImpulseConstraintSolver>();
-    world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(), &config);
+    world = std::make_unique<DynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(), &config);
     world->getPairCache()->setOverlapFilterCallback(&filter);
     world->getDispatchInfo().m_deterministicOverlappingPairs = true;
     // Sleeping objects keep their boxes; a static collider moved by game code gets its box

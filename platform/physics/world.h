@@ -41,6 +41,7 @@
 #include <typeindex>
 #include <vector>
 
+#include "platform/physics/dynamics_world.h"
 #include "platform/physics/physics.h"
 #include "platform/physics/physics_native.h"
 
@@ -248,6 +249,7 @@ public:
     std::size_t pruneWatchedAt = 64;
     BodyRec* writingBack = nullptr;  // the body whose pose WriteBack is setting
     bool checkParts = false;         // a body was rebuilt: look for parts it let go
+    std::uint64_t seenDestroyRequests = 0;  // Engine::DestroyRequests() at the last field check
 
     std::int64_t steps = 0;
     std::uint64_t structure = 0;  // PhysicsService::StructureVersion()

@@ -85,6 +85,32 @@ TEST_F(LifecycleTest, InactiveAtLoadWaitsForActivation) {
     EXPECT_EQ(Take(), (Journal{"p:hidden", "p:shown", "p:frame"}));
 }
 
+// The frame loop keeps only what has had its first frame, yet every frame runs in creation
+// order, however late each was first shown, hidden and shown again.
+TEST_F(LifecycleTest, FramesRunInCreationOrderWhenShownLate) {
+    Scene("Boot", R"({"objects": [
+        {"name": "A", "active": false, "components": [{"type": "Recorder", "label": "a"}]},
+        {"name": "B", "components": [{"type": "Recorder", "label": "b"}]},
+        {"name": "C", "active": false, "components": [{"type": "Recorder", "label": "c"}]}]})");
+    Engine& e = Start();
+    ASSERT_TRUE(e.LoadSceneNow(0));
+    Frames(2);
+    Take();
+    e.FindByPath("/C")->SetActive(true);
+    Frames(1);
+    EXPECT_EQ(Take(), (Journal{"c:created", "c:shown", "c:first", "b:frame", "c:frame"}));
+    e.FindByPath("/A")->SetActive(true);
+    e.FindByPath("/B")->SetActive(false);
+    Frames(1);
+    EXPECT_EQ(Take(), (Journal{"a:created", "a:shown", "b:hidden", "a:first", "a:frame", "c:frame"}));
+    e.FindByPath("/B")->SetActive(true);
+    GameObject* d = e.CreateObject("D");
+    d->AddComponent<Recorder>()->label = "d";  // named after its hooks of creation ran
+    Frames(2);
+    EXPECT_EQ(Take(), (Journal{"b:shown", "r:created", "r:shown", "d:first", "a:frame", "b:frame", "c:frame",
+                               "d:frame", "a:frame", "b:frame", "c:frame", "d:frame"}));
+}
+
 TEST_F(LifecycleTest, DisabledComponentIsCreatedButNotShownUntilEnabled) {
     Scene("Boot", R"({"objects": [
         {"name": "A", "components": [{"type": "Recorder", "label": "a", "enabled": false}]}]})");

@@ -715,6 +715,23 @@ TEST_F(PhysicsRaycast, NearestHitWithinLengthOnTheMaskedLayers) {
     EXPECT_FALSE(physics().Raycast(Vec3{0, 0, 0}, Vec3::Forward(), 100, e.LayerMask("Sucker")));
 }
 
+// Destroy takes effect at the end of the frame, but the world leaves a destroy-pending collider
+// out at once: a ray cast later in the same frame passes where it stands.
+TEST_F(PhysicsRaycast, MissesWhatWasDestroyedEarlierInTheFrame) {
+    GameObject* near = Object("Near", {0, 0, 5});
+    Box(near);
+    GameObject* far = Object("Far", {0, 0, 10});
+    Box(far);
+    Frames(2);
+    ASSERT_EQ(physics().Raycast(Vec3{0, 0, 0}, Vec3::Forward())->gameObject, near);
+    engine->Destroy(near);
+    EXPECT_EQ(physics().Raycast(Vec3{0, 0, 0}, Vec3::Forward())->gameObject, far);
+    engine->Destroy(far->GetComponent<BoxCollider>());
+    EXPECT_FALSE(physics().Raycast(Vec3{0, 0, 0}, Vec3::Forward()));
+    Frames(1);
+    EXPECT_EQ(physics().ColliderCount(), 0);
+}
+
 TEST_F(PhysicsRaycast, ThroughAScreenPointOfAView) {
     CameraView view;
     view.position = {0, 0, 0};
