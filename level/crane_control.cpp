@@ -17,9 +17,14 @@ void DiaoCarControl::Describe(Fields<DiaoCarControl>& f) {
         .Field("rotateSpeed", &DiaoCarControl::rotateSpeed)
         .Field("changeLengthSpeed", &DiaoCarControl::changeLengthSpeed)
         .Field("maxLengthChangeValue", &DiaoCarControl::maxLengthChangeValue)
-        .Field("minLengthChangeValue_new", &DiaoCarControl::minLengthChangeValue_new);
+        .Field("minLengthChangeValue_new", &DiaoCarControl::minLengthChangeValue_new)
+        .Field("isSecondPassCrane", &DiaoCarControl::isSecondPassCrane);
 }
 HOIST_COMPONENT(DiaoCarControl)
+
+void DiaoCarControl::OnRegister() {
+    if (!isSecondPassCrane) Singleton<DiaoCarControl>::OnRegister();
+}
 
 void DiaoCarControl::OnCreated() {
     auto limits = [this](const Ref<Transform>& stage, float& ori, float& lo, float& hi) {
@@ -86,7 +91,10 @@ void StepExpand::Describe(Fields<StepExpand>& f) {
         .Field("playerControl_new", &StepExpand::playerControl_new)
         .Field("trans_active", &StepExpand::trans_active)
         .Field("isActive", &StepExpand::isActive)
-        .Field("isNeedForceResetPos", &StepExpand::isNeedForceResetPos);
+        .Field("isNeedForceResetPos", &StepExpand::isNeedForceResetPos)
+        .Field("crane_new", &StepExpand::crane_new)
+        .Field("load_new", &StepExpand::load_new)
+        .Field("rope_new", &StepExpand::rope_new);
     f.Method("DoSth", &StepExpand::DoSth);
 }
 HOIST_COMPONENT(StepExpand)

@@ -4,7 +4,8 @@
 //   DiaoCarControl  the crane truck (scene singleton): its arm turns about the local y axis
 //                   and telescopes in three sections, one frame at a time, from the lever values
 //   JiaZiControl    on a clamp load: closes and opens the two jaws
-//   StepExpand      optional scene singleton: a second pass with new markers, views and character
+//   StepExpand      optional scene singleton: a second pass with new markers, views and character,
+//                   and optionally a second crane with its own load and rope
 //
 // Scene files:
 //   {"type": "DiaoCarControl", "rotateTrans": "/Crane/Turret", "trans_stage_1": "/Crane/Turret/Arm_1",
@@ -12,10 +13,21 @@
 //    "rotateSpeed": 5, "changeLengthSpeed": 2, "maxLengthChangeValue": 3, "minLengthChangeValue_new": 0}
 //   {"type": "JiaZiControl", "trans_left": "/Clamp/Left", "tran_right": "/Clamp/Right", "angle": 50}
 //
+// Two cranes in one level: the first pass steers the level's crane; the second pass hands the
+// lever to a second crane, which carries a load of its own on a rope of its own. The second
+// crane is a DiaoCarControl with "isSecondPassCrane": true (it stays out of the level's crane
+// registration) named by the StepExpand:
+//   {"type": "DiaoCarControl", "isSecondPassCrane": true, "rotateTrans": "/CraneB/Turret", ...}
+//   {"type": "StepExpand", "tar_1": ..., "tar_2": ..., "crane_new": "/CraneB", "load_new": "/FrameB",
+//    "rope_new": "/RopeB", ...}
+// The second load is kinematic in the scene file and hangs still until its pass begins.
+//
 // Sections: [SECTION] DiaoCarControl, [SECTION] JiaZiControl, [SECTION] StepExpand.
 
 #include "platform/engine/reflect.h"
 #include "platform/engine/scene.h"
+#include "platform/physics/physics.h"
+#include "platform/physics/rope.h"
 #include "profile/singleton.h"
 
 namespace hoist {
@@ -38,6 +50,7 @@ public:
     float changeLengthSpeed = 2;                           ///< units per second of section travel at full lever
     float maxLengthChangeValue = 3;                        ///< travel of each section towards smaller local z (units)
     float minLengthChangeValue_new = 0;                    ///< travel of each section towards larger local z (units)
+    bool isSecondPassCrane = false;                        ///< steered only in the second pass (StepExpand.crane_new)
 
     // Run-time fields, taken when the scene starts
     float oriZ_1 = 0, oriZ_2 = 0, oriZ_3 = 0;
@@ -53,6 +66,8 @@ public:
     void RotateAndChangeLength(float rotatePara, float lengthPara);
 
 protected:
+    /// A second-pass crane stays unregistered: the level's crane is the first one.
+    void OnRegister() override;
     void OnCreated() override;
 
 private:
@@ -79,7 +94,8 @@ public:
 // [SECTION] StepExpand
 
 /// A second pass of a crane level: when the first pass's step 2 has been put down, the level
-/// controller takes over these markers, views and character instead of winning.
+/// controller takes over these markers, views and character instead of winning; with
+/// crane_new, also that crane, its load and its rope (the first load stays where it was put).
 class StepExpand : public Singleton<StepExpand> {
 public:
     Ref<Transform> tar_1, tar_2;                            ///< markers of the second pass
@@ -88,6 +104,9 @@ public:
     Ref<Transform> trans_active;                            ///< shown when the second pass begins
     bool isActive = false;                                  ///< show trans_active then
     bool isNeedForceResetPos = false;                       ///< return the load to its snapshot first
+    Ref<DiaoCarControl> crane_new;                          ///< the crane of the second pass (none: the same crane)
+    Ref<Rigidbody> load_new;                                ///< its load (frame or clamp), kinematic in the file
+    Ref<SimRope> rope_new;                                  ///< the rope that hangs load_new from crane_new
 
     static void Describe(Fields<StepExpand>& f);
 

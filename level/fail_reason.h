@@ -27,7 +27,7 @@ enum class FailReason {
     Time = 7,    ///< the countdown ran out
     Trap = 8,    ///< a rope on a loose part was worked too long or too short: the part gave way
     Marker = 9,  ///< a put-down missed its marker and could not be taken back
-    Water = 10,  ///< into fresh water: a canal, a lock, a river (the sea says so itself)
+    Water = 10,  ///< into fresh water: a canal, a lock, a river, a pond, a hole in the ice (the sea says so itself)
 };
 
 /// The lower-case name used in exit lines and tests ("tilt", "sea", ...); "" for None.

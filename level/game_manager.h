@@ -44,6 +44,7 @@ namespace hoist {
 class DiaoCarControl;
 class JiaZiControl;
 class PlayerControl;
+class StepExpand;
 class Timer;
 
 class GameManager : public Singleton<GameManager> {
@@ -177,7 +178,7 @@ public:
     bool isShowingTip_step1 = false;               ///< the step-1 marker is lit (load over it)
     bool isShowingTip_step2 = false;               ///< the step-2 marker is lit
     bool isCurrProgressSuccess = false;            ///< the load is over the current marker
-    Ref<DiaoCarControl> _diaoCarControl;           ///< the crane, cached at scene start
+    Ref<DiaoCarControl> _diaoCarControl;           ///< the crane steered now: the level's, or the second pass's
     Vec3 pos_player_init_KuangziJiazi;             ///< snapshot of playerControl's position (crane levels)
     Vec3 rotate_player_init_kuangziJiazi;          ///< ... and of its rotation (Euler degrees)
     bool IsIsinfailState = true;                   ///< the load lies in a "Death" zone (zone triggers set it)
@@ -295,6 +296,8 @@ public:
     /// none in rope levels.
     int PutDownStage() const;
     int PutDownStageCount() const;
+    /// The crane the lever steers now: the level's, or in a second pass with a crane of its own, that one.
+    DiaoCarControl* CurrentCrane() const;
     /// Crane revive: load and character back to the last put-down snapshot, then OptionFloor.
     void CarRevive_KuangziJiazi();
     void SetIsNeedInitCartransWhenFinishFirstStep(bool value) { isNeedInitCartransWhenFinishFirstStep = value; }
@@ -389,6 +392,8 @@ private:
     Vec3 GroundBelow(Transform& load, float fallbackHeight) const;
     Co WaitPlayerWalkOut();
     Co WaitSecondPass(float seconds);
+    /// The second pass's crane, load and rope take over from the first ones.
+    void TakeSecondCrane(const StepExpand& expand);
     void ReturnLoad(float seconds);
     /// State OptionFloor, then the option floor up: the levers are the player's again.
     void HandLeversBack();

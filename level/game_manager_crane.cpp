@@ -47,6 +47,8 @@ void GameManager::CheckCraneLists() const {
 
 // [SECTION] Steering and judgement
 
+DiaoCarControl* GameManager::CurrentCrane() const { return _diaoCarControl.get(); }
+
 void GameManager::UpdateCraneSteering() {
     if (_diaoCarControl) _diaoCarControl->RotateAndChangeLength(rotate_diao_para, length_diao_para);
     CalSuccessProcess_KuangziJiaZi();

@@ -1,6 +1,6 @@
 // The crane put-down of the level controller: the put-down button, the step-1 and step-2
-// put-down sequences, the step change, the walk out, the second pass, and the load moves
-// they share with the crane revive.
+// put-down sequences, the step change, the walk out, the second pass (with a second crane
+// where the level has one), and the load moves they share with the crane revive.
 //
 // Every put-down sequence ends once the outcome of the attempt is decided elsewhere (a
 // character in a hazard, the countdown, a skip): its waits are WaitUnlessDecided, which ends
@@ -415,6 +415,10 @@ Co GameManager::WaitSecondPass(float D) {
     cameraPos_hang = expand->trans_came_hang;
     cameraPos_banlance = expand->trans_came_balance;
     playerControl = expand->playerControl_new;
+    // The second pass has one character of its own: the first pass's second one stays where it
+    // was delivered (else the next pick-up would seat it in the load again).
+    playerControl_1 = nullptr;
+    if (expand->crane_new) TakeSecondCrane(*expand);
     isInState_Step_2 = false;
     isCurrProgressSuccess = false;
     // New markers start dark: the first pass's lit flags must not keep them from lighting.
@@ -430,6 +434,25 @@ Co GameManager::WaitSecondPass(float D) {
     SetLoadKinematic(false);
     SetGameState(StateType::OptionFloor);
     if (StepExpand* again = StepExpand::Instance()) again->DoSth();
+}
+
+void GameManager::TakeSecondCrane(const StepExpand& expand) {
+    // The first load stays where its pass put it down; the lever, the put-downs and the rope
+    // that pays out belong to the second crane from here on.
+    if (!expand.load_new || !expand.rope_new) {
+        log::Error(Where() + "StepExpand.crane_new: the second crane needs load_new and rope_new; the first crane carries on");
+        return;
+    }
+    _diaoCarControl = expand.crane_new;
+    car_rigi = expand.load_new;
+    carTransForm = Ref<Transform>(&expand.load_new->transform());
+    if (ropeList.empty()) ropeList.emplace_back();
+    if (ropeCursorList.empty()) ropeCursorList.emplace_back();
+    ropeList[0] = expand.rope_new;
+    ropeCursorList[0] = Ref<SimRopeCursor>(expand.rope_new->gameObject().GetComponent<SimRopeCursor>());
+    if (!ropeCursorList[0]) log::Error(Where() + "StepExpand.rope_new: the second crane's rope has no SimRopeCursor");
+    currentRopeCursor = ropeCursorList[0];
+    log::Info("crane second pass: " + expand.crane_new->gameObject().Path() + " takes over");
 }
 
 // [SECTION] Load moves

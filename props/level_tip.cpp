@@ -8,6 +8,7 @@ void LevelTip::Describe(Fields<LevelTip>& f) {
         .Field("text_zh", &LevelTip::text_zh)
         .Field("showOnState", &LevelTip::showOnState)
         .Field("onStep", &LevelTip::onStep)
+        .Field("onPass", &LevelTip::onPass)
         .Field("seconds", &LevelTip::seconds);
 }
 HOIST_COMPONENT(LevelTip)

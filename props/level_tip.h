@@ -1,6 +1,6 @@
 #pragma once
 // A first-time hint a level gives about one of its mechanics (the magnet, the countdown, the
-// plane's two phases): a short line the main panel shows under the progress bar when the level
+// plane's two phases, a second crane): a short line the main panel shows under the progress bar when the level
 // reaches the state it names, once per player (remembered under "TipSeen_" + tipKey).
 //
 //   {"name": "Tip_Magnet", "components": [{"type": "LevelTip", "tipKey": "magnet",
@@ -22,6 +22,7 @@ public:
     std::string text_zh;       ///< the line in Chinese
     GameManager::StateType showOnState = GameManager::StateType::Game;  ///< shown when the level enters this state
     int onStep = 0;            ///< crane levels: only in put-down step 1 or 2 (0: any)
+    int onPass = 0;            ///< crane levels with a second pass (StepExpand): only in pass 1 or 2 (0: any)
     float seconds = 5;         ///< how long it stays up (s)
 
     /// Profile key that remembers the hint was shown.

@@ -116,7 +116,7 @@ LevelGuide::LabelState LevelGuide::ObserveLabel(const GameManager& gm, bool chin
     if (gm.isUpdateHandRotateOrLength) {
         s.crane = true;
         if (std::fabs(gm.rotate_diao_para) >= kLeverAtRest) s.turn = SignOf(gm.rotate_diao_para);
-        const DiaoCarControl* crane = DiaoCarControl::Instance();
+        const DiaoCarControl* crane = gm.CurrentCrane();
         if (crane && std::fabs(gm.length_diao_para) >= kLeverAtRest) {
             s.reach = gm.length_diao_para * ReachSign(*crane) > 0 ? 1 : -1;
             s.armAtLimit = ArmAtLimit(*crane, gm.length_diao_para);
@@ -210,9 +210,12 @@ void LevelGuide::HandleGameStateChange(StateType state) {
     Scene* scene = gm ? gm->gameObject().GetScene() : nullptr;
     if (!scene) return;
     const int step = gm->isInState_Step_2 ? 2 : 1;
+    const StepExpand* expand = StepExpand::Instance();
+    const int pass = expand && !expand->IsFirstPlayStep2() ? 2 : 1;
     for (const auto& root : scene->Roots())
         for (LevelTip* tip : root->GetComponentsInChildren<LevelTip>(true)) {
             if (tip->showOnState != state || (tip->onStep != 0 && tip->onStep != step)) continue;
+            if (tip->onPass != 0 && tip->onPass != pass) continue;
             if (shownTips_.count(tip->tipKey) || engine().prefs().GetInt(tip->SeenKey()) != 0) continue;
             ShowTip(*tip);
             return;
@@ -278,7 +281,7 @@ void LevelGuide::PlaceRopeLeverHand(GameManager& gm, DirectorControl& hand) {
 }
 
 void LevelGuide::PlaceCraneLeverHand(GameManager& gm, DirectorControl& hand) {
-    DiaoCarControl* crane = DiaoCarControl::Instance();
+    DiaoCarControl* crane = gm.CurrentCrane();
     OptionFloor* floor = OptionFloor::Instance();
     Transform* marker = gm.isInState_Step_2 ? gm.tarPos_2.get() : gm.tarPos_1.get();
     Transform* knob = KnobOf(LeverOf(0));

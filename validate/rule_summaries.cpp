@@ -65,6 +65,7 @@ const char* RuleSummary(int id) {
         {56, "every SimRope is at most 1000 units long, with at most 4096 particles at its spacing"},
         {57, "crane booms telescope: each section stays inside the one it slides from (the first in a sleeve on the turret) by 0.2 units at both ends of its travel"},
         {58, "Wind and WindSway values in range; a crane load the wind moves, or a marker an animation carries, is judged always"},
+        {59, "a second pass's own crane (isSecondPassCrane) is StepExpand.crane_new, with its parts, its kinematic load_new and the rope_new that hangs it"},
         {60, "\"Game_1\": one HomeManager with trans_pos_1"},
         {61, "the home camera's yaw range does not wrap through 0 degrees"},
         {62, "every HouseData KindsName is a child of HomeManager with one child per style"},

@@ -557,21 +557,28 @@ bool HasMarkerLook(const Transform& marker) {
     return marker.gameObject().GetComponent<SuckerPos>() || !marker.gameObject().GetComponentsInChildren<SuckerPos>(true).empty();
 }
 
-// V40: one crane truck with its moving parts.
+/// The four moving parts every crane needs.
+void CheckCraneParts(const DiaoCarControl& c, RuleOut& out) {
+    const std::pair<const char*, const Ref<Transform>*> parts[] = {
+        {"rotateTrans", &c.rotateTrans}, {"trans_stage_1", &c.trans_stage_1}, {"trans_stage_2", &c.trans_stage_2}, {"trans_stage_3", &c.trans_stage_3}};
+    for (const auto& [name, ref] : parts)
+        if (!*ref) out.Report(PathOf(&c), Field("DiaoCarControl", name), "not set");
+}
+
+// V40: one crane truck with its moving parts (a second pass's own crane is V59's).
 void RuleCraneTruck(const Level& level, RuleOut& out) {
     if (!level.CraneLayout()) return;
     std::vector<DiaoCarControl*> cranes = AllOf<DiaoCarControl>(level);
+    std::erase_if(cranes, [](const DiaoCarControl* c) { return c->isSecondPassCrane; });
     if (cranes.empty()) {
         out.Report(PathOf(level.gm), "GameManager.levelType", "a crane or Plane level needs a DiaoCarControl");
         return;
     }
     for (std::size_t i = 1; i < cranes.size(); ++i)
-        out.Report(PathOf(cranes[i]), "DiaoCarControl", "second crane truck (the first is " + PathOf(cranes[0]) + ")");
-    const DiaoCarControl& c = *cranes[0];
-    const std::pair<const char*, const Ref<Transform>*> parts[] = {
-        {"rotateTrans", &c.rotateTrans}, {"trans_stage_1", &c.trans_stage_1}, {"trans_stage_2", &c.trans_stage_2}, {"trans_stage_3", &c.trans_stage_3}};
-    for (const auto& [name, ref] : parts)
-        if (!*ref) out.Report(PathOf(&c), Field("DiaoCarControl", name), "not set");
+        out.Report(PathOf(cranes[i]), "DiaoCarControl",
+                   "second crane truck (the first is " + PathOf(cranes[0]) +
+                       "); a crane for a second pass has isSecondPassCrane and is StepExpand.crane_new");
+    CheckCraneParts(*cranes[0], out);
 }
 
 // V41: the crane's rope comes first.
@@ -674,6 +681,55 @@ void RuleSecondPass(const Level& level, RuleOut& out) {
     if (!e.trans_came_hang) out.Report(PathOf(&e), "StepExpand.trans_came_hang", "not set");
     if (!e.trans_came_balance) out.Report(PathOf(&e), "StepExpand.trans_came_balance", "not set");
     if (!e.playerControl_new) out.Report(PathOf(&e), "StepExpand.playerControl_new", "not set");
+}
+
+// V59: a second crane for the second pass, with its own load and rope.
+void RuleSecondCrane(const Level& level, RuleOut& out) {
+    const std::vector<StepExpand*> passes = AllOf<StepExpand>(level);
+    const StepExpand* e = passes.empty() ? nullptr : passes[0];
+    for (const DiaoCarControl* c : AllOf<DiaoCarControl>(level))
+        if (c->isSecondPassCrane && (!e || e->crane_new.get() != c))
+            out.Report(PathOf(c), "DiaoCarControl.isSecondPassCrane",
+                       "no StepExpand.crane_new names this crane: nothing would ever steer it");
+    if (!e || !e->crane_new) {
+        if (e && (e->load_new || e->rope_new))
+            out.Report(PathOf(e), "StepExpand.crane_new", "load_new and rope_new belong to a second crane: set crane_new");
+        return;
+    }
+    const DiaoCarControl& crane = *e->crane_new;
+    if (!CraneTools(level)) {
+        out.Report(PathOf(e), "StepExpand.crane_new", "a second crane belongs to a frame or clamp crane level");
+        return;
+    }
+    if (!crane.isSecondPassCrane)
+        out.Report(PathOf(&crane), "DiaoCarControl.isSecondPassCrane",
+                   "StepExpand.crane_new's crane must be marked isSecondPassCrane (else it is a second level crane)");
+    CheckCraneParts(crane, out);
+    const Rigidbody* load = e->load_new.get();
+    if (!load) {
+        out.Report(PathOf(e), "StepExpand.load_new", "not set: the second crane's load (its frame or clamp)");
+    } else {
+        if (level.gm && level.gm->car_rigi.get() == load)
+            out.Report(PathOf(e), "StepExpand.load_new", "is the first crane's load; the second crane carries a load of its own");
+        if (!load->isKinematic)
+            out.Report(PathOf(load), "Rigidbody.isKinematic", "the second crane's load hangs still until its pass: kinematic in the file");
+        if (load->transform().ChildCount() == 0)
+            out.Report(PathOf(load), "children", "the second crane's load needs a child 0: the seat the characters ride in");
+        if (level.Kind() == ToolType::JiaZi && !load->gameObject().GetComponent<JiaZiControl>())
+            out.Report(PathOf(load), "JiaZiControl", "a JiaZi level's second load needs a JiaZiControl");
+    }
+    const SimRope* rope = e->rope_new.get();
+    if (!rope) {
+        out.Report(PathOf(e), "StepExpand.rope_new", "not set: the rope that hangs load_new from crane_new");
+        return;
+    }
+    if (!rope->gameObject().GetComponent<SimRopeCursor>())
+        out.Report(PathOf(rope), "SimRopeCursor", "the second crane's rope needs a length cursor");
+    if (load && rope->attachedTo.get() != &load->transform())
+        out.Report(PathOf(rope), "SimRope.attachedTo", "the second crane's rope must hang load_new (" + PathOf(load) + ")");
+    if (level.gm)
+        for (const auto& r : level.gm->ropeList)
+            if (r.get() == rope) out.Report(PathOf(e), "StepExpand.rope_new", "is in GameManager.ropeList; the second crane's rope is its own");
 }
 
 // V50: the clamp's jaws.
@@ -899,11 +955,7 @@ const MeshRenderer* Largest(const std::vector<const MeshRenderer*>& meshes, cons
     return best;
 }
 
-void RuleBoom(const Level& level, RuleOut& out) {
-    if (!level.CraneLayout()) return;
-    std::vector<DiaoCarControl*> cranes = AllOf<DiaoCarControl>(level);
-    if (cranes.empty()) return;
-    const DiaoCarControl& c = *cranes[0];
+void CheckBoom(const DiaoCarControl& c, RuleOut& out) {
     const Transform* stages[] = {c.trans_stage_1.get(), c.trans_stage_2.get(), c.trans_stage_3.get()};
     if (!c.rotateTrans || !stages[0] || !stages[1] || !stages[2]) return;  // V40
     const float tol = 0.02f;
@@ -959,15 +1011,21 @@ void RuleBoom(const Level& level, RuleOut& out) {
     }
 }
 
+// Every crane of the level, a second pass's own crane too.
+void RuleBoom(const Level& level, RuleOut& out) {
+    if (!level.CraneLayout()) return;
+    for (const DiaoCarControl* c : AllOf<DiaoCarControl>(level)) CheckBoom(*c, out);
+}
+
 struct SceneRule {
     int id;
     Severity severity;
     void (*check)(const Level&, RuleOut&);
 };
 
-// Every level rule of V20-V55 and V57 is in the table (V40-V51, V54, V55 and V57 were added after
-// V53, in the order they were written). V01's spelling part runs on every file (CheckTagSpelling);
-// V02 is a project rule and V56 (rope bounds) a rule of every file (validate.cpp).
+// Every level rule of V20-V55, V57 and V59 is in the table (V40-V51, V54, V55, V57 and V59 were
+// added after V53, in the order they were written). V01's spelling part runs on every file
+// (CheckTagSpelling); V02 is a project rule and V56 (rope bounds) a rule of every file (validate.cpp).
 const SceneRule kSceneRules[] = {
     {1, Severity::Error, RuleMainCameraTag},
     {3, Severity::Warning, RuleRayLength},
@@ -1009,6 +1067,7 @@ const SceneRule kSceneRules[] = {
     {55, Severity::Error, RuleRagdolls},
     {57, Severity::Error, RuleBoom},
     {58, Severity::Error, RuleWindAndMovingTargets},
+    {59, Severity::Error, RuleSecondCrane},
 };
 
 // Tags the game code compares against ("MainCamera" is the engine's).

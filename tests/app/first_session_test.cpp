@@ -1,10 +1,13 @@
 // A whole first session on a fresh profile, headless and through the input layer only: from
-// the boot screen through levels 1 to 10 with their winning replays, the popups on the way, the
-// claw machine and the bonus levels, until level 11's menu. One test, one run of the game: each
-// step fails with a line naming the level and what it waited for.
+// the boot screen through the thirty levels with their winning replays, the popups on the way,
+// the claw machines and the bonus levels, until level 31's menu. One test, one run of the game:
+// each step fails with a line naming the level and what it waited for. While the order table
+// has fewer than thirty rows the walk plays its first rows again (as the game does past its
+// last row) and ends skipped, naming the scenes that are not built yet.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -218,7 +221,35 @@ private:
     std::int64_t startDelay_ = 1 << 20;  // frames from the start click to the level's start, measured on level 1
 };
 
-TEST_F(FirstSession, BootToLevelElevenThroughTheFirstTenLevelsTheClawMachineAndTwoBonusLevels) {
+/// The meta-game's cadence on the release pacing: what comes after winning a level and what
+/// greets the player entering one.
+constexpr int kLevels = 30;
+bool ClawMachineAfter(int level) { return level >= 5 && (level - 5) % 4 == 0; }   // 5, 9 ... 29
+bool BonusLevelAfter(int level) { return level >= 6 && (level - 6) % 4 == 0; }    // 6, 10 ... 30
+int BonusIdAfter(int level) { return (level - 2) / 4; }                              // 1, 2 ... 7
+bool RatePromptEntering(int level) { return level == 5; }
+bool HomePopupEntering(int level) { return level > 6 && level % 5 == 2; }          // 7, 12 ... 27
+bool SkinPopupEntering(int level) { return level % 5 == 3; }                       // 3, 8 ... 28
+
+/// Whether a scene's level shows the guide hands (its GameManager asks for them).
+bool HasTutorial(const std::string& scene) {
+    std::ifstream in(std::filesystem::path(HOIST_SOURCE_DIR) / "assets/Scenes" / (scene + ".json"));
+    const nlohmann::json file = nlohmann::json::parse(in, nullptr, false);
+    bool found = false;
+    std::function<void(const nlohmann::json&)> look = [&](const nlohmann::json& objects) {
+        if (!objects.is_array()) return;
+        for (const auto& o : objects) {
+            if (o.contains("components"))
+                for (const auto& c : o["components"])
+                    if (c.value("type", "") == "GameManager" && c.value("isNeedDirect", false)) found = true;
+            if (o.contains("children")) look(o["children"]);
+        }
+    };
+    if (file.is_object() && file.contains("objects")) look(file["objects"]);
+    return found;
+}
+
+TEST_F(FirstSession, BootToLevelThirtyOneThroughEveryLevelTheClawMachinesAndTheBonusLevels) {
     MakeEngine();
     ASSERT_TRUE(engine->LoadSceneNow(0)) << ::testing::PrintToString(engine->SceneErrors());
     Observe();
@@ -232,35 +263,41 @@ TEST_F(FirstSession, BootToLevelElevenThroughTheFirstTenLevelsTheClawMachineAndT
     ASSERT_TRUE(Until([&] { return Scene() != "Boot" && Scene() != "Loading"; }, 10)) << "boot: " << Where();
     ASSERT_EQ(Scene(), levelScene(1)) << "boot: a fresh profile starts on level 1";
 
-    for (int level = 1; level <= 10; ++level) {
+    // Past the order table's last row the game starts it again from its first: while the table
+    // has fewer than thirty rows the walk plays its levels again, the meta steps all the same.
+    for (int level = 1; level <= kLevels; ++level) {
         const std::string step = "level " + std::to_string(level);
         const std::string scene = levelScene(level);
+        ASSERT_FALSE(scene.empty()) << step << ": no scene in the order table";
         ASSERT_NO_FATAL_FAILURE(Reach(scene, step));
         expected.push_back(scene);
-        // Over the menu first, then the level's own tutorial (levels 1, 3 and 6 have one).
-        if (level == 5) expected.push_back("  rate prompt");
-        if (level == 7) expected.push_back("  home popup");
-        if (level % 5 == 3) expected.push_back("  skin popup");
-        if (level == 1 || level == 3 || level == 6) expected.push_back("  tutorial");
+        // Over the menu first, then the level's own tutorial.
+        if (RatePromptEntering(level)) expected.push_back("  rate prompt");
+        if (HomePopupEntering(level)) expected.push_back("  home popup");
+        if (SkinPopupEntering(level)) expected.push_back("  skin popup");
+        if (HasTutorial(scene)) expected.push_back("  tutorial");
         ASSERT_NO_FATAL_FAILURE(WinLevel(step));
         ASSERT_EQ(GameData::Instance()->levelId, level + 1) << step << ": won, the profile moves on";
-        if (level == 5 || level == 9) {
+        if (ClawMachineAfter(level)) {
             const std::string claw = "the claw machine after " + step;
             ASSERT_NO_FATAL_FAILURE(Reach("Game_wwj", claw));
             expected.push_back("Game_wwj");
             ASSERT_NO_FATAL_FAILURE(VisitClawMachine(claw));
         }
-        if (level == 6 || level == 10) {
-            const int bonus = level == 6 ? 1 : 2;
+        if (BonusLevelAfter(level)) {
+            const int bonus = BonusIdAfter(level);
             const std::string bonusStep = "bonus " + std::to_string(bonus) + " after " + step;
             ASSERT_NO_FATAL_FAILURE(Reach(bonusScene(bonus), bonusStep));
+            EXPECT_EQ(GameData::Instance()->bonusLevelId, bonus) << bonusStep;
             expected.push_back(bonusScene(bonus));
             ASSERT_NO_FATAL_FAILURE(WinLevel(bonusStep));
         }
     }
-    ASSERT_NO_FATAL_FAILURE(Reach(levelScene(11), "level 11"));
-    expected.push_back(levelScene(11));
-    if (trail.back() == "  tutorial") trail.pop_back();  // level 11 is Scene_1 again, tutorial and all
+    const int next = kLevels + 1;
+    ASSERT_NO_FATAL_FAILURE(Reach(levelScene(next), "level " + std::to_string(next)));
+    expected.push_back(levelScene(next));
+    // The level after the last row is the first one again, tutorial and all.
+    if (trail.back() == "  tutorial") trail.pop_back();
 
     auto joined = [](const std::vector<std::string>& v) {
         std::string s;
@@ -269,8 +306,17 @@ TEST_F(FirstSession, BootToLevelElevenThroughTheFirstTenLevelsTheClawMachineAndT
     };
     EXPECT_EQ(joined(trail), joined(expected)) << "what the player reached, in order";
     engine->prefs().Flush();
-    EXPECT_EQ(engine->prefs().GetString("GameMainData_Velmora").substr(0, 3), "11/")
+    EXPECT_EQ(engine->prefs().GetString("GameMainData_Velmora").substr(0, 3), std::to_string(next) + "/")
         << "the stored profile: " << engine->prefs().GetString("GameMainData_Velmora");
+
+    if (const int rows = GameData::Instance()->allnum; rows < kLevels) {
+        std::string missing;
+        for (int n = 1; n <= kLevels; ++n)
+            if (!engine->BuildIndexOf("Scene_" + std::to_string(n))) missing += " Scene_" + std::to_string(n);
+        GTEST_SKIP() << "the order table has " << rows << " rows, so levels " << rows + 1 << " to " << kLevels
+                     << " played its first rows again; not in the build list yet:"
+                     << (missing.empty() ? " (none)" : missing);
+    }
 }
 
 }  // namespace

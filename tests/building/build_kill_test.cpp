@@ -9,7 +9,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -29,13 +31,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kStartCoins = 1000, kStartBuilt = 1;
-const int kPrices[] = {80, 120, 200, 300};
+constexpr int kStartCoins = 5000, kStartBuilt = 1;
+const int kPrices[] = {80, 300, 600, 1000, 1500, 2000, 2500, 3000};
 
 /// Coins paid for the parts from `from` up to `to` (the shipped price list).
 int Paid(int from, int to) {
     int sum = 0;
-    for (int n = from; n < to; ++n) sum += kPrices[n < 4 ? n : 3];
+    for (int n = from; n < to; ++n) sum += kPrices[std::min<int>(n, std::size(kPrices) - 1)];
     return sum;
 }
 

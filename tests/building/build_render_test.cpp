@@ -43,7 +43,7 @@ TEST(BuildRender, TheFourthUpgradeShowsTheSofaInsideTheHouse) {
         {
             // Three outside parts built and coins for the fourth.
             Prefs seed(data / "prefs.sqlite");
-            seed.SetString("GameMainData_Velmora", "3/500/1");
+            seed.SetString("GameMainData_Velmora", "3/2000/1");
             seed.SetInt("LevelUpgrade", 3);
         }
         const fs::path shot = dir / (name + ".png");

@@ -1,5 +1,5 @@
-// The building scene "Game_3" as the game ships it (3 outside and 2 inside parts, prices 80, 120,
-// 200, 300): the button states by coins and progress, coin and video upgrades through the panel's
+// The building scene "Game_3" as the game ships it (3 outside and 5 inside parts, prices 80, 300,
+// 600, 1000, 1500, 2000, 2500 and 3000: a part every few levels' coins): the button states by coins and progress, coin and video upgrades through the panel's
 // real buttons, the camera poses of both kinds of reveal, one part per grant, the stored progress
 // shown on the next start, and the way in from a level's menu and back.
 
@@ -29,9 +29,10 @@ namespace {
 const std::string kPanel = "/UIRoot/BuildPanel";
 const std::string kGroup = kPanel + "/Buttons";
 const std::string kBack = kPanel + "/Top/BackBtn";
-const char* const kParts[] = {"/House/Out/Walls", "/House/Out/Roof", "/House/Out/Garden", "/House/In/Sofa",
-                              "/House/In/LampTable"};
-constexpr int kPartCount = 5;
+const char* const kParts[] = {"/House/Out/Walls", "/House/Out/Roof",      "/House/Out/Garden",
+                              "/House/In/Sofa",   "/House/In/LampTable", "/House/In/Rug",
+                              "/House/In/Bookshelf", "/House/In/Plant"};
+constexpr int kPartCount = 8;
 /// Seconds of a whole outside and inside reveal, with a little to spare.
 constexpr float kOutsideReveal = 3.0f, kInsideReveal = 4.2f;
 
@@ -89,6 +90,7 @@ TEST_F(BuildSceneTest, ButtonStatesAndUpgradesByCoinsAndProgress) {
     struct Case {
         const char* name;
         int coins, built;
+        int prices;  // the first prices of the list kept; 0: the whole list
         bool press;
         // Before the press
         bool group, coinMode, highlight;
@@ -98,17 +100,19 @@ TEST_F(BuildSceneTest, ButtonStatesAndUpgradesByCoinsAndProgress) {
         bool notEnough;  // the grey button's press says "Not enough coins"
     };
     const Case kCases[] = {
-        {"new profile, 50 coins, first price 80: no video for the first part", 50, 0, true, true, true, false, "80", 0, 50, true},
-        {"first part paid with coins", 100, 0, true, true, true, true, "80", 1, 20, false},
-        {"price 120 with 100 coins: video mode, the video builds the part", 100, 1, true, true, false, true, "", 2, 100, false},
-        {"price 120 with 500 coins: paid", 500, 1, true, true, true, true, "120", 2, 380, false},
-        {"beyond the price list: the last price, coin mode though short", 100, 4, true, true, true, false, "300", 4, 100, true},
-        {"beyond the price list with the coins", 300, 4, true, true, true, true, "300", 5, 0, false},
-        {"every part built: the buttons are hidden", 999, 5, false, false, true, false, "", 5, 999, false},
+        {"new profile, 50 coins, first price 80: no video for the first part", 50, 0, 0, true, true, true, false, "80", 0, 50, true},
+        {"first part paid with coins", 100, 0, 0, true, true, true, true, "80", 1, 20, false},
+        {"price 300 with 100 coins: video mode, the video builds the part", 100, 1, 0, true, true, false, true, "", 2, 100, false},
+        {"price 300 with 500 coins: paid", 500, 1, 0, true, true, true, true, "300", 2, 200, false},
+        {"beyond the price list: the last price, coin mode though short", 100, 4, 4, true, true, true, false, "1000", 4, 100, true},
+        {"beyond the price list with the coins", 1000, 4, 4, true, true, true, true, "1000", 5, 0, false},
+        {"every part built: the buttons are hidden", 9999, 8, 0, false, false, true, false, "", 8, 9999, false},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
-        Open(c.coins, c.built);
+        Open(c.coins, c.built, [&c] {
+            if (c.prices > 0) BuildManager::Instance()->unlockConditionList.resize(c.prices);
+        });
         EXPECT_EQ(Shown(), c.built);
         EXPECT_EQ(Active(kGroup), c.group);
         if (c.group) {
@@ -255,8 +259,8 @@ TEST_F(BuildSceneTest, StoredProgressIsShownAtOnceAndHeldToThePartCount) {
     };
     const Case kCases[] = {{"nothing stored", -1, 0, false},
                            {"two parts", 2, 2, false},
-                           {"all five", 5, 5, false},
-                           {"more than the house has", 9, 5, true}};
+                           {"all eight", 8, 8, false},
+                           {"more than the house has", 9, 8, true}};
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
         logs.Clear();
@@ -311,7 +315,7 @@ TEST_F(BuildSceneTest, FromALevelsMenuIntoTheBuildingTwoUpgradesAndBack) {
         Seconds(kOutsideReveal);
     }
     EXPECT_EQ(Shown(), 2);
-    EXPECT_EQ(Coins(), 1000 - 80 - 120);
+    EXPECT_EQ(Coins(), 1000 - 80 - 300);
     Click(kBack);
     Frames(30);
     EXPECT_EQ(engine->ActiveScene().Name(), level);

@@ -1,6 +1,6 @@
 // Crane levels in a small real scene: the crane's steering limits, the target judgement inside
 // and outside the markers, the put-down sequences on and off target (step 1, step change,
-// step 2, the clamp, the second pass), the crane success and the crane revive.
+// step 2, the clamp, the second pass, a second crane), the crane success and the crane revive.
 //
 //   crane turret at the origin; the rope hangs from the arm tip (0, 6, 0) to the frame "Kuang"
 //   (kinematic until released, tag "kuang") at (0, 3, 0); its child 0 is the seat
@@ -59,6 +59,32 @@ struct CraneScene {
                         {"isNeedOut_point_1", true}};
     bool clamp = false;       // a JiaZiControl on the load
     bool stepExpand = false;  // a second pass with its own markers and character
+    bool secondCrane = false; // ... steered with a second crane that carries a load of its own
+    bool mate = false;        // a second character of the first pass, waiting beside the first
+
+    /// A crane truck whose boom tip stands 6 units above its turret.
+    static Json Crane(const std::string& name, Json pos, bool secondPass) {
+        const std::string turret = "/" + name + "/Turret";
+        Json crane = {{"type", "DiaoCarControl"},
+                      {"rotateTrans", turret},
+                      {"trans_stage_1", turret + "/A1"},
+                      {"trans_stage_2", turret + "/A1/A2"},
+                      {"trans_stage_3", turret + "/A1/A2/A3"}};
+        if (secondPass) crane["isSecondPassCrane"] = true;
+        return Obj(name, std::move(pos), Json::array({crane}),
+                   {Obj("Turret", {0, 0, 0}, Json::array(),
+                        {Obj("A1", {0, 0, 0}, Json::array(),
+                             {Obj("A2", {0, 0, 0}, Json::array(),
+                                  {Obj("A3", {0, 0, 0}, Json::array(), {Obj("Tip", {0, 6, 0})})})})})});
+    }
+    /// The rope from that crane's boom tip to its load.
+    static Json CraneRope(const std::string& name, Json pos, const std::string& crane, const std::string& load) {
+        return Obj(name, std::move(pos),
+                   {{{"type", "SimRope"}, {"hangPoint", "/" + crane + "/Turret/A1/A2/A3/Tip"},
+                     {"attachedTo", "/" + load}, {"attachPoint", {0, 1, 0}}},
+                    {{"type", "SimRopeCursor"}},
+                    {{"type", "Rope"}}});
+    }
 
     std::string Text() const {
         Json load = Obj("Kuang", {0, 3, 0},
@@ -85,34 +111,40 @@ struct CraneScene {
         Json objects = Json::array();
         objects.push_back(P::Profile());
         objects.push_back(P::Controller("Level", gameManager));
-        objects.push_back(Obj("Crane", {0, 0, 0},
-                              {{{"type", "DiaoCarControl"},
-                                {"rotateTrans", "/Crane/Turret"},
-                                {"trans_stage_1", "/Crane/Turret/A1"},
-                                {"trans_stage_2", "/Crane/Turret/A1/A2"},
-                                {"trans_stage_3", "/Crane/Turret/A1/A2/A3"}}},
-                              {Obj("Turret", {0, 0, 0}, Json::array(),
-                                   {Obj("A1", {0, 0, 0}, Json::array(),
-                                        {Obj("A2", {0, 0, 0}, Json::array(),
-                                             {Obj("A3", {0, 0, 0}, Json::array(), {Obj("Tip", {0, 6, 0})})})})})}));
-        objects.push_back(Obj("Rope", {0, 6, 0},
-                              {{{"type", "SimRope"}, {"hangPoint", "/Crane/Turret/A1/A2/A3/Tip"},
-                                {"attachedTo", "/Kuang"}, {"attachPoint", {0, 1, 0}}},
-                               {{"type", "SimRopeCursor"}},
-                               {{"type", "Rope"}}}));
+        objects.push_back(Crane("Crane", {0, 0, 0}, false));
+        objects.push_back(CraneRope("Rope", {0, 6, 0}, "Crane", "Kuang"));
         objects.push_back(load);
         objects.push_back(Obj("Targets", {0, 0, 0}, Json::array(),
                               {marker("Tar_1", {5, 0, 0}), marker("Tar_2", {-4, 0, 2}), marker("Tar_3", {0, 0, 5}),
                                marker("Tar_4", {0, 0, -5})}));
         objects.push_back(character("Player", {5, 0, 0}));
+        if (mate) objects.push_back(character("Player_Mate", {5.3, 0, 0}));
         objects.push_back(character("Player_New", {0, 0, 5}));
         objects.push_back(sea);
         objects.push_back(Obj("Out", {-5, 0, 2}, Json::array(), {Obj("P1", {0, 0, 0}), Obj("Stand", {-1, 0, 0})}));
-        if (stepExpand)
-            objects.push_back(Obj("Expand", {0, 0, 0},
-                                  {{{"type", "StepExpand"}, {"tar_1", "/Targets/Tar_3"}, {"tar_2", "/Targets/Tar_4"},
-                                    {"trans_came_hang", "/Cams/Hang"}, {"trans_came_balance", "/Cams/Balance"},
-                                    {"playerControl_new", "/Player_New"}}}));
+        if (stepExpand) {
+            Json expand = {{"type", "StepExpand"}, {"tar_1", "/Targets/Tar_3"}, {"tar_2", "/Targets/Tar_4"},
+                           {"trans_came_hang", "/Cams/Hang"}, {"trans_came_balance", "/Cams/Balance"},
+                           {"playerControl_new", "/Player_New"}};
+            if (secondCrane) {
+                expand["crane_new"] = "/CraneB";
+                expand["load_new"] = "/KuangB";
+                expand["rope_new"] = "/RopeB";
+            }
+            objects.push_back(Obj("Expand", {0, 0, 0}, Json::array({expand})));
+        }
+        if (secondCrane) {
+            // A second crane beside the second pass's markers, its frame hanging still at (3, 3, 5).
+            objects.push_back(Crane("CraneB", {3, 0, 5}, true));
+            objects.push_back(CraneRope("RopeB", {3, 6, 5}, "CraneB", "KuangB"));
+            Json loadB = Obj("KuangB", {3, 3, 5},
+                             {{{"type", "Rigidbody"}, {"mass", 10}, {"isKinematic", true}, {"drag", 2}},
+                              {{"type", "SimRopeBodyAdapter"}},
+                              {{"type", "BoxCollider"}, {"center", {0, 0.05, 0}}, {"size", {1.2, 0.1, 1.2}}}},
+                             {Obj("Seat", {0, 0.15, 0})});
+            loadB["tag"] = "kuang";
+            objects.push_back(loadB);
+        }
         objects.push_back(Obj("Cams", {0, 0, 0}, Json::array(),
                               {Obj("Hang", {0, 8, -12}), Obj("Balance", {0, 9, -12})}));
         objects.push_back(P::MainCamera("Main Camera", {0, 8, -12}));
@@ -150,9 +182,11 @@ protected:
     /// Holds the load at a world point, the arm tip 3 units above it (the rope just taut), and
     /// runs one judged frame of steering with the crane at rest.
     void JudgeAt(Vec3 p) {
-        Body("/Kuang").isKinematic = true;
-        T("/Crane/Turret").SetPosition({p.x, p.y - 3, p.z});
-        T("/Kuang").SetPosition(p);
+        // The load and crane the lever works now (a second pass may have its own).
+        Transform& load = *Gm().carTransForm;
+        load.gameObject().GetComponent<Rigidbody>()->isKinematic = true;
+        Gm().CurrentCrane()->rotateTrans->SetPosition({p.x, p.y - 3, p.z});
+        load.SetPosition(p);
         Gm().rotate_diao_para = 0;
         Gm().length_diao_para = 0;
         Gm().SetCurrentOptionSelectState(true, &T("/OptionFloor/Desk/Lever"));
@@ -519,6 +553,60 @@ TEST_F(CraneLevelTest, SecondPassTakesOverNewMarkersAndTheSecondStepTwoWins) {
     PutDownAt({0, 3, -5});
     Seconds(5);
     EXPECT_EQ(gm.GameState(), State::Success);
+}
+
+TEST_F(CraneLevelTest, ASecondCraneTakesOverTheSecondPassWithItsOwnLoadAndRope) {
+    CraneScene level;
+    level.stepExpand = true;
+    level.secondCrane = true;
+    level.mate = true;
+    level.gameManager["playerControl_1"] = "/Player_Mate";
+    LogCapture logs;
+    GameManager& gm = Load(level);
+    EXPECT_FALSE(logs.Contains("instance is aleady exist")) << "the second crane stays out of the registration";
+    EXPECT_EQ(DiaoCarControl::Instance(), &Crane());
+    EXPECT_EQ(&Crane().gameObject(), engine->FindByPath("/Crane"));
+    EXPECT_EQ(gm.CurrentCrane(), &Crane());
+    EXPECT_TRUE(Body("/KuangB").isKinematic) << "the second frame hangs still through the first pass";
+    const float ropeB = engine->FindByPath("/RopeB")->GetComponent<SimRope>()->RestLength();
+    Transform& mate = T("/Player_Mate");
+    CompleteStep1();
+    PutDownAt({-4, 3, 2});
+    Seconds(5);
+    ASSERT_EQ(gm.GameState(), State::OptionFloor);
+    ASSERT_FALSE(StepExpand::Instance()->IsFirstPlayStep2());
+
+    // The lever, the load and the paying-out rope are the second crane's now.
+    DiaoCarControl& craneB = *engine->FindByPath("/CraneB")->GetComponent<DiaoCarControl>();
+    EXPECT_EQ(gm.CurrentCrane(), &craneB);
+    EXPECT_EQ(gm.car_rigi.get(), &Body("/KuangB"));
+    EXPECT_EQ(gm.carTransForm.get(), &T("/KuangB"));
+    EXPECT_EQ(gm.ropeList[0].get(), engine->FindByPath("/RopeB")->GetComponent<SimRope>());
+    EXPECT_FALSE(Body("/KuangB").isKinematic) << "let go into its rope";
+    const Vec3 firstLoad = T("/Kuang").Position();
+    EXPECT_LT(Vec3::Distance(firstLoad, T("/Targets/Tar_2").Position()), 0.05f) << "the first frame stays put down";
+    const float turnA = T("/Crane/Turret").LocalEulerAngles().y;
+    gm.SetCurrentOptionSelectState(true, &T("/OptionFloor/Desk/Lever"));
+    gm.rotate_diao_para = 1;
+    Seconds(2);
+    gm.SetCurrentOptionSelectState(false, nullptr);
+    EXPECT_NEAR(T("/CraneB/Turret").LocalEulerAngles().y, 10, 0.05f);
+    EXPECT_NEAR(T("/Crane/Turret").LocalEulerAngles().y, turnA, 0.01f) << "the first crane stands still";
+
+    // Both put-downs of the second pass lower the second frame on its own rope, and win.
+    PutDownAt({0, 3, 5});
+    ASSERT_TRUE(gm.isCurrProgressSuccess);
+    Seconds(5.5f);
+    ASSERT_TRUE(gm.isInState_Step_2);
+    ASSERT_TRUE(gm.playerControl);
+    EXPECT_EQ(gm.playerControl->transform().Parent(), &T("/KuangB/Seat")) << "the second character rides the second frame";
+    EXPECT_FALSE(mate.IsChildOf(&T("/KuangB"))) << "the first pass's second character stays delivered";
+    EXPECT_EQ(gm.playerControl_1.get(), nullptr);
+    PutDownAt({0, 3, -5});
+    Seconds(5);
+    EXPECT_EQ(gm.GameState(), State::Success);
+    EXPECT_NE(engine->FindByPath("/RopeB")->GetComponent<SimRope>()->RestLength(), ropeB) << "the second rope paid out";
+    EXPECT_LT(Vec3::Distance(T("/Kuang").Position(), firstLoad), 0.05f);
 }
 
 TEST_F(CraneLevelTest, PointerOnTheDeskSteersWithTheLeverAndPressesTheButton) {

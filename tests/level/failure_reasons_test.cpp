@@ -69,6 +69,21 @@ const Loss kLosses[] = {
     {"Scene_22", "water", FailReason::Water},
     {"Scene_23", "tilt", FailReason::Tilt},
     {"Scene_23", "countdown", FailReason::Time},
+    {"Scene_25", "countdown", FailReason::Time},
+    {"Scene_25", "tilt", FailReason::Tilt},
+    {"Scene_25", "wrong_long", FailReason::Trap},
+    {"Scene_25", "wrong_short", FailReason::Trap},
+    {"Scene_26", "pond", FailReason::Water},
+    {"Scene_26", "yard", FailReason::Marker},
+    {"Scene_27", "river", FailReason::Water},
+    {"Scene_28", "countdown", FailReason::Time},
+    {"Scene_28", "short", FailReason::Marker},
+    {"Scene_29", "harbour", FailReason::Sea},
+    {"Scene_29", "second_harbour", FailReason::Sea},
+    {"Scene_30", "countdown", FailReason::Time},
+    {"Scene_30", "tilt", FailReason::Tilt},
+    {"Scene_30", "wrong_long", FailReason::Trap},
+    {"Scene_30", "wrong_short", FailReason::Trap},
 };
 
 const fs::path kReplays = fs::path(HOIST_SOURCE_DIR) / "tests/replays";

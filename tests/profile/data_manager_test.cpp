@@ -391,7 +391,7 @@ TEST_F(ShippedTablesTest, OrderTablesInBothVariantsNameTitledDesigns) {
         std::size_t minRows, maxRows;
     };
     const Case kCases[] = {{2, 1, 1, DesignsInTheBuildList("Scene_").size()},
-                           {4, 3, 1, DesignsInTheBuildList("Bonus_").size()}, {6, 5, 8, 8}};
+                           {4, 3, 1, DesignsInTheBuildList("Bonus_").size()}, {6, 5, 11, 11}};
     for (const Case& c : kCases)
         for (int ab : {0, 1}) {
             auto order = Read(c.order, false, ab);

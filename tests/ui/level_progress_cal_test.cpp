@@ -36,6 +36,7 @@ TEST(LevelProgressRow, RowLengthAndPlaceOfEachLevel) {
         // The second numbers, A/B index 1: 1-6 a row of 6, 7-10 a row of 4, then rows of 4.
         {B, 1, 1, 6, 1}, {B, 1, 6, 6, 6}, {B, 1, 7, 4, 1}, {B, 1, 9, 4, 3}, {B, 1, 10, 4, 4},
         {B, 1, 11, 4, 1}, {B, 1, 18, 4, 4}, {B, 1, 19, 4, 1}, {B, 1, 22, 4, 4}, {B, 1, 23, 4, 1},
+        {B, 1, 29, 4, 3}, {B, 1, 30, 4, 4}, {B, 1, 31, 4, 1},
         // Default numbers without the A/B change: the first stage as the table has it.
         {A, 1, 1, 3, 1}, {A, 1, 3, 3, 3}, {A, 1, 4, 3, 1}, {A, 1, 6, 3, 3},
         // The result panel on a first level that was never won (level 0) stays in the row.

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "ads/ad_placements.h"
+#include "level/crane_control.h"
 #include "level/option_floor.h"
 #include "props/director_control.h"
 #include "tests/ui/main_panel_fixture.h"
@@ -613,6 +614,28 @@ TEST_F(LevelTipTest, APlayerWhoHasSeenItIsNotToldAgain) {
     StartLevelByButton();
     Frames(1);
     EXPECT_FALSE(TipShown());
+}
+
+TEST_F(LevelTipTest, ATipOfTheSecondPassWaitsForIt) {
+    Json scene = GameScene("Scene_9");
+    Json& objects = scene["objects"];
+    for (auto o = objects.begin(); o != objects.end();)  // the level's own hints out of the way
+        o = o->dump().find("\"LevelTip\"") != std::string::npos ? objects.erase(o) : o + 1;
+    scene["objects"].push_back({{"name", "Tip_Pass"},
+                                {"components", {{{"type", "LevelTip"}, {"tipKey", "pass2"}, {"text", "Now the second crane"},
+                                                 {"text_zh", "换第二台吊车"}, {"showOnState", "OptionFloor"}, {"onPass", 2}}}}});
+    Project({}, {{"Scene_Tip", scene}});
+    LoadLevel("Scene_Tip", {.level = 2}, Language::English);
+    StartLevelByButton();
+    Frames(1);
+    Gm()->SetGameState(StateType::OptionFloor);
+    Frames(1);
+    EXPECT_FALSE(TipShown()) << "the first pass's lever phase";
+    StepExpand::Instance()->SetIsFirstPlayStep2(false);
+    Gm()->SetGameState(StateType::OptionFloor);
+    Frames(1);
+    ASSERT_TRUE(TipShown());
+    EXPECT_EQ(Of("/Tip/Text")->GetComponent<Text>()->GetText(), "Now the second crane");
 }
 
 TEST_F(MainPanelGuideTest, TallScreensMoveTheLowerHands) {

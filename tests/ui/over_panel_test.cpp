@@ -8,8 +8,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <string>
 #include <nlohmann/json.hpp>
 
 #include "tests/support/child_process.h"
@@ -247,6 +250,37 @@ TEST_F(OverPanelTest, ToolIndexAndPercentagesWithTheDefaultPacing) {
         EXPECT_EQ(p.start, c.start) << "level " << c.level;
         EXPECT_EQ(p.end, c.end) << "level " << c.level;
     }
+}
+
+TEST_F(OverPanelTest, EveryLevelUpToThirtyShowsAToolInBothVariants) {
+    // A tool row is shown while its index is below the row count of the tool order table: the
+    // shipped tables last through level 30 with either variant's pacing numbers.
+    Start();
+    Load("Scene_1");
+    WinByState();
+    OverPanel& panel = Over();
+    auto rows = [](const char* table) {
+        std::ifstream in(kGameAssets / "Resources/Config" / (std::string(table) + ".xml"));
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        int n = 0;
+        for (std::size_t at = text.find("<ToolIDData "); at != std::string::npos; at = text.find("<ToolIDData ", at + 1))
+            ++n;
+        return n;
+    };
+    struct Variant {
+        const char* table;
+        std::array<int, 8> pacing;
+    };
+    static const Variant kVariants[] = {{"ToolIDData", {2, 1, 2, 3, 1, 14, 4, 2}},
+                                        {"ToolIDData_New", {4, 2, 4, 4, 2, 16, 4, 2}}};
+    for (const Variant& v : kVariants) {
+        const auto& p = v.pacing;
+        panel.SetSomeToolAwardSorderData(p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7]);
+        const int count = rows(v.table);
+        for (int level = 1; level <= 30; ++level)
+            EXPECT_LT(panel.GetCurrUnlockSkinIndex(level), count) << v.table << ", level " << level;
+    }
+    EXPECT_EQ(Data().toolNum, rows("ToolIDData_New")) << "the release variant's table is the one in force";
 }
 
 TEST_F(OverPanelTest, WinningFillsTheToolOfItsRowFromItsStartToItsEnd) {

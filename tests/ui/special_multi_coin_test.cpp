@@ -240,9 +240,9 @@ TEST_F(SpecialMultiCoinTest, BonusLevelsFollowTheEndsOfTheProgressRows) {
         EXPECT_EQ(Data().bonusLevelId, c.bonusId) << "won " << c.won;
         EXPECT_EQ(Data().currentIsInBonusState, c.state) << "won " << c.won;
     }
-    // The A/B index 1 numbers (4, 2, 4, 4, 2, 16, 4, 2): after levels 6, 10, 14, 18, 22, 26.
+    // The A/B index 1 numbers (4, 2, 4, 4, 2, 16, 4, 2): after levels 6, 10, 14 ... 30.
     block.SetSomeToolAwardSorderData(4, 2, 4, 4, 2, 16, 4, 2);
-    for (int won = 1; won <= 26; ++won) {
+    for (int won = 1; won <= 31; ++won) {
         Data().SetBonusLevelId(0);
         block.ScheduleBonusLevel(Data(), won, 1);
         const bool due = won >= 6 && (won - 6) % 4 == 0;

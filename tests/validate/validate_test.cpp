@@ -472,6 +472,13 @@ struct ShippedCase {
 };
 
 
+/// Takes the sleeve the boom's first section slides in off a crane's turret.
+void RemoveSleeve(Json& scene, const std::string& turret) {
+    Json& parts = Object(scene, turret)["children"];
+    for (std::size_t i = 0; i < parts.size(); ++i)
+        if (parts[i]["name"] == "Sleeve") parts.erase(i);
+}
+
 const ShippedCase kBrokenShipped[] = {
     {"MagnetLevelWithoutTruckMarker", "Scene_8", 44, [](Json& s) { Manager(s).erase("tarPos_2"); }, "GameManager.tarPos_2"},
     {"MagnetNeverShownAgain", "Scene_8", 52, [](Json& s) { Component(s, "/Response", "SuccessResponse").erase("trans_beActive_step1"); },
@@ -505,12 +512,7 @@ const ShippedCase kBrokenShipped[] = {
     {"RagdollArmHeldByTheClamp", "Scene_5", 55,
      [](Json& s) { Component(s, "/Guest/Look/Hips/Chest/Arm_L", "RagdollJoint")["connectedBody"] = "/Clamp"; },
      "/Clamp is not a part of the ragdoll /Guest"},
-    {"BoomWithoutItsSleeve", "Scene_3", 57,
-     [](Json& s) {
-         Json& turret = Object(s, "/Crane/Turret")["children"];
-         for (std::size_t i = 0; i < turret.size(); ++i)
-             if (turret[i]["name"] == "Sleeve") turret.erase(i);
-     },
+    {"BoomWithoutItsSleeve", "Scene_3", 57, [](Json& s) { RemoveSleeve(s, "/Crane/Turret"); },
      "/Crane/Turret/Arm_1: DiaoCarControl.trans_stage_1: its mesh /Crane/Turret/Arm_1/Look slides in no part of the turret"},
     {"BoomTipSectionComesOutOfTheBoom", "Scene_8", 57,
      [](Json& s) {
@@ -523,6 +525,23 @@ const ShippedCase kBrokenShipped[] = {
     {"BoomSectionWiderThanTheOneItSlidesIn", "Scene_10", 57,
      [](Json& s) { Object(s, "/Crane/Turret/Arm_1/Arm_2/Look")["scale"][0] = 0.6; },
      "/Crane/Turret/Arm_1/Arm_2/Look is not inside /Crane/Turret/Arm_1/Look across the slide"},
+    {"SecondCraneBoomWithoutItsSleeve", "Scene_29", 57, [](Json& s) { RemoveSleeve(s, "/CraneB/Turret"); },
+     "/CraneB/Turret/Arm_1: DiaoCarControl.trans_stage_1: its mesh /CraneB/Turret/Arm_1/Look slides in no part of the turret"},
+    {"SecondCraneNamedByNoSecondPass", "Scene_29", 59,
+     [](Json& s) {
+         Json& expand = Component(s, "/SecondPass", "StepExpand");
+         for (const char* field : {"crane_new", "load_new", "rope_new"}) expand.erase(field);
+     },
+     "/CraneB: DiaoCarControl.isSecondPassCrane: no StepExpand.crane_new names this crane"},
+    {"SecondCraneLoadFreeBeforeItsPass", "Scene_29", 59,
+     [](Json& s) { Component(s, "/FrameB", "Rigidbody")["isKinematic"] = false; },
+     "/FrameB: Rigidbody.isKinematic: the second crane's load hangs still until its pass"},
+    {"SecondCraneRopeHangsTheFirstLoad", "Scene_29", 59,
+     [](Json& s) { Component(s, "/RopeB", "SimRope")["attachedTo"] = "/FrameA"; },
+     "/RopeB: SimRope.attachedTo: the second crane's rope must hang load_new (/FrameB)"},
+    {"SecondCraneCarriesTheFirstLoad", "Scene_29", 59,
+     [](Json& s) { Component(s, "/SecondPass", "StepExpand")["load_new"] = "/FrameA"; },
+     "StepExpand.load_new: is the first crane's load"},
 };
 
 // The rope test level turned into a crane level lacks its crane layout (and, reported under
