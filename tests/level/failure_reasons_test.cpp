@@ -69,6 +69,7 @@ const Loss kLosses[] = {
     {"Scene_22", "water", FailReason::Water},
     {"Scene_23", "tilt", FailReason::Tilt},
     {"Scene_23", "countdown", FailReason::Time},
+    {"Scene_24", "tilt", FailReason::Tilt},
     {"Scene_25", "countdown", FailReason::Time},
     {"Scene_25", "tilt", FailReason::Tilt},
     {"Scene_25", "wrong_long", FailReason::Trap},
